@@ -1,0 +1,52 @@
+#include "core/cancel_signal.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+void CancelSignal::cancel(std::exception_ptr reason)
+{
+    if (m_reason || !reason)
+        return;
+    m_reason = std::move(reason);
+    // A listener may subscribe or unsubscribe others while we notify; take them all out first.
+    auto listeners = std::exchange(m_listeners, {});
+    for (auto &[id, listener] : listeners)
+        listener();
+}
+
+void CancelSignal::checkpoint() const
+{
+    if (m_reason)
+        std::rethrow_exception(m_reason);
+}
+
+int CancelSignal::subscribe(std::function<void()> listener)
+{
+    if (m_reason) {
+        listener();
+        return 0;
+    }
+    const int id = m_nextId++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void CancelSignal::unsubscribe(int id)
+{
+    m_listeners.erase(id);
+}
+
+QCoro::Task<> cancellableDelay(std::chrono::milliseconds duration, CancelSignal::Ptr signal)
+{
+    if (signal)
+        signal->checkpoint();
+    QTimer timer;
+    timer.setSingleShot(true);
+    const int id = signal ? signal->subscribe([&timer] { timer.start(0); }) : 0;
+    timer.start(duration);
+    co_await qCoro(&timer, &QTimer::timeout);
+    if (signal) {
+        signal->unsubscribe(id);
+        signal->checkpoint();
+    }
+}

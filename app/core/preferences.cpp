@@ -1,0 +1,163 @@
+#include "core/preferences.h"
+
+#include "core/api_exception.h"
+#include "core/diagnostics.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcPrefs, "sonivra.preferences")
+
+namespace {
+
+const char *const schema = "PRAGMA journal_mode=WAL;"
+                           "PRAGMA synchronous=FULL;"
+                           "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    bool bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return stmt && sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+};
+
+bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Opens the file and makes sure it really is a sound database. Returns the SQLite error code.
+int tryOpen(const QString &path, sqlite3 **out)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 3000);
+        rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        Statement check(db, "PRAGMA quick_check");
+        rc = check.stmt ? sqlite3_step(check.stmt) : sqlite3_errcode(db);
+        if (rc == SQLITE_ROW) {
+            const auto *result = reinterpret_cast<const char *>(sqlite3_column_text(check.stmt, 0));
+            rc = result && qstrcmp(result, "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        if (!isDamage(rc))
+            qCWarning(lcPrefs) << "cannot open" << path << sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    *out = db;
+    return SQLITE_OK;
+}
+
+PreferencesStore *&testStore()
+{
+    static PreferencesStore *store = nullptr;
+    return store;
+}
+
+} // namespace
+
+std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const QString &filePath)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    sqlite3 *db = nullptr;
+    int rc = tryOpen(filePath, &db);
+    if (isDamage(rc)) {
+        // Never throw a user's data away: keep the damaged file (and its journal) for inspection.
+        const QString aside =
+            filePath + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+        bool moved = QFile::rename(filePath, aside);
+        for (const char *suffix : {"-wal", "-shm"}) {
+            const QString extra = filePath + QLatin1String(suffix);
+            if (QFile::exists(extra))
+                moved = QFile::rename(extra, aside + QLatin1String(suffix)) && moved;
+        }
+        Diagnostics::record(QStringLiteral("preferences"),
+                            QStringLiteral("Damaged preferences file moved aside to %1 (%2); starting a new one.")
+                                .arg(QFileInfo(aside).fileName(), QString::fromUtf8(sqlite3_errstr(rc))));
+        if (moved)
+            rc = tryOpen(filePath, &db);
+    }
+    if (rc != SQLITE_OK)
+        throw ApiException(QStringLiteral("Nu pot deschide preferințele aplicației."));
+    return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(db, filePath));
+}
+
+SqlitePreferences::~SqlitePreferences()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::optional<QString> SqlitePreferences::read(const QString &key)
+{
+    Statement s(m_db, "SELECT value FROM prefs WHERE key = ?1");
+    if (!s.bind(1, key))
+        return std::nullopt;
+    if (sqlite3_step(s.stmt) != SQLITE_ROW)
+        return std::nullopt;
+    const auto *text = static_cast<const char *>(sqlite3_column_blob(s.stmt, 0));
+    return QString::fromUtf8(text, sqlite3_column_bytes(s.stmt, 0));
+}
+
+bool SqlitePreferences::write(const QString &key, const QString &value)
+{
+    Statement s(m_db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    const bool ok = s.bind(1, key) && s.bind(2, value) && sqlite3_step(s.stmt) == SQLITE_DONE;
+    if (!ok)
+        qCWarning(lcPrefs) << "write of" << key << "failed:" << sqlite3_errmsg(m_db);
+    return ok;
+}
+
+bool SqlitePreferences::erase(const QString &key)
+{
+    Statement s(m_db, "DELETE FROM prefs WHERE key = ?1");
+    return s.bind(1, key) && sqlite3_step(s.stmt) == SQLITE_DONE;
+}
+
+QCoro::Task<std::optional<QString>> SqlitePreferences::getString(QString key)
+{
+    co_return read(key);
+}
+
+QCoro::Task<bool> SqlitePreferences::setString(QString key, QString value)
+{
+    co_return write(key, value);
+}
+
+QCoro::Task<bool> SqlitePreferences::remove(QString key)
+{
+    co_return erase(key);
+}
+
+QCoro::Task<PreferencesStore *> Preferences::obtain()
+{
+    if (testStore())
+        co_return testStore();
+    static std::unique_ptr<SqlitePreferences> store;
+    if (!store) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        store = SqlitePreferences::open(QDir(dir).filePath(QStringLiteral("preferences.sqlite")));
+    }
+    co_return store.get();
+}
+
+void Preferences::setForTests(PreferencesStore *store)
+{
+    testStore() = store;
+}

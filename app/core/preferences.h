@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+// The key-value store that holds every persisted setting and list as text.
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+
+    virtual QCoro::Task<std::optional<QString>> getString(QString key) = 0;
+    // False when the store did not save the value.
+    virtual QCoro::Task<bool> setString(QString key, QString value) = 0;
+    virtual QCoro::Task<bool> remove(QString key) = 0;
+};
+
+// The store on one SQLite file: WAL journal, each write its own transaction, so a killed process
+// leaves the last committed value behind.
+class SqlitePreferences final : public PreferencesStore {
+public:
+    // Opens or creates the file. A file that is not a readable database is renamed aside (name +
+    // ".damaged-" + time) and recorded in the diagnostics log; a fresh store takes its place.
+    // Throws ApiException when no store can be had at all.
+    static std::unique_ptr<SqlitePreferences> open(const QString &filePath);
+    ~SqlitePreferences() override;
+
+    QCoro::Task<std::optional<QString>> getString(QString key) override;
+    QCoro::Task<bool> setString(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    // The synchronous core of the calls above.
+    std::optional<QString> read(const QString &key);
+    bool write(const QString &key, const QString &value);
+    bool erase(const QString &key);
+
+    QString filePath() const { return m_path; }
+
+private:
+    SqlitePreferences(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+    sqlite3 *m_db;
+    QString m_path;
+};
+
+namespace Preferences {
+
+// The process's store, opened on first use in the user's application-data folder.
+QCoro::Task<PreferencesStore *> obtain();
+
+// Tests hand services their own store (nullptr: back to the real one).
+void setForTests(PreferencesStore *store);
+
+} // namespace Preferences

@@ -1,0 +1,113 @@
+#include "services/downloads/transfer.h"
+
+#include "core/ordered_json.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QVariant>
+
+QString transferStateName(TransferState state)
+{
+    switch (state) {
+    case TransferState::queued: return QStringLiteral("queued");
+    case TransferState::preparing: return QStringLiteral("preparing");
+    case TransferState::downloading: return QStringLiteral("downloading");
+    case TransferState::converting: return QStringLiteral("converting");
+    case TransferState::paused: return QStringLiteral("paused");
+    case TransferState::failed: return QStringLiteral("failed");
+    case TransferState::cancelled: return QStringLiteral("cancelled");
+    case TransferState::done: return QStringLiteral("done");
+    }
+    return {};
+}
+
+QString Transfer::newId()
+{
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    return QString::number(micros) + QString::number(QRandomGenerator::system()->generate());
+}
+
+namespace {
+
+QJsonValue optionalText(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// Absent and null both read as "no value"; any other non-text type is a damaged record.
+bool readOptionalText(const QJsonObject &json, const QString &key, std::optional<QString> *out)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isString())
+        return false;
+    *out = v.toString();
+    return true;
+}
+
+bool isInteger(const QJsonValue &v)
+{
+    return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
+}
+
+} // namespace
+
+QString Transfer::toJson() const
+{
+    return OrderedJson::object({
+        {QStringLiteral("id"), id},
+        {QStringLiteral("url"), url},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("state"), transferStateName(state)},
+        {QStringLiteral("path"), optionalText(path)},
+        {QStringLiteral("part"), optionalText(part)},
+        {QStringLiteral("remoteId"), optionalText(remoteId)},
+        {QStringLiteral("etag"), optionalText(etag)},
+        {QStringLiteral("kind"), kind},
+        {QStringLiteral("format"), format},
+        {QStringLiteral("bitrate"), QJsonValue(qint64(bitrate))},
+        {QStringLiteral("inputReady"), inputReady},
+    });
+}
+
+Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
+{
+    auto t = std::make_shared<Transfer>();
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    const QJsonValue url = json.value(QStringLiteral("url"));
+    const QJsonValue name = json.value(QStringLiteral("name"));
+    if (!id.isString() || !url.isString() || !name.isString())
+        return nullptr;
+    t->id = id.toString();
+    t->url = url.toString();
+    t->name = name.toString();
+
+    const QJsonValue kind = json.value(QStringLiteral("kind"));
+    const QJsonValue format = json.value(QStringLiteral("format"));
+    const QJsonValue bitrate = json.value(QStringLiteral("bitrate"));
+    const auto absent = [](const QJsonValue &v) { return v.isUndefined() || v.isNull(); };
+    if ((!absent(kind) && !kind.isString()) || (!absent(format) && !format.isString())
+        || (!absent(bitrate) && !isInteger(bitrate)))
+        return nullptr;
+    if (kind.isString())
+        t->kind = kind.toString();
+    if (format.isString())
+        t->format = format.toString();
+    if (!absent(bitrate)) {
+        const qint64 value = bitrate.toInteger();
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return nullptr;
+        t->bitrate = int(value);
+    }
+    t->inputReady = json.value(QStringLiteral("inputReady")) == QJsonValue(true);
+
+    if (!readOptionalText(json, QStringLiteral("path"), &t->path) || !readOptionalText(json, QStringLiteral("part"), &t->part)
+        || !readOptionalText(json, QStringLiteral("remoteId"), &t->remoteId)
+        || !readOptionalText(json, QStringLiteral("etag"), &t->etag))
+        return nullptr;
+
+    t->state = json.value(QStringLiteral("state")) == QJsonValue(QStringLiteral("done")) ? TransferState::done
+                                                                                         : TransferState::paused;
+    return t;
+}
