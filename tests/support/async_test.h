@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/api_exception.h"
+#include "core/async.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <variant>
+
+// The end of a task run to completion in a test: its value or the error it threw.
+template<typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    bool ok() const { return !error; }
+    QString errorText() const { return ::errorText(error); }
+};
+
+namespace detail {
+template<typename T>
+QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+inline QCoro::Task<Outcome<std::monostate>> capture(QCoro::Task<> task)
+{
+    Outcome<std::monostate> outcome;
+    try {
+        co_await std::move(task);
+        outcome.value = std::monostate{};
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+} // namespace detail
+
+// Runs a task on a nested event loop until it ends. QCoro::waitFor alone hangs when the task
+// throws, so the error is caught inside and handed back.
+template<typename T>
+auto runSync(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(detail::capture(std::move(task)));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/preferences.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A real SQLite store in a temporary folder that can be told to refuse writes. While it lives it
+// is the store every service obtains.
+class TestStore final : public PreferencesStore {
+public:
+    TestStore();
+    ~TestStore() override;
+
+    QCoro::Task<std::optional<QString>> getString(QString key) override;
+    QCoro::Task<bool> setString(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    // Synchronous access for arranging and checking.
+    std::optional<QString> value(const QString &key) { return m_store->read(key); }
+    void put(const QString &key, const QString &value) { m_store->write(key, value); }
+
+    bool refuseWrites = false;
+    int writes = 0; // accepted writes
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SqlitePreferences> m_store;
+};

@@ -1,0 +1,99 @@
+#include "core/app_settings.h"
+#include "support/async_test.h"
+#include "support/test_store.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class AppSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<QString>("storedFormat"); // a null text: nothing stored
+        QTest::addColumn<QString>("storedQuality");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("quality");
+
+        QTest::newRow("first launch") << QString() << QString() << "m4a" << "320";
+        QTest::newRow("stored choices") << "mp3" << "128" << "mp3" << "128";
+        QTest::newRow("unknown quality repaired") << "mp3" << "96" << "mp3" << "320";
+        QTest::newRow("unknown format repaired") << "wav" << "64" << "m4a" << "64";
+        QTest::newRow("case matters") << "MP3" << "320 " << "m4a" << "320";
+        QTest::newRow("empty texts") << "" << "" << "m4a" << "320";
+    }
+
+    void load()
+    {
+        QFETCH(QString, storedFormat);
+        QFETCH(QString, storedQuality);
+        TestStore store;
+        if (!storedFormat.isNull())
+            store.put(QStringLiteral("ytFormat"), storedFormat);
+        if (!storedQuality.isNull())
+            store.put(QStringLiteral("ytQuality"), storedQuality);
+
+        AppSettings settings;
+        QSignalSpy changed(&settings, &AppSettings::changed);
+        QVERIFY(runSync(settings.load()).ok());
+        QTEST(settings.ytFormat(), "format");
+        QTEST(settings.ytQuality(), "quality");
+        QCOMPARE(changed.size(), 1);
+        // A repair is not written back: the stored text stays until the user picks a value.
+        QCOMPARE(store.writes, 0);
+        QCOMPARE(store.value(QStringLiteral("ytQuality")).value_or(QString()), storedQuality);
+    }
+
+    void setters()
+    {
+        TestStore store;
+        store.put(QStringLiteral("ytQuality"), QStringLiteral("96"));
+        AppSettings settings;
+        QVERIFY(runSync(settings.load()).ok());
+        QSignalSpy changed(&settings, &AppSettings::changed);
+
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("wav"))).ok());
+        QVERIFY(runSync(settings.setYtQuality(QStringLiteral("96"))).ok());
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(settings.ytFormat(), QStringLiteral("m4a"));
+        QCOMPARE(store.writes, 0);
+
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("mp3"))).ok());
+        QCOMPARE(store.value(QStringLiteral("ytFormat")), std::optional<QString>(QStringLiteral("mp3")));
+        // The same value again still writes and notifies.
+        QVERIFY(runSync(settings.setYtQuality(QStringLiteral("320"))).ok());
+        QVERIFY(runSync(settings.setYtQuality(QStringLiteral("320"))).ok());
+        QCOMPARE(store.writes, 3);
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(store.value(QStringLiteral("ytQuality")), std::optional<QString>(QStringLiteral("320")));
+
+        // A refused write is not the settings' concern: the value holds for this run.
+        store.refuseWrites = true;
+        QVERIFY(runSync(settings.setYtQuality(QStringLiteral("64"))).ok());
+        QCOMPARE(settings.ytQuality(), QStringLiteral("64"));
+        QCOMPARE(changed.size(), 4);
+    }
+
+    void setterChangesTheFieldBeforeTheWriteEnds()
+    {
+        TestStore store;
+        AppSettings settings;
+        QVERIFY(runSync(settings.load()).ok());
+        auto pending = settings.setYtFormat(QStringLiteral("mp3"));
+        QCOMPARE(settings.ytFormat(), QStringLiteral("mp3"));
+        QVERIFY(runSync(std::move(pending)).ok());
+    }
+
+    void withoutAStoreChangesLiveInMemory()
+    {
+        AppSettings settings; // load never ran, or could not obtain a store
+        QSignalSpy changed(&settings, &AppSettings::changed);
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("mp3"))).ok());
+        QCOMPARE(settings.ytFormat(), QStringLiteral("mp3"));
+        QCOMPARE(changed.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppSettingsTest)
+#include "tst_app_settings.moc"

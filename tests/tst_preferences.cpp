@@ -1,0 +1,127 @@
+#include "core/api_exception.h"
+#include "core/diagnostics.h"
+#include "core/preferences.h"
+#include "support/async_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Diagnostics::clearForTests(); }
+
+    void readWriteRemove()
+    {
+        QTemporaryDir dir;
+        auto store = SqlitePreferences::open(dir.filePath(QStringLiteral("nested/prefs.sqlite")));
+        QVERIFY(!runSync(store->getString(QStringLiteral("missing"))).value->has_value());
+
+        const QString text = QStringLiteral("[{\"name\":\"Cântec – ăîșțâ 🎵\"}]\n'; DROP TABLE prefs; --");
+        QCOMPARE(*runSync(store->setString(QStringLiteral("k"), text)).value, true);
+        QCOMPARE(*runSync(store->setString(QStringLiteral("empty"), QString())).value, true);
+        QCOMPARE(runSync(store->getString(QStringLiteral("k"))).value->value(), text);
+        QCOMPARE(runSync(store->getString(QStringLiteral("empty"))).value->value(), QString());
+
+        QCOMPARE(*runSync(store->remove(QStringLiteral("k"))).value, true);
+        QVERIFY(!runSync(store->getString(QStringLiteral("k"))).value->has_value());
+
+        // A second handle on the same file (a second run) sees what the first committed.
+        auto again = SqlitePreferences::open(store->filePath());
+        QCOMPARE(again->read(QStringLiteral("empty")), std::optional<QString>(QString()));
+    }
+
+    void damagedFileIsMovedAsideNotLost_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a database") << QByteArray("this is not a database at all, just text\n").repeated(200);
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        QTest::newRow("database header, damaged body") << header + QByteArray(8192, '\xAB');
+    }
+
+    void damagedFileIsMovedAsideNotLost()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        auto store = SqlitePreferences::open(path);
+        QVERIFY(store->write(QStringLiteral("ytFormat"), QStringLiteral("mp3")));
+        QCOMPARE(store->read(QStringLiteral("ytFormat")), std::optional<QString>(QStringLiteral("mp3")));
+
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.sqlite.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+
+        const QStringList events = Diagnostics::events();
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().contains(QStringLiteral(" preferences Damaged preferences file moved aside to ") + aside.first()),
+                 qPrintable(events.first()));
+    }
+
+    void unobtainableStoreFails()
+    {
+        QTemporaryDir dir;
+        // The folder the file should live in is a file.
+        QFile blocker(dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(ApiException, SqlitePreferences::open(dir.filePath(QStringLiteral("blocked/prefs.sqlite"))));
+    }
+
+    void survivesAKilledWriter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        for (int round = 0; round < 3; ++round) {
+            QProcess writer;
+            writer.start(QStringLiteral(PREFS_WRITER), {path});
+            QVERIFY(writer.waitForStarted());
+            // Let it commit a good number of writes, then kill it wherever it is.
+            long lastCommitted = 0;
+            QByteArray pending;
+            while (lastCommitted < 200 * (round + 1)) {
+                QVERIFY(writer.waitForReadyRead(30000));
+                pending += writer.readAllStandardOutput();
+                const int end = pending.lastIndexOf('\n');
+                if (end >= 0) {
+                    const QList<QByteArray> lines = pending.left(end).split('\n');
+                    lastCommitted = lines.last().toLong();
+                    pending = pending.mid(end + 1);
+                }
+            }
+            QTest::qWait(round * 7);
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished(30000));
+            pending += writer.readAllStandardOutput();
+            for (const QByteArray &line : pending.split('\n'))
+                if (!line.isEmpty())
+                    lastCommitted = line.toLong();
+
+            auto store = SqlitePreferences::open(path);
+            const auto value = store->read(QStringLiteral("counter"));
+            QVERIFY(value.has_value());
+            const long stored = value->section(QLatin1Char(' '), 0, 0).toLong();
+            // Printed only after its commit; the next write may have committed before the kill.
+            QVERIFY2(stored == lastCommitted || stored == lastCommitted + 1,
+                     qPrintable(QStringLiteral("stored %1, last committed %2").arg(stored).arg(lastCommitted)));
+            QCOMPARE(value->size(), QString::number(stored).size() + 1 + 20000);
+            QVERIFY(Diagnostics::events().isEmpty()); // the file was sound, nothing moved aside
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PreferencesTest)
+#include "tst_preferences.moc"

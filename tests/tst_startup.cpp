@@ -1,0 +1,72 @@
+#include "core/api_exception.h"
+#include "core/app_settings.h"
+#include "core/async.h"
+#include "core/diagnostics.h"
+#include "core/startup.h"
+#include "services/downloads/download_service.h"
+#include "support/async_test.h"
+#include "support/test_store.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
+#include <QTest>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Startup::installErrorHooks(); }
+    void init() { Diagnostics::clearForTests(); }
+
+    void aFailingOperationIsRecordedOnceAndTheNextRuns()
+    {
+        QStringList ran;
+        std::vector<Startup::Operation> operations{
+            {QStringLiteral("one"), [&]() -> QCoro::Task<> { ran << "one"; co_return; }},
+            {QStringLiteral("two"), [&]() -> QCoro::Task<> {
+                 ran << "two";
+                 throw ApiException(QStringLiteral("player queue unreadable at https://x.test/q"));
+                 co_return;
+             }},
+            {QStringLiteral("three"), [&]() -> QCoro::Task<> {
+                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                 ran << "three";
+             }},
+        };
+        QVERIFY(runSync(Startup::runGuarded(std::move(operations))).ok());
+        QCOMPARE(ran, (QStringList{"one", "two", "three"}));
+        const QStringList events = Diagnostics::events();
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().endsWith(QStringLiteral(" startup player queue unreadable at [URL]")), qPrintable(events.first()));
+    }
+
+    void firstLaunchBringsUpDefaults()
+    {
+        TestStore store;
+        QVERIFY(runSync(Startup::bringUpServices()).ok());
+        QCOMPARE(AppSettings::I().ytFormat(), QStringLiteral("m4a"));
+        QCOMPARE(AppSettings::I().ytQuality(), QStringLiteral("320"));
+        QVERIFY(DownloadService::I().tasks().isEmpty());
+        QCOMPARE(Diagnostics::events(), QStringList());
+    }
+
+    void escapedAsyncErrorsAndToolkitWarningsAreRecorded()
+    {
+        Async::spawn([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw ApiException(QStringLiteral("lost in the background"));
+        }());
+        QTRY_COMPARE(Diagnostics::events().size(), 1);
+        QVERIFY(Diagnostics::events().first().endsWith(QStringLiteral(" async lost in the background")));
+
+        QLoggingCategory toolkit("qt.qml.binding");
+        qCWarning(toolkit, "Binding loop detected for property \"width\"");
+        QLoggingCategory ours("sonivra.test");
+        qCWarning(ours, "our own warning stays out of the log");
+        QCOMPARE(Diagnostics::events().size(), 2);
+        QVERIFY(Diagnostics::events().last().endsWith(QStringLiteral(" qt Binding loop detected for property \"width\"")));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,220 @@
+#include "core/api_exception.h"
+#include "services/downloads/download_service.h"
+#include "support/async_test.h"
+#include "support/test_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString validElement = QStringLiteral(
+    R"({"id":"1","url":"https://x.test/a.mp3","name":"a.mp3","state":"downloading","path":"/d/a.mp3",)"
+    R"("part":"/d/.transfer-1.part","remoteId":"r1","etag":"W/v1","kind":"youtube","format":"mp3",)"
+    R"("bitrate":128,"inputReady":true})");
+
+Transfer::Ptr parse(const QString &json)
+{
+    return Transfer::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
+}
+
+} // namespace
+
+class TransfersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fromJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<bool>("inputReady");
+        QTest::addColumn<QString>("state");
+
+        const QString base = QStringLiteral(R"("id":"1","url":"u","name":"n")");
+        auto row = [&](const char *name, const QString &rest, bool readable, const char *kind, const char *format,
+                       int bitrate, bool inputReady, const char *state) {
+            QTest::newRow(name) << u'{' + base + rest + u'}' << readable << kind << format << bitrate << inputReady << state;
+        };
+        row("written before kind, format, bitrate", "", true, "http", "m4a", 320, false, "paused");
+        row("running transfer comes back paused", R"(,"state":"downloading","part":"/d/.p")", true, "http", "m4a", 320, false, "paused");
+        row("done stays done", R"(,"state":"done")", true, "http", "m4a", 320, false, "done");
+        row("failed comes back paused", R"(,"state":"failed")", true, "http", "m4a", 320, false, "paused");
+        row("unknown state", R"(,"state":42)", true, "http", "m4a", 320, false, "paused");
+        row("inputReady as text is false", R"(,"inputReady":"true")", true, "http", "m4a", 320, false, "paused");
+        row("inputReady as 1 is false", R"(,"inputReady":1)", true, "http", "m4a", 320, false, "paused");
+        row("inputReady true", R"(,"inputReady":true,"kind":"youtube","format":"mp3","bitrate":192)", true, "youtube", "mp3", 192, true, "paused");
+        row("nulls as written by toJson", R"(,"path":null,"part":null,"remoteId":null,"etag":null,"kind":null)", true, "http", "m4a", 320, false, "paused");
+        row("bitrate with a fraction", R"(,"bitrate":192.5)", false, "", "", 0, false, "");
+        // The reader does not tell 320.0 from 320; a whole number is taken rather than a resumable
+        // transfer dropped.
+        row("bitrate written as 320.0", R"(,"bitrate":320.0)", true, "http", "m4a", 320, false, "paused");
+        row("bitrate as text", R"(,"bitrate":"320")", false, "", "", 0, false, "");
+        row("path of another type", R"(,"path":5)", false, "", "", 0, false, "");
+        row("etag of another type", R"(,"etag":{})", false, "", "", 0, false, "");
+        row("kind of another type", R"(,"kind":1)", false, "", "", 0, false, "");
+        QTest::newRow("id not a text") << R"({"id":1,"url":"u","name":"n"})" << false << "" << "" << 0 << false << "";
+        QTest::newRow("name missing") << R"({"id":"1","url":"u"})" << false << "" << "" << 0 << false << "";
+    }
+
+    void fromJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, readable);
+        const auto t = parse(json);
+        QCOMPARE(bool(t), readable);
+        if (!t)
+            return;
+        QTEST(t->kind, "kind");
+        QTEST(t->format, "format");
+        QTEST(t->bitrate, "bitrate");
+        QTEST(t->inputReady, "inputReady");
+        QTEST(transferStateName(t->state), "state");
+        QCOMPARE(t->progress, 0.0);
+        QVERIFY(!t->error && !t->token && !t->onProgress && !t->completion);
+    }
+
+    void toJsonKeepsKeyOrderAndRoundTrips()
+    {
+        const auto t = parse(validElement);
+        QVERIFY(t);
+        QCOMPARE(t->part, std::optional<QString>(QStringLiteral("/d/.transfer-1.part")));
+        t->state = TransferState::downloading;
+        QCOMPARE(t->toJson(), validElement);
+
+        Transfer fresh;
+        fresh.id = QStringLiteral("7");
+        fresh.url = QStringLiteral("https://x.test/ă\\b\n");
+        fresh.name = QStringLiteral("b.m4a");
+        QCOMPARE(fresh.toJson(),
+                 QStringLiteral(R"({"id":"7","url":"https://x.test/ă\\b\n","name":"b.m4a","state":"queued","path":null,)"
+                                R"("part":null,"remoteId":null,"etag":null,"kind":"http","format":"m4a","bitrate":320,"inputReady":false})"));
+    }
+
+    void newIdsAreMicrosThenRandom()
+    {
+        const QString a = Transfer::newId();
+        const QString b = Transfer::newId();
+        QVERIFY(a != b);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{16,26}$")).match(a).hasMatch());
+        const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+        // The first 16 digits are the time in microseconds (good until the year 2286).
+        QVERIFY(qAbs(a.left(16).toLongLong() - micros) < 60'000'000);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("recovered");
+
+        QTest::newRow("nothing stored") << QString() << QStringList() << false;
+        QTest::newRow("not JSON") << "[{\"id\":" << QStringList() << true;
+        QTest::newRow("an object, not an array") << R"({"id":"1","url":"u","name":"n"})" << QStringList() << true;
+        QTest::newRow("a number, then a valid transfer")
+            << R"([5,{"id":"2","url":"u","name":"n"}])" << QStringList{"2"} << false;
+        QTest::newRow("order kept, damaged element dropped")
+            << R"([{"id":"3","url":"u","name":"n","state":"done"},{"id":"x","bitrate":1.5},{"id":"1","url":"u","name":"n"}])"
+            << QStringList{"3", "1"} << false;
+    }
+
+    void load()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, recovered);
+        TestStore store;
+        store.put(QStringLiteral("transfersRecovery"), QStringLiteral("older recovery"));
+        if (!stored.isNull())
+            store.put(QStringLiteral("transfersV2"), stored);
+
+        DownloadService service;
+        QSignalSpy changed(&service, &DownloadService::changed);
+        QVERIFY(runSync(service.load()).ok());
+        QStringList loaded;
+        for (const auto &t : service.tasks())
+            loaded << t->id;
+        QCOMPARE(loaded, ids);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(store.value(QStringLiteral("transfersRecovery")).value(), recovered ? stored : QStringLiteral("older recovery"));
+        // The damaged text is not touched until the next write replaces it.
+        QCOMPARE(store.value(QStringLiteral("transfersV2")).value_or(QString()), stored);
+
+        // Only once per process.
+        QVERIFY(runSync(service.load()).ok());
+        QCOMPARE(service.tasks().size(), ids.size());
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void restartKeepsWhatAResumeNeeds()
+    {
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), u'[' + validElement + u']');
+        DownloadService before;
+        QVERIFY(runSync(before.load()).ok());
+        QVERIFY(runSync(before._persist()).ok());
+
+        DownloadService after;
+        QVERIFY(runSync(after.load()).ok());
+        const auto t = after.tasks().value(0);
+        QVERIFY(t);
+        QCOMPARE(t->state, TransferState::paused);
+        QCOMPARE(t->path, std::optional<QString>(QStringLiteral("/d/a.mp3")));
+        QCOMPARE(t->part, std::optional<QString>(QStringLiteral("/d/.transfer-1.part")));
+        QCOMPARE(t->remoteId, std::optional<QString>(QStringLiteral("r1")));
+        QCOMPARE(t->etag, std::optional<QString>(QStringLiteral("W/v1")));
+        QVERIFY(t->inputReady);
+    }
+
+    void persistWritesInCallOrder()
+    {
+        TestStore store;
+        struct Service : DownloadService {
+            void add(const QString &id)
+            {
+                auto t = std::make_shared<Transfer>();
+                t->id = id;
+                m_transfers.prepend(t);
+            }
+        } service;
+        QStringList order;
+        auto watch = [&order](QCoro::Task<> task, QString name) -> QCoro::Task<> {
+            co_await std::move(task);
+            order << name;
+        };
+        service.add(QStringLiteral("1"));
+        auto first = watch(service._persist(), QStringLiteral("first"));
+        service.add(QStringLiteral("2")); // the first snapshot was taken at its call
+        auto second = watch(service._persist(), QStringLiteral("second"));
+        QVERIFY(runSync(std::move(second)).ok());
+        QVERIFY(runSync(std::move(first)).ok());
+        QCOMPARE(order, (QStringList{"first", "second"}));
+        QCOMPARE(store.writes, 2);
+        const auto stored = QJsonDocument::fromJson(store.value(QStringLiteral("transfersV2"))->toUtf8()).array();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    }
+
+    void refusedWriteFailsAndTheChainGoesOn()
+    {
+        TestStore store;
+        DownloadService service;
+        store.refuseWrites = true;
+        auto refused = service._persist(); // the first write runs at once and is refused
+        store.refuseWrites = false;
+        auto next = service._persist();
+        QCOMPARE(runSync(std::move(refused)).errorText(), QStringLiteral("Nu pot salva lista descărcărilor."));
+        QVERIFY(runSync(std::move(next)).ok());
+        QCOMPARE(store.value(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[]")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TransfersTest)
+#include "tst_transfers.moc"
