@@ -1,6 +1,7 @@
 #include "core/cancel_signal.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/one_shot.h"
+
 #include <QTimer>
 
 void CancelSignal::cancel(std::exception_ptr reason)
@@ -40,11 +41,14 @@ QCoro::Task<> cancellableDelay(std::chrono::milliseconds duration, CancelSignal:
 {
     if (signal)
         signal->checkpoint();
+    // Awaiting QTimer::timeout directly trips UBSan (its private-signal tag is bound to null).
+    Latch woke;
     QTimer timer;
     timer.setSingleShot(true);
-    const int id = signal ? signal->subscribe([&timer] { timer.start(0); }) : 0;
+    QObject::connect(&timer, &QTimer::timeout, &woke, &Latch::set);
+    const int id = signal ? signal->subscribe([&woke] { woke.set(); }) : 0;
     timer.start(duration);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await woke.wait();
     if (signal) {
         signal->unsubscribe(id);
         signal->checkpoint();
