@@ -26,3 +26,14 @@ public:
 
 // The text form of any error that reached us as an exception.
 QString errorText(const std::exception_ptr &error);
+
+// A file-system failure, passed on with the system's own words.
+class FileError : public std::exception {
+public:
+    explicit FileError(QString message) : message(std::move(message)), m_utf8(this->message.toUtf8()) {}
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    QString message;
+
+private:
+    QByteArray m_utf8;
+};

@@ -33,6 +33,8 @@ QString errorText(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const ApiException &e) {
         return e.error;
+    } catch (const FileError &e) {
+        return e.message;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

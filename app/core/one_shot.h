@@ -33,6 +33,32 @@ private:
     bool m_set = false;
 };
 
+// A wake-up call that can be given many times; a wait returns once per call (or calls) given
+// since the last wait. Also delivered from the event loop.
+class Wakeup : public QObject {
+    Q_OBJECT
+public:
+    void poke()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &Wakeup::poked, Qt::QueuedConnection);
+    }
+    QCoro::Task<> wait()
+    {
+        if (!m_pending)
+            co_await qCoro(this, &Wakeup::poked);
+        m_pending = false;
+    }
+
+signals:
+    void poked();
+
+private:
+    bool m_pending = false;
+};
+
 // A one-shot completion: the first value or error wins; any number of waiters get it.
 template<typename T>
 class OneShot {

@@ -1,0 +1,28 @@
+#include "core/files.h"
+
+#include "core/api_exception.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+void Files::writeDurably(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const QString reason = file.errorString();
+        throw FileError(reason.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : reason);
+    }
+}
+
+void Files::replace(const QString &from, const QString &to)
+{
+    std::error_code error;
+    // QFile::rename refuses to replace; this is the platform's own atomic rename.
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw FileError(QString::fromLocal8Bit(error.message().c_str()));
+}

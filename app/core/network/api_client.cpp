@@ -1,0 +1,122 @@
+#include "core/network/api_client.h"
+
+#include "core/api_exception.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+QString &storedClientId()
+{
+    static QString id;
+    return id;
+}
+
+const QString clientIdKey = QStringLiteral("clientId");
+
+void backendRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    if (url.scheme() != QLatin1String("https"))
+        throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+    const ServiceAddresses &addresses = ServiceAddresses::current();
+    const QString host = url.host();
+    const bool backend = host == QUrl(addresses.appApiBase).host() || host == QUrl(addresses.legacyApiBase).host();
+    if (backend && !storedClientId().isEmpty())
+        headers.append({QByteArrayLiteral("X-Client-Id"), storedClientId().toLatin1()});
+}
+
+} // namespace
+
+std::unique_ptr<HttpTransport> ApiClient::media(QString baseUrl)
+{
+    return std::make_unique<HttpTransport>(std::move(baseUrl), HttpTransport::Timeouts{}, backendRule);
+}
+
+ApiClient &ApiClient::instance()
+{
+    static ApiClient *client = new ApiClient; // lives as long as the process
+    return *client;
+}
+
+ApiClient::ApiClient() : m_http(media(ServiceAddresses::current().legacyApiBase)) {}
+
+QString ApiClient::clientId()
+{
+    return storedClientId();
+}
+
+QCoro::Task<> ApiClient::initialize()
+{
+    static const QRegularExpression valid(QStringLiteral("^[a-f0-9]{32}$"));
+    PreferencesStore *store = co_await Preferences::obtain();
+    QString id = (co_await store->getString(clientIdKey)).value_or(QString());
+    storedClientId() = id;
+    if (valid.match(id).hasMatch())
+        co_return;
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    id = QString::fromLatin1(bytes.toHex());
+    storedClientId() = id; // used for this run even if it cannot be stored
+    if (!co_await store->setString(clientIdKey, id))
+        throw ApiException(QStringLiteral("Nu pot salva identificatorul instalării."));
+}
+
+QJsonValue ApiClient::decoded(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return QJsonValue(QString::fromUtf8(body));
+    // Wrapped in an array so that a bare value ("42", "\"ok\"") decodes as well.
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        return QJsonValue(QString::fromUtf8(body));
+    return doc.array().first();
+}
+
+QJsonValue ApiClient::checked(const HttpResponse &response)
+{
+    const int status = response.status;
+    const QJsonValue body = decoded(response.body);
+    if (status >= 200 && status <= 299) {
+        if (!body.isObject())
+            return body;
+        const QJsonObject object = body.toObject();
+        const QJsonValue error = object.value(QStringLiteral("error"));
+        const bool noError = error.isUndefined() || error.isNull();
+        if (noError && object.value(QStringLiteral("success")) != QJsonValue(false))
+            return body;
+    }
+    const QString statusMessage = QStringLiteral("Serverul a respins cererea (HTTP %1).").arg(status);
+    if (status == 429)
+        throw ApiException(QStringLiteral("Prea multe cereri. Reîncearcă peste un minut."));
+    if (!body.isObject())
+        throw ApiException(statusMessage);
+    const QJsonValue error = body.toObject().value(QStringLiteral("error"));
+    throw ApiException(error.isString() ? error.toString() : statusMessage);
+}
+
+QCoro::Task<QJsonValue> ApiClient::getJson(QString path, QJsonObject body, CancelSignal::Ptr cancelToken,
+                                           std::optional<std::chrono::milliseconds> receiveTimeout)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = path;
+    request.json = body;
+    request.cancel = cancelToken;
+    request.receiveTimeout = receiveTimeout;
+    HttpResponse response;
+    try {
+        response = co_await m_http->send(std::move(request));
+    } catch (const HttpError &error) {
+        if (error.kind != HttpError::Kind::badStatus || !error.response)
+            throw ApiException(QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
+        response = *error.response;
+    }
+    co_return checked(response);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/cancel_signal.h"
+#include "core/network/http_transport.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <memory>
+
+// The one way the application reaches HTTPS services, and the one place where the backend's
+// replies become the user's messages.
+class ApiClient {
+public:
+    // A new transport: HTTPS only, time-outs 20 s / 95 s / 240 s, and the installation's client id
+    // on requests to the backend's host.
+    static std::unique_ptr<HttpTransport> media(QString baseUrl = {});
+    static ApiClient &instance();
+
+    ApiClient();
+
+    // POSTs `body` as JSON and returns the checked reply. A cancellation ends with the signal's
+    // reason.
+    QCoro::Task<QJsonValue> getJson(QString path, QJsonObject body, CancelSignal::Ptr cancelToken = {},
+                                    std::optional<std::chrono::milliseconds> receiveTimeout = {});
+
+    // The decoded body of an accepted reply, or ApiException with the message for the user.
+    static QJsonValue checked(const HttpResponse &response);
+    // The body decoded as JSON; a body that is not JSON comes back as its text.
+    static QJsonValue decoded(const QByteArray &body);
+
+    // Loads the stored client id, or makes and stores a new one.
+    static QCoro::Task<> initialize();
+    static QString clientId();
+
+private:
+    std::unique_ptr<HttpTransport> m_http;
+};

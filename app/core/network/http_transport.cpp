@@ -1,0 +1,255 @@
+#include "core/network/http_transport.h"
+
+#include "core/api_exception.h"
+#include "core/one_shot.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcHttp, "sonivra.http")
+
+namespace {
+
+QList<QSslCertificate> &testAuthorities()
+{
+    static QList<QSslCertificate> list;
+    return list;
+}
+
+bool isNetworkFailure(QNetworkReply::NetworkError error)
+{
+    // Qt numbers transport and proxy failures below 200; above are answers from the server.
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QByteArray encodedJson(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A bare value: encode it inside an array and take the brackets off.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+void readHead(QNetworkReply *reply, HttpResponse &response)
+{
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.url = reply->url();
+    response.headers = reply->rawHeaderPairs();
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpError::HttpError(Kind k, QString d, std::optional<HttpResponse> r, std::exception_ptr c)
+    : kind(k), detail(std::move(d)), response(std::move(r)), cause(std::move(c)), m_what(detail.toUtf8())
+{
+}
+
+HttpTransport::HttpTransport(QString baseUrl, Timeouts timeouts, RequestHook hook)
+    : m_baseUrl(std::move(baseUrl)), m_timeouts(timeouts), m_hook(std::move(hook)),
+      m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::trustOnlyForTests(const QList<QSslCertificate> &authorities)
+{
+    testAuthorities() = authorities;
+}
+
+QUrl HttpTransport::resolve(const QString &pathOrUrl, const QList<QPair<QString, QString>> &query) const
+{
+    const QUrl given(pathOrUrl);
+    QUrl url = given.scheme().isEmpty() ? QUrl(m_baseUrl + pathOrUrl) : given;
+    if (!query.isEmpty()) {
+        QString text = url.query(QUrl::FullyEncoded);
+        for (const auto &[key, value] : query) {
+            if (!text.isEmpty())
+                text += u'&';
+            text += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
+                + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
+        url.setQuery(text, QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
+{
+    if (request.cancel)
+        request.cancel->checkpoint();
+
+    const QUrl url = resolve(request.url, request.query);
+    auto headers = request.headers;
+    if (m_hook) {
+        try {
+            m_hook(url, headers);
+        } catch (...) {
+            throw HttpError(HttpError::Kind::refused, errorText(std::current_exception()), std::nullopt,
+                            std::current_exception());
+        }
+    }
+
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const bool streaming = static_cast<bool>(request.onChunk);
+    if (streaming)
+        req.setRawHeader("Accept-Encoding", "identity"); // byte offsets must mean what they say
+    QByteArray body;
+    if (request.json) {
+        body = encodedJson(*request.json);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    } else if (request.raw) {
+        body = *request.raw;
+    }
+    if (!request.contentType.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    if (request.bodyStream)
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.bodyLength);
+    for (const auto &[name, value] : headers)
+        req.setRawHeader(name, value);
+    if (!testAuthorities().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(testAuthorities());
+        req.setSslConfiguration(tls);
+    }
+
+    QNetworkReply *raw = nullptr;
+    if (request.method == "HEAD")
+        raw = m_manager->head(req);
+    else if (request.bodyStream)
+        raw = m_manager->sendCustomRequest(req, request.method, request.bodyStream.get());
+    else if (request.json || request.raw)
+        raw = m_manager->sendCustomRequest(req, request.method, body);
+    else
+        raw = m_manager->sendCustomRequest(req, request.method);
+    if (streaming)
+        raw->setReadBufferSize(1 << 20); // the socket waits while we write; memory stays flat
+
+    // From here on nothing touches `this`: the transport may be gone before the reply ends.
+    QPointer<QNetworkReply> reply(raw);
+    const Timeouts timeouts = m_timeouts;
+    const auto receiveTimeout = request.receiveTimeout.value_or(timeouts.receive);
+    const bool uploads = request.bodyStream || !body.isEmpty();
+
+    Wakeup wake;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&deadline, &QTimer::timeout, &wake, [&] {
+        timedOut = true;
+        wake.poke();
+    });
+    bool sent = !uploads;
+    const auto receiving = [&] {
+        sent = true;
+        deadline.start(receiveTimeout);
+    };
+    deadline.start(timeouts.connect);
+    QObject::connect(raw, &QNetworkReply::encrypted, &wake, [&] { deadline.start(sent ? receiveTimeout : timeouts.send); });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &wake, [&](qint64 done, qint64 total) {
+        if (total > 0 && done >= total)
+            receiving();
+        else
+            deadline.start(timeouts.send);
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &wake, receiving);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &wake, [&] {
+        receiving();
+        wake.poke();
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, &wake, [&] {
+        receiving();
+        wake.poke();
+    });
+    QObject::connect(raw, &QNetworkReply::finished, &wake, &Wakeup::poke);
+    QObject::connect(raw, &QObject::destroyed, &wake, &Wakeup::poke);
+    const int cancelId = request.cancel ? request.cancel->subscribe([&wake] { wake.poke(); }) : 0;
+
+    HttpResponse response;
+    bool headRead = false;
+    bool streamBody = false;
+    try {
+        for (;;) {
+            if (request.cancel)
+                request.cancel->checkpoint();
+            if (timedOut)
+                throw HttpError(HttpError::Kind::timedOut, QStringLiteral("timed out: ") + url.toDisplayString());
+            if (!reply)
+                throw HttpError(HttpError::Kind::noConnection, QStringLiteral("the transport was closed"));
+
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const int code = status.toInt();
+            // A redirect that is being followed is not the answer yet.
+            if (!headRead && status.isValid() && (code < 300 || code >= 400 || reply->isFinished())) {
+                headRead = true;
+                readHead(reply, response);
+                const bool accepted = request.acceptAnyStatus || (code >= 200 && code <= 299);
+                // A refused answer keeps its body for whoever explains the refusal.
+                streamBody = streaming && accepted;
+                if (streamBody && request.onResponse) {
+                    co_await request.onResponse(response);
+                    continue; // look again: cancellation, time-out or the reply may have changed meanwhile
+                }
+            }
+            if (headRead && reply->bytesAvailable() > 0) {
+                const QByteArray data = reply->readAll();
+                if (streamBody)
+                    request.onChunk(data);
+                else
+                    response.body += data;
+                continue;
+            }
+            if (reply->isFinished())
+                break;
+            co_await wake.wait();
+        }
+    } catch (...) {
+        if (request.cancel)
+            request.cancel->unsubscribe(cancelId);
+        if (reply) {
+            QObject::disconnect(reply, nullptr, &wake, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+        throw;
+    }
+    if (request.cancel)
+        request.cancel->unsubscribe(cancelId);
+    deadline.stop();
+
+    const auto error = reply->error();
+    const QString detail = reply->errorString();
+    reply->deleteLater();
+    if (isNetworkFailure(error)) {
+        qCDebug(lcHttp) << "request failed:" << url.toDisplayString(QUrl::RemoveQuery) << detail;
+        const auto kind = error == QNetworkReply::TimeoutError ? HttpError::Kind::timedOut : HttpError::Kind::noConnection;
+        // With a head read, the body broke off: the response says how far it got.
+        throw HttpError(kind, detail, headRead ? std::optional<HttpResponse>(response) : std::nullopt);
+    }
+    if (!headRead)
+        throw HttpError(HttpError::Kind::noConnection, detail.isEmpty() ? QStringLiteral("no response") : detail);
+    if (!request.acceptAnyStatus && (response.status < 200 || response.status > 299))
+        throw HttpError(HttpError::Kind::badStatus, QStringLiteral("HTTP %1").arg(response.status), response);
+    co_return response;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/cancel_signal.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+struct HttpResponse {
+    int status = 0;
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body; // empty when the body was streamed to `onChunk`
+
+    // The first header of that name (case-insensitive), or a null array.
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QString url; // a full address, or a path appended to the transport's base address
+    QList<QPair<QString, QString>> query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // The body: a JSON value, raw bytes, or a stream of exactly `bodyLength` bytes.
+    std::optional<QJsonValue> json;
+    std::optional<QByteArray> raw;
+    QByteArray contentType;
+    std::shared_ptr<QIODevice> bodyStream;
+    qint64 bodyLength = -1;
+
+    CancelSignal::Ptr cancel;
+    std::optional<std::chrono::milliseconds> receiveTimeout; // replaces the transport's
+    bool acceptAnyStatus = false;
+
+    // Streaming: `onResponse` sees status and headers before any byte of the body is handed over
+    // (it may await, e.g. to persist an entity tag); `onChunk` then takes the body piece by piece
+    // and the response keeps none of it. Either may throw to abort the request.
+    std::function<QCoro::Task<>(const HttpResponse &)> onResponse;
+    std::function<void(const QByteArray &)> onChunk;
+};
+
+// Why a request failed. A cancelled request does not end here: it throws the signal's reason.
+class HttpError : public std::exception {
+public:
+    enum class Kind {
+        timedOut,     // connect, send or receive time-out
+        noConnection, // no connection, TLS failure, or the connection broke before the body ended
+        refused,      // the request hook refused it; `cause` says why
+        badStatus,    // a status outside 200–299; `response` carries it
+    };
+
+    HttpError(Kind kind, QString detail, std::optional<HttpResponse> response = {}, std::exception_ptr cause = {});
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    Kind kind;
+    QString detail;
+    std::optional<HttpResponse> response;
+    std::exception_ptr cause;
+
+private:
+    QByteArray m_what;
+};
+
+// Runs before every request; may add headers or throw to refuse it.
+using RequestHook = std::function<void(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)>;
+
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{20'000};
+    std::chrono::milliseconds receive{95'000}; // longest silence while waiting for the answer
+    std::chrono::milliseconds send{240'000};
+};
+
+// One configured HTTP client. It lives on the thread that made it and is used from that thread.
+class HttpTransport {
+public:
+    using Timeouts = HttpTimeouts;
+
+    explicit HttpTransport(QString baseUrl = {}, Timeouts timeouts = HttpTimeouts(), RequestHook hook = {});
+    ~HttpTransport();
+    HttpTransport(const HttpTransport &) = delete;
+    HttpTransport &operator=(const HttpTransport &) = delete;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    QString baseUrl() const { return m_baseUrl; }
+    QUrl resolve(const QString &pathOrUrl, const QList<QPair<QString, QString>> &query) const;
+
+    // Only tests trust another authority than the system's: their own throw-away one.
+    static void trustOnlyForTests(const QList<QSslCertificate> &authorities);
+
+private:
+    QString m_baseUrl;
+    Timeouts m_timeouts;
+    RequestHook m_hook;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};

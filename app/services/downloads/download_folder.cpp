@@ -1,0 +1,130 @@
+// The download folder: safe names, reservations, small files and telling a file's real type.
+
+#include "core/api_exception.h"
+#include "core/files.h"
+#include "core/platform/share_sheet.h"
+#include "services/downloads/download_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+QDir DownloadService::sonivraDir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir dir(QDir(base).filePath(QStringLiteral("Sonivra")));
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw FileError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dir.path())));
+    return dir;
+}
+
+QString DownloadService::folderPath()
+{
+    return QDir::toNativeSeparators(sonivraDir().path());
+}
+
+QString DownloadService::sanitize(const QString &name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}]+"));
+    static const QRegularExpression trailingDotsAndSpaces(QStringLiteral("[. ]+$"));
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?:\\.|$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString result = name;
+    result.replace(forbidden, QStringLiteral(" "));
+    result = result.trimmed();
+    result.remove(trailingDotsAndSpaces);
+    if (result.size() > 100)
+        result = result.left(100).trimmed();
+    if (device.match(result).hasMatch())
+        result.prepend(u'_');
+    return result.isEmpty() ? QStringLiteral("fisier") : result;
+}
+
+QString DownloadService::reservePath(const QString &name)
+{
+    const QDir dir = sonivraDir();
+    const QString safe = sanitize(name);
+    const qsizetype dot = safe.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? safe.left(dot) : safe;
+    const QString extension = dot > 0 ? safe.mid(dot) : QString();
+    for (int n = 1; n <= 9999; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
+        const QString candidate = dir.filePath(stem + suffix + extension);
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate;
+        if (!QFileInfo::exists(candidate))
+            throw FileError(file.errorString());
+    }
+    throw ApiException(QStringLiteral("Prea multe fișiere cu același nume."));
+}
+
+QString DownloadService::saveBytes(const QByteArray &bytes, const QString &name)
+{
+    const QString path = reservePath(name);
+    const QString part = path + QStringLiteral(".part");
+    try {
+        Files::writeDurably(part, bytes);
+        Files::replace(part, path);
+    } catch (...) {
+        QFile::remove(part);
+        QFile::remove(path);
+        throw;
+    }
+    return path;
+}
+
+QString DownloadService::saveText(const QString &text, const QString &name)
+{
+    return saveBytes(text.toUtf8(), name);
+}
+
+QCoro::Task<> DownloadService::shareFile(QString path)
+{
+    ShareSheet *sheet = ShareSheet::current();
+    if (!sheet)
+        throw ApiException(QStringLiteral("Partajarea nu este disponibilă pe acest sistem."));
+    QStringList paths{path}; // (g++ 12: no braced list inside co_await)
+    co_await sheet->shareFiles(std::move(paths));
+}
+
+QString DownloadService::detectedExtension(const QString &filePath, const QString &name)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(file.errorString());
+    const QByteArray head = file.read(32);
+    if (head.isEmpty() && file.error() != QFileDevice::NoError)
+        throw FileError(file.errorString());
+    file.close();
+
+    const auto n = head.size();
+    const auto byte = [&head](qsizetype i) { return static_cast<unsigned char>(head.at(i)); };
+    const auto startsWith = [&](const char *magic) { return head.startsWith(magic); };
+    if (n >= 3 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF)
+        return QStringLiteral("jpg");
+    if (n >= 4 && startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    if (n >= 4 && startsWith("GIF8"))
+        return QStringLiteral("gif");
+    if (n >= 12 && startsWith("RIFF"))
+        return head.mid(8, 4) == "WEBP" ? QStringLiteral("webp") : QStringLiteral("wav");
+    if (n >= 3 && startsWith("ID3"))
+        return QStringLiteral("mp3");
+    if (n >= 2 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0 && (byte(1) & 0x06) != 0)
+        return QStringLiteral("mp3");
+    if (n >= 9 && head.mid(4, 4) == "ftyp")
+        return name.toLower().endsWith(QLatin1String(".mp4")) ? QStringLiteral("mp4") : QStringLiteral("m4a");
+    if (n >= 4 && startsWith("OggS"))
+        return QStringLiteral("ogg");
+    if (n >= 4 && startsWith("fLaC"))
+        return QStringLiteral("flac");
+    if (n >= 4 && startsWith("\x1A\x45\xDF\xA3"))
+        return QStringLiteral("webm");
+    if (n >= 2 && byte(0) == 0xFF && (byte(1) & 0xF6) == 0xF0)
+        return QStringLiteral("aac");
+    throw ApiException(QStringLiteral("Fișierul primit nu este un format media valid."));
+}
