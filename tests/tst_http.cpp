@@ -1,0 +1,351 @@
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/service_addresses.h"
+#include "support/async_test.h"
+#include "support/test_server.h"
+#include "support/test_store.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <httplib.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The error a failed request ended with, as an HttpError (or nothing if it was something else).
+std::optional<HttpError> httpError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 31 + i / 251) & 0xff);
+    return data;
+}
+
+} // namespace
+
+class HttpTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TestStore> store;
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<TestServer>();
+        store = std::make_unique<TestStore>();
+        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
+    }
+    void cleanup()
+    {
+        server.reset();
+        store.reset();
+    }
+
+    void plainHttpIsRefusedBeforeAnyConnection()
+    {
+        auto http = ApiClient::media();
+        const QString address = QStringLiteral("http://localhost:%1/app/api/info").arg(server->port());
+        HttpRequest request;
+        request.url = address;
+        const auto outcome = runSync(http->send(std::move(request)));
+        const auto error = httpError(outcome.error);
+        QVERIFY(error);
+        QCOMPARE(error->kind, HttpError::Kind::refused);
+        QCOMPARE(errorText(error->cause), QStringLiteral("Conexiunea necesită HTTPS."));
+
+        // Through getJson the caller reads the generic connection message.
+        const auto viaClient = runSync(ApiClient().getJson(address, {}));
+        QCOMPARE(viaClient.errorText(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
+        QTest::qWait(50);
+        QVERIFY(server->received().isEmpty());
+    }
+
+    void clientIdGoesToTheBackendHostOnly()
+    {
+        store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QVERIFY(runSync(ApiClient::initialize()).ok());
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, "{}");
+        server->json(QStringLiteral("GET"), QStringLiteral("/elsewhere"), 200, "{}");
+        auto http = ApiClient::media(ServiceAddresses::current().appApiBase);
+        HttpRequest toBackend;
+        toBackend.url = QStringLiteral("/info");
+        QVERIFY(runSync(http->send(std::move(toBackend))).ok());
+        HttpRequest toOther;
+        toOther.url = server->otherHostUrl(QStringLiteral("/elsewhere"));
+        QVERIFY(runSync(http->send(std::move(toOther))).ok());
+
+        const auto received = server->received();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].path, QStringLiteral("/app/api/info"));
+        QCOMPARE(received[0].headers.value(QStringLiteral("x-client-id")), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QCOMPARE(received[1].path, QStringLiteral("/elsewhere"));
+        QVERIFY(!received[1].headers.contains(QStringLiteral("x-client-id")));
+    }
+
+    void clientId_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: nothing stored
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("first launch") << QString() << false;
+        QTest::newRow("valid id kept") << "00000000000000000000000000000abc" << true;
+        QTest::newRow("upper case is not valid") << "0123456789ABCDEF0123456789ABCDEF" << false;
+        QTest::newRow("too short") << "abc" << false;
+    }
+
+    void clientId()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, kept);
+        if (!stored.isNull())
+            store->put(QStringLiteral("clientId"), stored);
+        QVERIFY(runSync(ApiClient::initialize()).ok());
+        const QString id = ApiClient::clientId();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[a-f0-9]{32}$")).match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(id == stored, kept);
+        QCOMPARE(store->value(QStringLiteral("clientId")), std::optional<QString>(id));
+        QCOMPARE(store->writes, kept ? 0 : 1);
+    }
+
+    void clientIdThatCannotBeStoredIsStillUsed()
+    {
+        store->refuseWrites = true;
+        const auto outcome = runSync(ApiClient::initialize());
+        QVERIFY(!outcome.ok());
+        QCOMPARE(ApiClient::clientId().size(), 32);
+        QVERIFY(!store->value(QStringLiteral("clientId")));
+    }
+
+    void checkedReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QByteArray>("value");
+
+        QTest::newRow("429 with an error text") << 429 << QByteArray(R"({"error":"slow down"})")
+                                                << "Prea multe cereri. Reîncearcă peste un minut." << QByteArray();
+        QTest::newRow("500 with a numeric error") << 500 << QByteArray(R"({"error":5})")
+                                                  << "Serverul a respins cererea (HTTP 500)." << QByteArray();
+        QTest::newRow("400 with an error text") << 400 << QByteArray(R"({"error":"Text lipsă"})") << "Text lipsă" << QByteArray();
+        QTest::newRow("502 that is not JSON") << 502 << QByteArray("<html>bad gateway</html>")
+                                              << "Serverul a respins cererea (HTTP 502)." << QByteArray();
+        QTest::newRow("200 array comes back as is") << 200 << QByteArray("[1,\"a\"]") << QString() << QByteArray("[1,\"a\"]");
+        QTest::newRow("200 success false with an error text")
+            << 200 << QByteArray(R"({"success":false,"error":"Cheie invalidă"})") << "Cheie invalidă" << QByteArray();
+        QTest::newRow("200 success false alone") << 200 << QByteArray(R"({"success":false})")
+                                                 << "Serverul a respins cererea (HTTP 200)." << QByteArray();
+        QTest::newRow("201 with null error") << 201 << QByteArray(R"({"id":"j1","error":null})") << QString()
+                                             << QByteArray(R"({"error":null,"id":"j1"})");
+    }
+
+    void checkedReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, value);
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/thing"), status, body);
+        ApiClient client;
+        QJsonObject payload{{QStringLiteral("prompt"), QStringLiteral("ă")}};
+        const auto outcome = runSync(client.getJson(QStringLiteral("/api/thing"), payload));
+        if (message.isEmpty()) {
+            QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+            const QJsonValue v = *outcome.value;
+            const QByteArray text = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+            QCOMPARE(text, value);
+        } else {
+            QCOMPARE(outcome.errorText(), message);
+        }
+        const auto received = server->received();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0].method, QStringLiteral("POST"));
+        QCOMPARE(QJsonDocument::fromJson(received[0].body).object(), payload);
+        QVERIFY(received[0].headers.value(QStringLiteral("content-type")).startsWith(QStringLiteral("application/json")));
+    }
+
+    void cancellationEndsWithTheSignalsReason()
+    {
+        server->bytes(QStringLiteral("/slow"), pattern(1 << 20), {.chunkSize = 1024, .pause = 50ms});
+        server->route(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/wait"), [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(2s);
+            res.set_content("{}", "application/json");
+        });
+        auto http = ApiClient::media();
+        auto signal = CancelSignal::make();
+        HttpRequest request;
+        request.url = server->url(QStringLiteral("/slow"));
+        qint64 got = 0;
+        request.onChunk = [&got](const QByteArray &chunk) { got += chunk.size(); };
+        request.cancel = signal;
+        QTimer::singleShot(300, [signal] { signal->cancel(QStringLiteral("paused")); });
+        const auto outcome = runSync(http->send(std::move(request)));
+        QCOMPARE(outcome.errorText(), QStringLiteral("paused"));
+        QVERIFY(got > 0 && got < (1 << 20));
+
+        // getJson passes the reason on unchanged, long before the server answers.
+        auto other = CancelSignal::make();
+        QTimer::singleShot(100, [other] { other->cancel(QStringLiteral("Urmărire oprită")); });
+        QElapsedTimer clock;
+        clock.start();
+        const auto viaClient = runSync(ApiClient().getJson(QStringLiteral("/api/wait"), {}, other));
+        QCOMPARE(viaClient.errorText(), QStringLiteral("Urmărire oprită"));
+        QVERIFY(clock.elapsed() < 1500);
+
+        // Already cancelled: nothing is sent.
+        server->clearReceived();
+        HttpRequest late;
+        late.url = server->url(QStringLiteral("/slow"));
+        late.cancel = signal;
+        QCOMPARE(runSync(http->send(std::move(late))).errorText(), QStringLiteral("paused"));
+    }
+
+    void streamedRangeWithHeadersFirst()
+    {
+        const QByteArray content = pattern(3 * 1024 * 1024 + 17);
+        server->bytes(QStringLiteral("/file.bin"), content, {.etag = "\"v1\""});
+        auto http = ApiClient::media(server->otherHostUrl());
+        HttpRequest request;
+        request.url = QStringLiteral("/file.bin");
+        request.headers = {{"Range", "bytes=1000-"}, {"If-Range", "\"v1\""}};
+        QByteArray got;
+        int responses = 0;
+        HttpResponse head;
+        bool bodyBeforeHead = false;
+        request.onResponse = [&](const HttpResponse &r) -> QCoro::Task<> {
+            ++responses;
+            head = r;
+            bodyBeforeHead = !got.isEmpty();
+            co_await QCoro::sleepFor(20ms); // the body waits for us
+        };
+        int chunks = 0;
+        request.onChunk = [&](const QByteArray &chunk) {
+            ++chunks;
+            got += chunk;
+        };
+        const auto outcome = runSync(http->send(std::move(request)));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(responses, 1);
+        QCOMPARE(head.status, 206);
+        QCOMPARE(head.header("etag"), QByteArray("\"v1\""));
+        QVERIFY(!bodyBeforeHead);
+        QVERIFY(chunks > 1);
+        QVERIFY(outcome.value->body.isEmpty());
+        QCOMPARE(outcome.value->header("Content-Range"), QByteArray("bytes 1000-3145744/3145745"));
+        QVERIFY(got == content.mid(1000));
+
+        // Another entity: the whole body, 200.
+        HttpRequest changed;
+        changed.url = QStringLiteral("/file.bin");
+        changed.headers = {{"Range", "bytes=1000-"}, {"If-Range", "\"v0\""}};
+        const auto whole = runSync(http->send(std::move(changed)));
+        QCOMPARE(whole.value->status, 200);
+        QCOMPARE(whole.value->body.size(), content.size());
+    }
+
+    void brokenAndSilentBodies()
+    {
+        server->bytes(QStringLiteral("/broken"), pattern(512 * 1024), {.chunkSize = 16 * 1024, .breakAfter = 100 * 1024});
+        server->bytes(QStringLiteral("/silent"), pattern(64 * 1024), {.chunkSize = 1024, .pause = 2s});
+        auto http = ApiClient::media(server->url());
+
+        HttpRequest broken;
+        broken.url = QStringLiteral("/broken");
+        qint64 got = 0;
+        broken.onChunk = [&got](const QByteArray &chunk) { got += chunk.size(); };
+        const auto brokenError = httpError(runSync(http->send(std::move(broken))).error);
+        QVERIFY(brokenError);
+        QCOMPARE(brokenError->kind, HttpError::Kind::noConnection);
+        QVERIFY(brokenError->response && brokenError->response->status == 200);
+        QVERIFY(got <= 100 * 1024);
+
+        HttpRequest silent;
+        silent.url = QStringLiteral("/silent");
+        silent.receiveTimeout = 300ms;
+        silent.onChunk = [](const QByteArray &) {};
+        const auto silentError = httpError(runSync(http->send(std::move(silent))).error);
+        QVERIFY(silentError);
+        QCOMPARE(silentError->kind, HttpError::Kind::timedOut);
+    }
+
+    void statusesQueryAndStreamedUpload()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/missing"), 404, R"({"error":"nope"})");
+        server->route(QStringLiteral("PUT"), QStringLiteral("/upload"), [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(std::to_string(req.body.size()), "text/plain");
+        });
+        auto http = ApiClient::media(server->url());
+
+        // A refused status keeps its body, also for a streamed request.
+        HttpRequest missing;
+        missing.url = QStringLiteral("/missing");
+        missing.query = {{QStringLiteral("url"), QStringLiteral("https://x.test/a b?c=1&d=ă")}, {QStringLiteral("type"), QStringLiteral("audio")}};
+        missing.onChunk = [](const QByteArray &) { QFAIL("a refused body is not streamed"); };
+        const auto error = httpError(runSync(http->send(std::move(missing))).error);
+        QVERIFY(error);
+        QCOMPARE(error->kind, HttpError::Kind::badStatus);
+        QCOMPARE(error->response->status, 404);
+        QCOMPARE(error->response->body, QByteArray(R"({"error":"nope"})"));
+        QCOMPARE(server->received().last().query.value(QStringLiteral("url")), QStringLiteral("https://x.test/a b?c=1&d=ă"));
+        QCOMPARE(server->received().last().query.value(QStringLiteral("type")), QStringLiteral("audio"));
+
+        HttpRequest any;
+        any.url = QStringLiteral("/missing");
+        any.acceptAnyStatus = true;
+        QCOMPARE(runSync(http->send(std::move(any))).value->status, 404);
+
+        const QByteArray payload = pattern(3 * 1024 * 1024);
+        auto buffer = std::make_shared<QBuffer>();
+        buffer->setData(payload);
+        buffer->open(QIODevice::ReadOnly);
+        HttpRequest upload;
+        upload.method = "PUT";
+        upload.url = QStringLiteral("/upload");
+        upload.bodyStream = buffer;
+        upload.bodyLength = payload.size();
+        upload.contentType = "audio/mpeg";
+        const auto uploaded = runSync(http->send(std::move(upload)));
+        QVERIFY2(uploaded.ok(), qPrintable(uploaded.errorText()));
+        QCOMPARE(uploaded.value->body, QByteArray::number(payload.size()));
+        QVERIFY(server->received().last().body == payload);
+    }
+
+    void noServerMeansNoConnection()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close(); // nothing listens there now
+        auto http = ApiClient::media();
+        HttpRequest request;
+        request.url = QStringLiteral("https://127.0.0.1:%1/x").arg(port);
+        const auto error = httpError(runSync(http->send(std::move(request))).error);
+        QVERIFY(error);
+        QCOMPARE(error->kind, HttpError::Kind::noConnection);
+        QVERIFY(!error->response);
+    }
+};
+
+QTEST_GUILESS_MAIN(HttpTest)
+#include "tst_http.moc"
