@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+namespace {
+constexpr qsizetype maxNameBytes = 200;
+} // namespace
+
 QDir DownloadService::sonivraDir()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -38,6 +42,15 @@ QString DownloadService::sanitize(const QString &name)
     result.remove(trailingDotsAndSpaces);
     if (result.size() > 100)
         result = result.left(100).trimmed();
+#ifndef Q_OS_WIN
+    // Here a file name may hold 255 bytes, not 255 characters: 100 characters of a Chinese title
+    // would not fit, let alone with " (2)" and ".part" after them.
+    if (result.toUtf8().size() > maxNameBytes) {
+        while (result.toUtf8().size() > maxNameBytes)
+            result.chop(result.size() >= 2 && result.back().isLowSurrogate() ? 2 : 1);
+        result = result.trimmed();
+    }
+#endif
     if (device.match(result).hasMatch())
         result.prepend(u'_');
     return result.isEmpty() ? QStringLiteral("fisier") : result;
