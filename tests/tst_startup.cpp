@@ -2,6 +2,7 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/diagnostics.h"
+#include "core/network/api_client.h"
 #include "core/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
@@ -47,6 +48,8 @@ private slots:
         QCOMPARE(AppSettings::I().ytFormat(), QStringLiteral("m4a"));
         QCOMPARE(AppSettings::I().ytQuality(), QStringLiteral("320"));
         QVERIFY(DownloadService::I().tasks().isEmpty());
+        QCOMPARE(ApiClient::clientId().size(), 32);
+        QCOMPARE(store.value(QStringLiteral("clientId")), std::optional<QString>(ApiClient::clientId()));
         QCOMPARE(Diagnostics::events(), QStringList());
     }
 

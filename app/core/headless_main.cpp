@@ -3,6 +3,7 @@
 
 #include "core/app_settings.h"
 #include "core/diagnostics.h"
+#include "core/network/api_client.h"
 #include "core/startup.h"
 #include "services/downloads/download_service.h"
 
@@ -15,6 +16,8 @@ static QCoro::Task<> bringUpAndReport()
     QTextStream out(stdout);
     out << "Sonivra start-up finished.\n"
         << "YouTube defaults: " << AppSettings::I().ytFormat() << ", " << AppSettings::I().ytQuality() << " kbps\n"
+        << "Installation id: " << (ApiClient::clientId().isEmpty() ? "none" : "present") << "\n"
+        << "Download folder: " << DownloadService::folderPath() << "\n"
         << "Transfers restored: " << DownloadService::I().tasks().size() << "\n"
         << "Diagnostics:\n"
         << Diagnostics::exportJson() << "\n";

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/diagnostics.h"
+#include "core/network/api_client.h"
 #include "services/downloads/download_service.h"
 
 #include <QtGlobal>
@@ -46,6 +47,7 @@ QCoro::Task<> Startup::bringUpServices()
     // (g++ 12 cannot take a braced list inside co_await, hence the named lists.)
     std::vector<Operation> phaseOne{
         {QStringLiteral("settings"), [] { return AppSettings::I().load(); }},
+        {QStringLiteral("client id"), [] { return ApiClient::initialize(); }},
     };
     co_await runGuarded(std::move(phaseOne));
     std::vector<Operation> phaseTwo{
