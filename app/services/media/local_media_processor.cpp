@@ -1,0 +1,169 @@
+#include "services/media/local_media_processor.h"
+
+#include "core/api_exception.h"
+#include "core/files.h"
+#include "core/one_shot.h"
+#include "core/platform/ffmpeg_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+const QString invalidParameters = QStringLiteral("Parametri audio invalizi.");
+const QString processingFailed = QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă.");
+const QString noDuration = QStringLiteral("Fișierul nu conține audio cu o durată validă.");
+
+} // namespace
+
+LocalMediaProcessor::LocalMediaProcessor(FFmpegRunner *runner) : m_runner(runner) {}
+
+FFmpegRunner *LocalMediaProcessor::runner() const
+{
+    FFmpegRunner *r = m_runner ? m_runner : FFmpegRunner::current();
+    if (!r)
+        throw ApiException(processingFailed);
+    return r;
+}
+
+QString LocalMediaProcessor::number(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString LocalMediaProcessor::pitchFilter(double semitones)
+{
+    const double factor = std::pow(2.0, semitones / 12.0);
+    return QStringLiteral("aresample=48000,asetrate=") + number(48000 * factor) + QStringLiteral(",atempo=")
+        + number(1 / factor) + QStringLiteral(",aresample=48000");
+}
+
+QStringList LocalMediaProcessor::arguments(const QString &input, double start, double span, const Options &o,
+                                           const QString &partFile)
+{
+    QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist", "file,pipe",
+                  "-i", input, "-ss", number(start), "-t", number(span)};
+    if (o.video)
+        a << "-map" << "0:v:0" << "-c:v" << "mpeg4" << "-q:v" << "3";
+    a << "-map" << "0:a:0";
+    if (!o.video)
+        a << "-vn";
+    if (o.pitch != 0)
+        a << "-af" << pitchFilter(o.pitch);
+    a << "-c:a" << (o.video ? "aac" : "libmp3lame");
+    a << "-b:a" << QString::number(o.bitrate) + u'k';
+    a << "-ar" << "48000" << "-threads" << "2";
+    if (o.video)
+        a << "-movflags" << "+faststart";
+    a << "-f" << (o.video ? "mp4" : "mp3");
+    a << partFile;
+    return a;
+}
+
+QCoro::Task<double> LocalMediaProcessor::duration(QString file)
+{
+    return probeDuration(runner(), std::move(file));
+}
+
+QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QString file)
+{
+    QStringList args{"-v", "error", "-protocol_whitelist", "file,pipe", "-print_format", "json",
+                     "-show_format", "-show_streams", "-i", QFileInfo(file).absoluteFilePath()};
+    const auto format = co_await ffmpeg->probeFormat(std::move(args));
+    bool ok = false;
+    const double seconds = format.value(QStringLiteral("duration")).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0)
+        throw ApiException(noDuration);
+    co_return seconds;
+}
+
+QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Options o)
+{
+    static const QList<int> bitrates{64, 128, 192, 256, 320};
+    const QString inputPath = QFileInfo(input).absoluteFilePath();
+    const QString outputPath = QFileInfo(output).absoluteFilePath();
+    if (!std::isfinite(o.start) || !std::isfinite(o.pitch) || (o.end && !std::isfinite(*o.end)) || o.start < 0
+        || (o.end && *o.end <= o.start) || std::abs(o.pitch) > 12 || !bitrates.contains(o.bitrate)
+        || inputPath == outputPath)
+        throw ApiException(invalidParameters);
+    const auto checkpoint = [&o] {
+        if (o.cancelToken)
+            o.cancelToken->checkpoint();
+    };
+    checkpoint();
+
+    const QFileInfo inputInfo(inputPath);
+    if (!inputInfo.exists() || inputInfo.size() == 0)
+        throw ApiException(QStringLiteral("Fișierul audio nu mai există sau este gol."));
+    // Nothing below touches `this` after the first wait.
+    FFmpegRunner *ffmpeg = runner();
+    const auto limitDuration = runLimit;
+    const double span = o.end ? *o.end - o.start : co_await probeDuration(ffmpeg, inputPath) - o.start;
+    if (!(span > 0))
+        throw ApiException(QStringLiteral("Intervalul selectat este gol."));
+    checkpoint();
+
+    const QString partFile = outputPath + QStringLiteral(".part");
+    // Shared with the callbacks, which may outlive this call: they look at `running` first.
+    struct State {
+        bool running = true;
+        bool timedOut = false;
+        OneShot<FFmpegRunner::Run>::Ptr waiter = OneShot<FFmpegRunner::Run>::make();
+    };
+    auto state = std::make_shared<State>();
+    QTimer limit;
+    limit.setSingleShot(true);
+    int cancelId = 0;
+    int runId = 0;
+    std::exception_ptr failure;
+    try {
+        const ProgressCallback onProgress = o.onProgress;
+        const CancelSignal::Ptr token = o.cancelToken;
+        runId = ffmpeg->start(
+            arguments(inputPath, o.start, span, o, partFile),
+            [state](const FFmpegRunner::Run &run) { state->waiter->complete(run); },
+            [state, onProgress, token, span](qint64 timeMs) {
+                if (!state->running || (token && token->isCancelled()) || !onProgress)
+                    return;
+                onProgress(std::clamp(double(timeMs) / (span * 1000), 0.0, 0.99));
+            });
+        if (token) {
+            cancelId = token->subscribe([state, ffmpeg, runId] {
+                if (state->running)
+                    ffmpeg->cancel(runId);
+            });
+        }
+        QObject::connect(&limit, &QTimer::timeout, [state, ffmpeg, runId] {
+            state->timedOut = true;
+            ffmpeg->cancel(runId);
+        });
+        limit.start(limitDuration);
+
+        const FFmpegRunner::Run run = co_await OneShot<FFmpegRunner::Run>::wait(state->waiter);
+        checkpoint();
+        const QFileInfo part(partFile);
+        if (state->timedOut || !run.succeeded() || !part.exists() || part.size() == 0)
+            throw ApiException(processingFailed);
+        co_await probeDuration(ffmpeg, partFile);
+        checkpoint();
+        Files::replace(partFile, outputPath);
+        if (o.onProgress)
+            o.onProgress(1.0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    state->running = false;
+    limit.stop();
+    if (o.cancelToken && cancelId)
+        o.cancelToken->unsubscribe(cancelId);
+    if (QFile::exists(partFile))
+        QFile::remove(partFile);
+    if (failure)
+        std::rethrow_exception(failure);
+}

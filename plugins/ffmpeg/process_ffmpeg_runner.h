@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/platform/ffmpeg_runner.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QProcess>
+
+// FFmpeg and FFprobe as child processes: found beside the program first, then on PATH.
+class ProcessFFmpegRunner final : public FFmpegRunner {
+public:
+    ProcessFFmpegRunner();
+    ~ProcessFFmpegRunner() override;
+
+    int start(const QStringList &arguments, Completion completion, Statistics statistics) override;
+    void cancel(int id) override;
+    QCoro::Task<QMap<QString, QString>> probeFormat(QStringList arguments) override;
+
+    // The program's path, or the bare name when it is nowhere to be found (starting it then fails).
+    static QString locate(const QString &program);
+
+private:
+    QHash<int, QPointer<QProcess>> m_runs;
+    int m_nextId = 1;
+};
+
+extern "C" void sonivra_register_ffmpeg_runner();

@@ -1,0 +1,283 @@
+#include "core/api_exception.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
+#include "services/media/local_media_processor.h"
+#include "support/async_test.h"
+#include "support/media_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QScopeGuard>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The real runner, remembering the argument lists it was given.
+class RecordingRunner : public FFmpegRunner {
+public:
+    ProcessFFmpegRunner real;
+    QList<QStringList> runs;
+    int start(const QStringList &arguments, Completion completion, Statistics statistics) override
+    {
+        runs << arguments;
+        return real.start(arguments, std::move(completion), std::move(statistics));
+    }
+    void cancel(int id) override { real.cancel(id); }
+    QCoro::Task<QMap<QString, QString>> probeFormat(QStringList arguments) override
+    {
+        return real.probeFormat(std::move(arguments));
+    }
+};
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+class LocalMediaProcessorTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString tone;  // 3 s of sine, WAV
+    QString clip;  // 2 s of picture and sound, MP4
+    QString longTone; // 200 s, WAV
+    RecordingRunner runner;
+
+    QString out(const QString &name) const { return dir.filePath(name); }
+    QStringList leftovers() const { return QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden); }
+
+private slots:
+    void initTestCase()
+    {
+        tone = dir.filePath(QStringLiteral("tone.wav"));
+        clip = dir.filePath(QStringLiteral("clip.mp4"));
+        longTone = dir.filePath(QStringLiteral("long.wav"));
+        QVERIFY(MediaFixtures::tone(tone, 3));
+        QVERIFY(MediaFixtures::clip(clip, 2));
+        QVERIFY(MediaFixtures::tone(longTone, 200, {"-ar", "8000"}));
+    }
+
+    void init() { runner.runs.clear(); }
+
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("whole") << 96000.0 << "96000.0";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("one semitone up") << 48000 * std::pow(2.0, 1.0 / 12) << "50854.228529246175";
+        QTest::newRow("its inverse") << 1 / std::pow(2.0, 1.0 / 12) << "0.9438743126816934";
+        QTest::newRow("a tenth") << 0.1 << "0.1";
+        QTest::newRow("long span") << 3723.25 << "3723.25";
+    }
+
+    void numbers()
+    {
+        QFETCH(double, value);
+        QTEST(LocalMediaProcessor::number(value), "text");
+    }
+
+    void pitchFilter_data()
+    {
+        QTest::addColumn<double>("semitones");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("+12") << 12.0 << "aresample=48000,asetrate=96000.0,atempo=0.5,aresample=48000";
+        QTest::newRow("-12") << -12.0 << "aresample=48000,asetrate=24000.0,atempo=2.0,aresample=48000";
+        QTest::newRow("+1") << 1.0 << "aresample=48000,asetrate=50854.228529246175,atempo=0.9438743126816934,aresample=48000";
+        QTest::newRow("0") << 0.0 << "aresample=48000,asetrate=48000.0,atempo=1.0,aresample=48000";
+    }
+
+    void pitchFilter()
+    {
+        QFETCH(double, semitones);
+        QTEST(LocalMediaProcessor::pitchFilter(semitones), "filter");
+    }
+
+    void argumentLists_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<double>("pitch");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end"); // NaN: none, span from the probe
+        QTest::addColumn<QStringList>("middle"); // what follows "-t", span
+
+        QTest::newRow("audio, whole file, span from the probe")
+            << false << 0.0 << 0.0 << notANumber
+            << QStringList{"-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2", "-f", "mp3"};
+        QTest::newRow("audio with pitch")
+            << false << -12.0 << 0.5 << 2.0
+            << QStringList{"-map", "0:a:0", "-vn", "-af", "aresample=48000,asetrate=24000.0,atempo=2.0,aresample=48000",
+                           "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2", "-f", "mp3"};
+        QTest::newRow("video")
+            << true << 0.0 << 1.0 << 1.5
+            << QStringList{"-map", "0:v:0", "-c:v", "mpeg4", "-q:v", "3", "-map", "0:a:0", "-c:a", "aac", "-b:a", "128k",
+                           "-ar", "48000", "-threads", "2", "-movflags", "+faststart", "-f", "mp4"};
+    }
+
+    void argumentLists()
+    {
+        QFETCH(bool, video);
+        QFETCH(double, pitch);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(QStringList, middle);
+        const QString input = video ? clip : longTone;
+        const QString output = out(video ? QStringLiteral("args.mp4") : QStringLiteral("args.mp3"));
+        LocalMediaProcessor processor(&runner);
+        LocalMediaProcessor::Options options{.bitrate = 128, .pitch = pitch, .start = start, .video = video};
+        if (!std::isnan(end))
+            options.end = end;
+        if (std::isnan(end))
+            options.end = std::nullopt;
+        const auto outcome = runSync(processor.convert(input, output, options));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(runner.runs.size(), 1);
+        const QString span = std::isnan(end) ? QStringLiteral("200.0") : LocalMediaProcessor::number(end - start);
+        const QStringList expected = QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist",
+                                                 "file,pipe", "-i", input, "-ss", LocalMediaProcessor::number(start), "-t", span}
+            + middle + QStringList{output + ".part"};
+        QCOMPARE(runner.runs.first(), expected);
+        QCOMPARE(MediaFixtures::streams(output), video ? QStringList({"video", "audio"}) : QStringList({"audio"}));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void invalidParametersTouchNothing_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end"); // NaN: none
+        QTest::addColumn<double>("pitch");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("pitch +12") << 0.0 << 1.0 << 12.0 << 320 << true;
+        QTest::newRow("pitch -12") << 0.0 << 1.0 << -12.0 << 64 << true;
+        QTest::newRow("pitch 12.01") << 0.0 << 1.0 << 12.01 << 320 << false;
+        QTest::newRow("160 kbps") << 0.0 << 1.0 << 0.0 << 160 << false;
+        QTest::newRow("end equal to start") << 1.0 << 1.0 << 0.0 << 320 << false;
+        QTest::newRow("end before start") << 2.0 << 1.0 << 0.0 << 320 << false;
+        QTest::newRow("negative start") << -0.5 << notANumber << 0.0 << 320 << false;
+        QTest::newRow("infinite end") << 0.0 << infinity << 0.0 << 320 << false;
+        QTest::newRow("NaN pitch") << 0.0 << 1.0 << notANumber << 320 << false;
+    }
+
+    void invalidParametersTouchNothing()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(double, pitch);
+        QFETCH(int, bitrate);
+        QFETCH(bool, valid);
+        LocalMediaProcessor processor(&runner);
+        LocalMediaProcessor::Options options{.bitrate = bitrate, .pitch = pitch, .start = start};
+        if (!std::isnan(end))
+            options.end = end;
+        // A missing input: a valid call gets past the parameters and stops there.
+        const auto outcome = runSync(processor.convert(out(QStringLiteral("missing.wav")), out(QStringLiteral("x.mp3")), options));
+        QCOMPARE(outcome.errorText(), valid ? QStringLiteral("Fișierul audio nu mai există sau este gol.")
+                                            : QStringLiteral("Parametri audio invalizi."));
+        QVERIFY(runner.runs.isEmpty());
+    }
+
+    void refusals()
+    {
+        LocalMediaProcessor processor(&runner);
+        // The same file in and out, however it is spelled.
+        QCOMPARE(runSync(processor.convert(tone, dir.path() + QStringLiteral("/./tone.wav"), {})).errorText(),
+                 QStringLiteral("Parametri audio invalizi."));
+        QVERIFY(QFileInfo(tone).size() > 0);
+
+        QCOMPARE(runSync(processor.convert(tone, out(QStringLiteral("late.mp3")), {.start = 3.5})).errorText(),
+                 QStringLiteral("Intervalul selectat este gol."));
+
+        QFile empty(out(QStringLiteral("empty.wav")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(runSync(processor.convert(empty.fileName(), out(QStringLiteral("e.mp3")), {})).errorText(),
+                 QStringLiteral("Fișierul audio nu mai există sau este gol."));
+
+        QFile text(out(QStringLiteral("notes.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("these are not sounds\n");
+        text.close();
+        // Without an end the probe speaks first; with one, FFmpeg itself fails.
+        QCOMPARE(runSync(processor.convert(text.fileName(), out(QStringLiteral("t.mp3")), {})).errorText(),
+                 QStringLiteral("Fișierul nu conține audio cu o durată validă."));
+        QCOMPARE(runSync(processor.convert(text.fileName(), out(QStringLiteral("t.mp3")), {.end = 1.0})).errorText(),
+                 QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."));
+        QCOMPARE(runSync(processor.duration(text.fileName())).errorText(), QStringLiteral("Fișierul nu conține audio cu o durată validă."));
+        QVERIFY(!QFile::exists(out(QStringLiteral("t.mp3"))));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void progressEndsWithOneFinalReport()
+    {
+        LocalMediaProcessor processor(&runner);
+        QList<double> reports;
+        bool finalBeforeFile = false;
+        const QString output = out(QStringLiteral("progress.mp3"));
+        const auto outcome = runSync(processor.convert(longTone, output, {.onProgress = [&](double v) {
+            reports << v;
+            if (v == 1.0 && !QFile::exists(output))
+                finalBeforeFile = true;
+        }}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(reports.size() >= 2);
+        QCOMPARE(reports.count(1.0), 1);
+        QCOMPARE(reports.last(), 1.0);
+        QVERIFY(!finalBeforeFile);
+        for (int i = 0; i + 1 < reports.size(); ++i)
+            QVERIFY(reports[i] >= 0.0 && reports[i] <= 0.99);
+        QVERIFY(std::abs(runSync(processor.duration(output)).value.value() - 200.0) < 0.2);
+    }
+
+    void cancellingMidRun()
+    {
+        LocalMediaProcessor processor(&runner);
+        auto token = CancelSignal::make();
+        const QString output = out(QStringLiteral("cancelled.mp4"));
+        // Cancel once FFmpeg has shown progress, so the run is really under way.
+        bool cancelled = false;
+        const auto outcome = runSync(processor.convert(longTone, output, {.cancelToken = token, .onProgress = [&](double) {
+            if (!cancelled) {
+                cancelled = true;
+                token->cancel(QStringLiteral("paused"));
+            }
+        }, .pitch = 3}));
+        QVERIFY(cancelled);
+        QCOMPARE(outcome.errorText(), QStringLiteral("paused"));
+        QVERIFY(!QFile::exists(output));
+        QVERIFY(leftovers().isEmpty());
+
+        // Cancelled before the start: nothing runs.
+        QCOMPARE(runSync(processor.convert(longTone, output, {.cancelToken = token})).errorText(), QStringLiteral("paused"));
+    }
+
+    void runLimitStopsARun()
+    {
+        LocalMediaProcessor processor(&runner);
+        processor.runLimit = 1ms;
+        const auto outcome = runSync(processor.convert(longTone, out(QStringLiteral("slow.mp3")), {.pitch = 5}));
+        QCOMPARE(outcome.errorText(), QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void missingFFmpegIsAFailureNotACrash()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit()); // no ffmpeg, no ffprobe there
+        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        ProcessFFmpegRunner bare;
+        LocalMediaProcessor processor(&bare);
+        QCOMPARE(runSync(processor.convert(tone, out(QStringLiteral("n.mp3")), {.end = 1.0})).errorText(),
+                 QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."));
+        QCOMPARE(runSync(processor.duration(tone)).errorText(), QStringLiteral("Fișierul nu conține audio cu o durată validă."));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalMediaProcessorTest)
+#include "tst_local_media_processor.moc"
