@@ -95,8 +95,8 @@ private slots:
         toOther.url = server->otherHostUrl(QStringLiteral("/elsewhere"));
         QVERIFY(runSync(http->send(std::move(toOther))).ok());
 
+        QTRY_COMPARE(server->received().size(), 2);
         const auto received = server->received();
-        QCOMPARE(received.size(), 2);
         QCOMPARE(received[0].path, QStringLiteral("/app/api/info"));
         QCOMPARE(received[0].headers.value(QStringLiteral("x-client-id")), QStringLiteral("0123456789abcdef0123456789abcdef"));
         QCOMPARE(received[1].path, QStringLiteral("/elsewhere"));
@@ -178,8 +178,8 @@ private slots:
         } else {
             QCOMPARE(outcome.errorText(), message);
         }
+        QTRY_COMPARE(server->received().size(), 1);
         const auto received = server->received();
-        QCOMPARE(received.size(), 1);
         QCOMPARE(received[0].method, QStringLiteral("POST"));
         QCOMPARE(QJsonDocument::fromJson(received[0].body).object(), payload);
         QVERIFY(received[0].headers.value(QStringLiteral("content-type")).startsWith(QStringLiteral("application/json")));
@@ -307,6 +307,7 @@ private slots:
         QCOMPARE(error->kind, HttpError::Kind::badStatus);
         QCOMPARE(error->response->status, 404);
         QCOMPARE(error->response->body, QByteArray(R"({"error":"nope"})"));
+        QTRY_COMPARE(server->received().size(), 1);
         QCOMPARE(server->received().last().query.value(QStringLiteral("url")), QStringLiteral("https://x.test/a b?c=1&d=ă"));
         QCOMPARE(server->received().last().query.value(QStringLiteral("type")), QStringLiteral("audio"));
 
@@ -328,7 +329,8 @@ private slots:
         const auto uploaded = runSync(http->send(std::move(upload)));
         QVERIFY2(uploaded.ok(), qPrintable(uploaded.errorText()));
         QCOMPARE(uploaded.value->body, QByteArray::number(payload.size()));
-        QVERIFY(server->received().last().body == payload);
+        // The server logs a request after it has answered it.
+        QTRY_VERIFY(server->received().last().body == payload);
     }
 
     void noServerMeansNoConnection()

@@ -152,8 +152,6 @@ void TestServer::bytes(const QString &path, QByteArray content, Delivery deliver
 {
     auto stopping = m_stopping;
     route(QStringLiteral("GET"), path, [content, delivery, stopping](const httplib::Request &req, httplib::Response &res) {
-        // We answer ranges ourselves (If-Range included); the library must not slice again.
-        const_cast<httplib::Request &>(req).ranges.clear();
         const qint64 size = content.size();
         qint64 from = 0, to = size - 1;
         bool partial = false;
@@ -174,6 +172,10 @@ void TestServer::bytes(const QString &path, QByteArray content, Delivery deliver
         if (partial)
             res.set_header("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(size).toStdString());
         const qint64 length = to - from + 1;
+        if (length <= 0) {
+            res.set_content(std::string(), delivery.contentType.toStdString());
+            return;
+        }
         res.set_content_provider(size_t(length), delivery.contentType.toStdString(),
                                  [content, delivery, stopping, from, length](size_t offset, size_t, httplib::DataSink &sink) {
                                      if (stopping->load())
@@ -203,6 +205,8 @@ void TestServer::dispatch(const httplib::Request &request, httplib::Response &re
         std::lock_guard lock(m_mutex);
         handler = m_routes.value(key(QString::fromStdString(request.method), QString::fromStdString(request.path)));
     }
+    // Routes answer ranges themselves (If-Range included); the library must not slice again.
+    const_cast<httplib::Request &>(request).ranges.clear();
     if (!handler) {
         response.status = 404;
         response.set_content("{\"error\":\"no such route\"}", "application/json");

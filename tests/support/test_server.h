@@ -57,6 +57,7 @@ public:
     void bytes(const QString &path, QByteArray content, Delivery delivery);
     void bytes(const QString &path, QByteArray content);
 
+    // Each request is logged once it has been answered, so a client may see its answer first.
     QList<Received> received() const;
     void clearReceived();
 

@@ -139,8 +139,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         raw = m_manager->head(req);
     else if (request.bodyStream)
         raw = m_manager->sendCustomRequest(req, request.method, request.bodyStream.get());
-    else if (request.json || request.raw)
-        raw = m_manager->sendCustomRequest(req, request.method, body);
+    else if (request.json || request.raw || request.method == "POST" || request.method == "PUT" || request.method == "PATCH")
+        raw = m_manager->sendCustomRequest(req, request.method, body); // an empty body still says "Content-Length: 0"
     else
         raw = m_manager->sendCustomRequest(req, request.method);
     if (streaming)

@@ -1,6 +1,7 @@
 #include "services/downloads/download_service.h"
 
 #include "core/api_exception.h"
+#include "core/network/api_client.h"
 #include "core/ordered_json.h"
 #include "core/preferences.h"
 
@@ -19,7 +20,9 @@ DownloadService &DownloadService::I()
     return *instance;
 }
 
-DownloadService::DownloadService(QObject *parent) : QObject(parent) {}
+DownloadService::DownloadService(QObject *parent) : QObject(parent), m_http(ApiClient::media()) {}
+
+DownloadService::~DownloadService() = default;
 
 QCoro::Task<> DownloadService::load()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/http_transport.h"
 #include "core/write_chain.h"
 #include "services/downloads/transfer.h"
 
@@ -15,6 +16,7 @@ class DownloadService : public QObject {
 public:
     static DownloadService &I();
     explicit DownloadService(QObject *parent = nullptr);
+    ~DownloadService() override;
 
     // A read-only snapshot of the list, newest first.
     QList<Transfer::Ptr> tasks() const { return m_transfers; }
@@ -44,6 +46,24 @@ public:
     // video from M4A audio.
     static QString detectedExtension(const QString &filePath, const QString &name);
 
+    // Fetching a transfer's bytes.
+
+    // The address to download for `t`: its own link, or, for a link to the backend's grab
+    // service, the file of a finished conversion job (started once, then polled).
+    QCoro::Task<QString> _source(Transfer::Ptr t, CancelSignal::Ptr signal, std::optional<QString> sourceUrl = {});
+    // Fills t's part file from `address`, resuming when the server proves the bytes are the same.
+    QCoro::Task<> _downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale = 1.0);
+    void _update(const Transfer::Ptr &t, std::optional<double> progress = {});
+
+    // Limits of a fetch; tests shorten them rather than wait.
+    struct Limits {
+        qint64 maxFileBytes = qint64(1) << 30;
+        std::chrono::milliseconds pollInterval = std::chrono::seconds(2);
+        std::chrono::milliseconds conversionDeadline = std::chrono::seconds(660);
+        std::chrono::milliseconds downloadReceiveTimeout = std::chrono::seconds(300);
+        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    } limits;
+
 signals:
     void changed();
 
@@ -51,6 +71,7 @@ protected:
     QList<Transfer::Ptr> m_transfers;
 
 private:
+    std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     WriteChain m_saveChain;
     bool m_loaded = false;
 };

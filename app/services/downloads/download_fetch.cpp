@@ -1,0 +1,189 @@
+// Filling a transfer's part file: backend conversion jobs and resumable HTTP downloads.
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/service_addresses.h"
+#include "services/downloads/download_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace {
+
+const QString sourceChanged = QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou.");
+
+QString textForm(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+double percentOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toString().toDouble(&ok);
+    return ok ? parsed : 0.0;
+}
+
+} // namespace
+
+void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> progress)
+{
+    if (progress) {
+        t->progress = *progress;
+        if (t->onProgress)
+            t->onProgress(*progress);
+    }
+    emit changed();
+}
+
+QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr signal, std::optional<QString> sourceUrl)
+{
+    const QUrl link(sourceUrl.value_or(t->url));
+    const QString appApiBase = ServiceAddresses::current().appApiBase;
+    const QString path = link.path();
+    if (link.host() != QUrl(appApiBase).host() || !(path.endsWith(QLatin1String("/grab")) || path.endsWith(QLatin1String("/ytmp3"))))
+        co_return QString(t->url); // QCoro 0.8 moves from an lvalue given to co_return
+
+    if (!t->remoteId) {
+        HttpRequest start;
+        start.method = "POST";
+        start.url = appApiBase + QStringLiteral("/grab/start");
+        for (const auto &[key, value] : QUrlQuery(link).queryItems(QUrl::FullyDecoded))
+            start.query.append({key, value});
+        if (path.endsWith(QLatin1String("/ytmp3")))
+            start.query.append({QStringLiteral("type"), QStringLiteral("audio")});
+        start.cancel = signal;
+        const HttpResponse reply = co_await m_http->send(std::move(start));
+        const QJsonValue id = ApiClient::checked(reply).toObject().value(QStringLiteral("id"));
+        if (!id.isString() || id.toString().isEmpty())
+            throw ApiException(QStringLiteral("Conversie eșuată."));
+        t->remoteId = id.toString();
+        co_await _persist();
+    }
+
+    const auto deadline = limits.now() + limits.conversionDeadline;
+    while (limits.now() < deadline) {
+        if (signal)
+            signal->checkpoint();
+        HttpRequest status;
+        status.url = appApiBase + QStringLiteral("/grab/status");
+        status.query = {{QStringLiteral("id"), *t->remoteId}};
+        status.cancel = signal;
+        HttpResponse reply;
+        try {
+            reply = co_await m_http->send(std::move(status));
+        } catch (const HttpError &error) {
+            if (error.response && error.response->status == 404) {
+                // The server no longer knows the job: the next attempt starts afresh.
+                t->remoteId.reset();
+                t->etag.reset();
+            }
+            throw;
+        }
+        const QJsonObject job = ApiClient::decoded(reply.body).toObject();
+        const QString state = job.value(QStringLiteral("state")).toString();
+        // A job that ended badly is forgotten even when its reply carries an "error" (which the
+        // reply check would turn into a failure first): the next attempt must start a new job.
+        if (state == QLatin1String("error") || state == QLatin1String("cancelled")) {
+            t->remoteId.reset();
+            const QJsonValue error = job.value(QStringLiteral("error"));
+            throw ApiException(error.isUndefined() || error.isNull() ? QStringLiteral("Conversie eșuată.") : textForm(error));
+        }
+        ApiClient::checked(reply);
+        if (state == QLatin1String("done"))
+            co_return appApiBase + QStringLiteral("/grab/file?id=") + QString::fromLatin1(QUrl::toPercentEncoding(*t->remoteId));
+        _update(t, percentOf(job.value(QStringLiteral("percent"))) / 200);
+        co_await cancellableDelay(limits.pollInterval, signal);
+    }
+    throw ApiException(QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
+}
+
+QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale)
+{
+    const QString partPath = t->part.value_or(QString());
+    qint64 offset = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
+    if (!t->etag)
+        offset = 0; // bytes of unknown origin are never trusted
+    if (signal)
+        signal->checkpoint();
+    t->state = TransferState::downloading;
+    emit changed();
+
+    HttpRequest request;
+    request.url = address;
+    if (offset > 0)
+        request.headers = {{"Range", "bytes=" + QByteArray::number(offset) + '-'}, {"If-Range", t->etag->toUtf8()}};
+    request.cancel = signal;
+    request.receiveTimeout = limits.downloadReceiveTimeout;
+
+    QFile file(partPath);
+    bool resumeRefused = false;
+    qint64 received = 0;
+    qint64 total = -1;
+    const qint64 maxBytes = limits.maxFileBytes;
+    request.onResponse = [&](const HttpResponse &response) -> QCoro::Task<> {
+        if (response.status == 206) {
+            const QByteArray range = response.header("content-range");
+            if (!range.startsWith("bytes " + QByteArray::number(offset) + '-')
+                || QString::fromUtf8(response.header("etag")) != t->etag.value_or(QString()))
+                throw ApiException(sourceChanged);
+        } else {
+            offset = 0; // the whole content comes again
+        }
+        const QByteArray type = response.header("content-type");
+        if (type.contains("json") || type.contains("text/html"))
+            throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
+        // Emptied before the new entity tag is stored: a crash in between must never leave old
+        // bytes standing under the new tag.
+        if (!file.open(offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
+            throw FileError(file.errorString());
+        const QByteArray etag = response.header("etag");
+        t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
+        co_await _persist();
+        bool ok = false;
+        const qint64 length = response.header("content-length").toLongLong(&ok);
+        total = ok && length >= 1 ? length + offset : -1;
+        received = offset;
+    };
+    request.onChunk = [&](const QByteArray &chunk) {
+        if (signal)
+            signal->checkpoint();
+        received += chunk.size();
+        if (received > maxBytes)
+            throw ApiException(QStringLiteral("Fișierul depășește limita de 1 GB."));
+        if (file.write(chunk) != chunk.size())
+            throw FileError(file.errorString());
+        _update(t, total > 0 ? double(received) / double(total) * progressScale : -1.0);
+    };
+    try {
+        co_await m_http->send(std::move(request));
+    } catch (const HttpError &error) {
+        // Asked for the bytes after a part that already holds them all: start over rather than
+        // fail the same way on every resume.
+        if (offset <= 0 || error.kind != HttpError::Kind::badStatus || !error.response || error.response->status != 416)
+            throw;
+        t->etag.reset();
+        resumeRefused = true;
+    }
+    if (resumeRefused) {
+        co_await _downloadHttp(t, address, signal, progressScale);
+        co_return;
+    }
+    if (!file.flush())
+        throw FileError(file.errorString());
+    file.close();
+    if (received == 0 || (total > 0 && received != total))
+        throw ApiException(QStringLiteral("Fișier incomplet. Reia descărcarea."));
+}
