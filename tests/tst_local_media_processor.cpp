@@ -275,7 +275,8 @@ private slots:
         LocalMediaProcessor processor(&bare);
         QCOMPARE(runSync(processor.convert(tone, out(QStringLiteral("n.mp3")), {.end = 1.0})).errorText(),
                  QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."));
-        QCOMPARE(runSync(processor.duration(tone)).errorText(), QStringLiteral("Fișierul nu conține audio cu o durată validă."));
+        // The probe needs no program: it reads the file itself.
+        QVERIFY(std::abs(runSync(processor.duration(tone)).value.value_or(0) - 3.0) < 0.01);
     }
 };
 

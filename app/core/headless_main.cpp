@@ -28,6 +28,7 @@ static QCoro::Task<> bringUpAndReport()
 
 extern "C" __attribute__((visibility("default"))) int sonivra_headless_main(int argc, char **argv)
 {
+    Startup::chooseEventLoop();
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Sonivra"));
     QCoreApplication::setApplicationName(QStringLiteral("Sonivra"));

@@ -24,6 +24,12 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
+void Startup::chooseEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 void Startup::installErrorHooks()
 {
     previousHandler = qInstallMessageHandler(toolkitMessage);

@@ -12,6 +12,11 @@ struct Operation {
     std::function<QCoro::Task<>()> run;
 };
 
+// Call before the application object exists: Qt's own event loop instead of GLib's. Streaming a
+// download through Qt Network costs about twice the CPU on GLib's, whose cross-thread wake-ups
+// dominate a fast transfer.
+void chooseEventLoop();
+
 // Routes the UI toolkit's warnings and errors ("qt") and errors escaping spawned tasks ("async")
 // to the diagnostics log. The toolkit's own console output goes on as before.
 void installErrorHooks();

@@ -1,13 +1,20 @@
 #include "ffmpeg/process_ffmpeg_runner.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
 
 Q_LOGGING_CATEGORY(lcFFmpeg, "sonivra.ffmpeg")
 
@@ -85,34 +92,56 @@ void ProcessFFmpegRunner::cancel(int id)
         process->kill();
 }
 
+namespace {
+
+// What FFprobe would print as the format section, read in this process: starting the ffprobe
+// program costs more than a tenth of a second, longer than the probe itself.
+QMap<QString, QString> probeInProcess(const QStringList &arguments)
+{
+    QString input, whitelist;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("-i"))
+            input = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("-protocol_whitelist"))
+            whitelist = arguments[i + 1];
+    }
+    if (input.isEmpty())
+        return {};
+    AVDictionary *options = nullptr;
+    if (!whitelist.isEmpty())
+        av_dict_set(&options, "protocol_whitelist", whitelist.toUtf8().constData(), 0);
+    AVFormatContext *context = nullptr;
+    const int opened = avformat_open_input(&context, input.toUtf8().constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return {};
+    QMap<QString, QString> format;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        format.insert(QStringLiteral("filename"), input);
+        format.insert(QStringLiteral("nb_streams"), QString::number(context->nb_streams));
+        format.insert(QStringLiteral("format_name"), QString::fromUtf8(context->iformat->name));
+        if (context->duration != AV_NOPTS_VALUE)
+            format.insert(QStringLiteral("duration"), QString::asprintf("%f", double(context->duration) / AV_TIME_BASE));
+        if (context->start_time != AV_NOPTS_VALUE)
+            format.insert(QStringLiteral("start_time"), QString::asprintf("%f", double(context->start_time) / AV_TIME_BASE));
+        if (context->bit_rate > 0)
+            format.insert(QStringLiteral("bit_rate"), QString::number(context->bit_rate));
+    }
+    avformat_close_input(&context);
+    return format;
+}
+
+} // namespace
+
 QCoro::Task<QMap<QString, QString>> ProcessFFmpegRunner::probeFormat(QStringList arguments)
 {
-    const QString program = locate(QStringLiteral("ffprobe"));
-    if (!QFileInfo(program).isAbsolute())
-        co_return {}; // not installed: waiting for a start that cannot happen would take 30 s
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    auto coro = qCoro(process);
-    const bool started = co_await coro.start(program, arguments);
-    if (!started)
-        co_return {};
-    // A probe reads only headers; a minute means a hung reader, not a slow one.
-    if (!co_await coro.waitForFinished(std::chrono::minutes(1))) {
-        process.kill();
-        co_await coro.waitForFinished(std::chrono::seconds(5));
-        co_return {};
-    }
-    const QJsonObject format =
-        QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(QStringLiteral("format")).toObject();
-    QMap<QString, QString> properties;
-    for (auto it = format.begin(); it != format.end(); ++it)
-        if (it.value().isString())
-            properties.insert(it.key(), it.value().toString());
-    co_return properties;
+    // Off the UI thread: a damaged file can keep the reader busy for a while.
+    co_return co_await QtConcurrent::run(probeInProcess, arguments);
 }
 
 extern "C" void sonivra_register_ffmpeg_runner()
 {
+    av_log_set_level(AV_LOG_QUIET);
     static ProcessFFmpegRunner runner;
     FFmpegRunner::install(&runner);
 }

@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QProcess>
 
-// FFmpeg and FFprobe as child processes: found beside the program first, then on PATH.
+// FFmpeg as a child process, found beside the program first, then on PATH; the probe reads the
+// file in this process with FFmpeg's own libraries.
 class ProcessFFmpegRunner final : public FFmpegRunner {
 public:
     ProcessFFmpegRunner();

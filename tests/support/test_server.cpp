@@ -87,6 +87,11 @@ bool parseRange(const std::string &header, qint64 size, qint64 *from, qint64 *to
 
 } // namespace
 
+QString TestServer::authorityPath()
+{
+    return credentials().caCert;
+}
+
 TestServer::TestServer() : m_stopping(std::make_shared<std::atomic<bool>>(false))
 {
     const Credentials &c = credentials();

@@ -46,6 +46,8 @@ public:
     ~TestServer();
 
     int port() const { return m_port; }
+    // The PEM file of the throw-away authority that signed the server's certificate.
+    static QString authorityPath();
     // "https://localhost:PORT" + path: the host tests treat as the backend.
     QString url(const QString &path = {}) const;
     // The same server reached as another host ("https://127.0.0.1:PORT" + path).
