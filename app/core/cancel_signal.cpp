@@ -15,6 +15,24 @@ void CancelSignal::cancel(std::exception_ptr reason)
         listener();
 }
 
+CancelSignal::Ptr CancelSignal::anyOf(const Ptr &a, const Ptr &b)
+{
+    auto linked = make();
+    for (const Ptr &source : {a, b}) {
+        if (!source)
+            continue;
+        std::weak_ptr<CancelSignal> weakLinked = linked;
+        std::weak_ptr<CancelSignal> weakSource = source;
+        source->subscribe([weakLinked, weakSource] {
+            auto l = weakLinked.lock();
+            auto s = weakSource.lock();
+            if (l && s)
+                l->cancel(s->reason());
+        });
+    }
+    return linked;
+}
+
 void CancelSignal::checkpoint() const
 {
     if (m_reason)

@@ -29,6 +29,9 @@ public:
     void cancel(std::exception_ptr reason);
     void cancel(const QString &reason) { cancel(std::make_exception_ptr(Cancelled(reason))); }
 
+    // A signal that is cancelled, with the same reason, as soon as either of these is.
+    static Ptr anyOf(const Ptr &a, const Ptr &b);
+
     bool isCancelled() const { return static_cast<bool>(m_reason); }
     std::exception_ptr reason() const { return m_reason; }
 

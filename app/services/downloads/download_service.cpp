@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/ordered_json.h"
 #include "core/preferences.h"
+#include "services/youtube/youtube_audio_fetcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,13 @@ DownloadService &DownloadService::I()
     return *instance;
 }
 
-DownloadService::DownloadService(QObject *parent) : QObject(parent), m_http(ApiClient::media()) {}
+DownloadService::DownloadService(QObject *parent)
+    : QObject(parent), _fetchYoutube([](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+          return downloadYoutubeAudio(std::move(video), std::move(part), std::move(cancel), std::move(progress));
+      }),
+      m_http(ApiClient::media())
+{
+}
 
 DownloadService::~DownloadService() = default;
 

@@ -2,6 +2,7 @@
 
 #include "core/network/http_transport.h"
 #include "core/write_chain.h"
+#include "services/media/local_media_processor.h"
 #include "services/downloads/transfer.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,23 @@ public:
     static DownloadService &I();
     explicit DownloadService(QObject *parent = nullptr);
     ~DownloadService() override;
+
+    struct SaveOptions {
+        int bitrate = 320;
+        CancelSignal::Ptr cancellation; // cancelling it pauses the transfer
+        QString format = QStringLiteral("m4a");
+        QString kind = QStringLiteral("http");
+        ProgressCallback onProgress;
+    };
+
+    // Adds a transfer at the front of the list and completes when it is done (saved, with the
+    // path) or paused or cancelled. Fails with the transfer's failure message.
+    QCoro::Task<SaveResult> save(QString link, QString name, SaveOptions options);
+    QCoro::Task<SaveResult> save(QString link, QString name) { return save(std::move(link), std::move(name), SaveOptions()); }
+    void pause(const Transfer::Ptr &t);
+    QCoro::Task<> resume(Transfer::Ptr t);
+    // Completes when the transfer's files are gone.
+    QCoro::Task<> cancel(Transfer::Ptr t);
 
     // A read-only snapshot of the list, newest first.
     QList<Transfer::Ptr> tasks() const { return m_transfers; }
@@ -54,6 +72,15 @@ public:
     // Fills t's part file from `address`, resuming when the server proves the bytes are the same.
     QCoro::Task<> _downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale = 1.0);
     void _update(const Transfer::Ptr &t, std::optional<double> progress = {});
+    void _pump();
+    QCoro::Task<> _run(Transfer::Ptr t);
+    void _finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error = {});
+
+    // How a YouTube video's audio reaches a part file; tests put another fetcher here.
+    std::function<QCoro::Task<>(QString video, QString partPath, CancelSignal::Ptr, ProgressCallback)> _fetchYoutube;
+    LocalMediaProcessor _processor;
+
+    int running() const { return m_running; }
 
     // Limits of a fetch; tests shorten them rather than wait.
     struct Limits {
@@ -74,4 +101,5 @@ private:
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     WriteChain m_saveChain;
     bool m_loaded = false;
+    int m_running = 0;
 };

@@ -1,0 +1,285 @@
+// The scheduler: at most two transfers at a time, oldest queued first, each through the pipeline
+// of its kind; pause, resume and cancel.
+
+#include "core/api_exception.h"
+#include "core/files.h"
+#include "core/service_addresses.h"
+#include "services/downloads/download_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr int maxRunning = 2;
+
+bool isActive(TransferState s)
+{
+    return s == TransferState::queued || s == TransferState::preparing || s == TransferState::downloading
+        || s == TransferState::converting;
+}
+
+void removeIfExists(const QString &path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOptions options)
+{
+    if (options.cancellation)
+        options.cancellation->checkpoint();
+    co_await load();
+    if (options.kind != QLatin1String("localAudio")) {
+        const QUrl url(link);
+        if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+            throw ApiException(QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
+    }
+    auto t = std::make_shared<Transfer>();
+    t->id = Transfer::newId();
+    t->url = link;
+    t->name = sanitize(name);
+    t->kind = options.kind;
+    t->format = options.format;
+    t->bitrate = options.bitrate;
+    t->onProgress = options.onProgress;
+    t->completion = OneShot<SaveResult>::make();
+    const auto completion = t->completion;
+    m_transfers.prepend(t);
+    co_await _persist();
+
+    if (options.cancellation) {
+        std::weak_ptr<Transfer> weak = t;
+        QPointer<DownloadService> self(this);
+        options.cancellation->subscribe([weak, self] {
+            if (auto transfer = weak.lock(); transfer && self)
+                self->pause(transfer);
+        });
+    }
+    _pump();
+    co_return co_await OneShot<SaveResult>::wait(completion);
+}
+
+void DownloadService::_pump()
+{
+    while (m_running < maxRunning) {
+        Transfer::Ptr next;
+        for (auto it = m_transfers.crbegin(); it != m_transfers.crend(); ++it) {
+            if ((*it)->state == TransferState::queued) {
+                next = *it;
+                break;
+            }
+        }
+        if (!next)
+            break;
+        next->state = TransferState::preparing;
+        ++m_running;
+        Async::spawn([](DownloadService *self, Transfer::Ptr t) -> QCoro::Task<> {
+            std::exception_ptr escaped;
+            try {
+                co_await self->_run(t);
+            } catch (...) {
+                escaped = std::current_exception();
+            }
+            --self->m_running;
+            self->_pump();
+            if (escaped)
+                std::rethrow_exception(escaped); // to the "async" hook
+        }(this, next));
+    }
+    emit changed();
+}
+
+QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
+{
+    const auto signal = CancelSignal::make();
+    t->token = signal;
+    const bool youtube = t->kind.startsWith(QLatin1String("youtube"));
+    const bool toMp3 = youtube && t->format == QLatin1String("mp3");
+    try {
+        if (!t->path && t->kind == QLatin1String("youtubePreview")) {
+            QDir temp(QDir::temp().filePath(QStringLiteral("sonivra-audio")));
+            if (!temp.mkpath(QStringLiteral(".")))
+                throw FileError(QStringLiteral("Cannot create %1").arg(temp.path()));
+            t->path = temp.filePath(t->id + QStringLiteral(".m4a"));
+        }
+        if (!t->path)
+            t->path = reservePath(t->name);
+        if (!t->part)
+            t->part = sonivraDir().filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
+        co_await _persist();
+        const QString part = *t->part;
+        const QString source = part + QStringLiteral(".source.json");
+        QString placed = part;
+
+        if (youtube) {
+            if (!t->inputReady || !QFile::exists(part)) {
+                t->state = TransferState::downloading;
+                emit changed();
+                bool fetched = false;
+                if (!t->remoteId) {
+                    try {
+                        co_await _fetchYoutube(t->url, part, signal, [this, t, toMp3](double v) { _update(t, toMp3 ? v * 0.8 : v); });
+                        fetched = true;
+                    } catch (...) {
+                        // Pause and cancel are never answered with a fallback.
+                        signal->checkpoint();
+                    }
+                }
+                if (!fetched) {
+                    if (!t->remoteId) {
+                        t->etag.reset();
+                        removeIfExists(part);
+                        removeIfExists(source);
+                    }
+                    t->state = TransferState::preparing;
+                    _update(t, 0.0);
+                    QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
+                    QUrlQuery query;
+                    query.addQueryItem(QStringLiteral("url"), QString::fromLatin1(QUrl::toPercentEncoding(t->url)));
+                    query.addQueryItem(QStringLiteral("type"), QStringLiteral("audio"));
+                    query.addQueryItem(QStringLiteral("format"), QStringLiteral("m4a"));
+                    grab.setQuery(query);
+                    const QString address = co_await _source(t, signal, grab.toString(QUrl::FullyEncoded));
+                    co_await _downloadHttp(t, address, signal, toMp3 ? 0.8 : 1.0);
+                }
+                if (detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
+                    throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
+                t->inputReady = true;
+                co_await _persist();
+            }
+        } else if (t->kind != QLatin1String("localAudio")) {
+            const QString address = co_await _source(t, signal);
+            co_await _downloadHttp(t, address, signal, 1.0);
+        }
+
+        if (t->kind == QLatin1String("localAudio") || toMp3) {
+            t->state = TransferState::converting;
+            _update(t, youtube ? 0.8 : 0.0);
+            placed = part + QStringLiteral(".mp3");
+            const QString input = youtube ? part : t->url;
+            co_await _processor.convert(input, placed,
+                                        {.bitrate = t->bitrate, .cancelToken = signal, .onProgress = [this, t, youtube](double v) {
+                                             _update(t, youtube ? 0.8 + v * 0.2 : v);
+                                         }});
+        }
+
+        const QString ext = detectedExtension(placed, t->name);
+        signal->checkpoint();
+        if (ext != QFileInfo(*t->path).suffix().toLower()) {
+            // A link that promised one type and delivered another lands under the real extension.
+            static const QRegularExpression lastExtension(QStringLiteral("\\.[^.]+$"));
+            QFile::remove(*t->path);
+            QString stem = t->name;
+            stem.remove(lastExtension);
+            t->path = reservePath(stem + u'.' + ext);
+        }
+        Files::replace(placed, *t->path);
+        removeIfExists(part);
+        removeIfExists(source);
+        t->state = TransferState::done;
+        t->progress = 1.0;
+        t->part.reset();
+        _finish(t, SaveResult{SaveStatus::saved, *t->path});
+        emit changed();
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (signal->isCancelled() && (t->state == TransferState::paused || t->state == TransferState::cancelled)) {
+            _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
+        } else {
+            QString message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const ApiException &e) {
+                message = e.error;
+            } catch (...) {
+                message = QStringLiteral("Descărcarea a eșuat. Poți reîncerca.");
+            }
+            t->state = TransferState::failed;
+            t->error = message;
+            _finish(t, std::nullopt, std::make_exception_ptr(ApiException(message)));
+        }
+    }
+    t->token.reset();
+    co_await _persist();
+    emit changed();
+}
+
+void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error)
+{
+    t->onProgress = nullptr;
+    if (!t->completion || t->completion->isCompleted())
+        return;
+    if (error)
+        t->completion->fail(error);
+    else if (result)
+        t->completion->complete(*result);
+}
+
+void DownloadService::pause(const Transfer::Ptr &t)
+{
+    if (!isActive(t->state))
+        return;
+    t->state = TransferState::paused;
+    if (t->token)
+        t->token->cancel(QStringLiteral("paused"));
+    _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
+    Async::spawn(_persist());
+    emit changed();
+}
+
+QCoro::Task<> DownloadService::resume(Transfer::Ptr t)
+{
+    const bool stopped = t->state == TransferState::failed || t->state == TransferState::paused
+        || t->state == TransferState::cancelled;
+    if (!stopped || t->token)
+        co_return;
+    t->error.reset();
+    t->state = TransferState::queued;
+    co_await _persist();
+    _pump();
+}
+
+QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
+{
+    if (t->state == TransferState::done)
+        co_return;
+    pause(t);
+    t->state = TransferState::cancelled;
+    emit changed();
+    if (t->remoteId) {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/grab/cancel");
+        request.query = {{QStringLiteral("id"), *t->remoteId}};
+        try {
+            co_await m_http->send(std::move(request));
+        } catch (...) {
+            // The server forgets the job on its own; the user's cancel goes on regardless.
+        }
+    }
+    // Never delete a file an attempt is still writing.
+    while (t->token)
+        co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
+    if (t->part)
+        removeIfExists(*t->part);
+    if (t->path && QFileInfo::exists(*t->path) && QFileInfo(*t->path).size() == 0)
+        QFile::remove(*t->path);
+    if (t->part) {
+        for (const char *suffix : {".source.json", ".mp3", ".mp3.part"})
+            removeIfExists(*t->part + QLatin1String(suffix));
+    }
+    t->inputReady = false;
+    t->part.reset();
+    t->path.reset();
+    t->remoteId.reset();
+    co_await _persist();
+    emit changed();
+}

@@ -1,0 +1,187 @@
+#include "services/youtube/yt_dlp_client.h"
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/one_shot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcYtDlp, "sonivra.ytdlp")
+
+std::optional<QString> VideoPlatformClient::parseVideoId(const QString &text)
+{
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    static const QRegularExpression inLink(
+        QStringLiteral("(?:[?&]v=|youtu\\.be/|/shorts/|/embed/|/live/|/v/)([A-Za-z0-9_-]{11})(?![A-Za-z0-9_-])"));
+    const QString trimmed = text.trimmed();
+    if (bare.match(trimmed).hasMatch())
+        return trimmed;
+    const auto match = inLink.match(trimmed);
+    if (match.hasMatch())
+        return match.captured(1);
+    return std::nullopt;
+}
+
+YtDlpClient::YtDlpClient() : m_http(ApiClient::media()) {}
+
+YtDlpClient::~YtDlpClient()
+{
+    close();
+}
+
+void YtDlpClient::close()
+{
+    m_closed->cancel(QStringLiteral("closed"));
+}
+
+QString YtDlpClient::program()
+{
+    const QString given = qEnvironmentVariable("SONIVRA_YT_DLP");
+    if (!given.isEmpty())
+        return given;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yt-dlp"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
+    return onPath.isEmpty() ? QStringLiteral("yt-dlp") : onPath;
+}
+
+QStringList YtDlpClient::requestProfile()
+{
+    return {"--ignore-config", "--no-warnings", "--no-progress", "--socket-timeout", "20",
+            "--extractor-args", "youtube:lang=en;player_client=default,android"};
+}
+
+QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit)
+{
+    if (cancel)
+        cancel->checkpoint();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    Wakeup wake;
+    bool ended = false;
+    bool timedOut = false;
+    QObject::connect(&process, &QProcess::finished, &wake, [&] {
+        ended = true;
+        wake.poke();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &wake, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            ended = true;
+            wake.poke();
+        }
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &wake, [&] {
+        timedOut = true;
+        wake.poke();
+    });
+    const int cancelId = cancel ? cancel->subscribe([&wake] { wake.poke(); }) : 0;
+    timer.start(limit);
+    process.start(program(), arguments);
+    std::exception_ptr failure;
+    try {
+        while (!ended) {
+            if (cancel)
+                cancel->checkpoint();
+            if (timedOut)
+                throw ApiException(QStringLiteral("yt-dlp timed out"));
+            co_await wake.wait();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (cancel)
+        cancel->unsubscribe(cancelId);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000); // a killed process goes at once; never leave it behind
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (process.error() == QProcess::FailedToStart)
+        throw ApiException(QStringLiteral("yt-dlp could not be started: ") + program());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        qCDebug(lcYtDlp).noquote() << "yt-dlp failed:" << detail;
+        throw ApiException(QStringLiteral("yt-dlp failed: ") + detail.left(300));
+    }
+    co_return process.readAllStandardOutput();
+}
+
+QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^(\\d+)"));
+    QList<AudioStream> streams;
+    const QJsonArray formats = QJsonDocument::fromJson(json).object().value(QStringLiteral("formats")).toArray();
+    for (const QJsonValue &value : formats) {
+        const QJsonObject f = value.toObject();
+        const QString vcodec = f.value(QStringLiteral("vcodec")).toString();
+        const QString acodec = f.value(QStringLiteral("acodec")).toString();
+        const QString protocol = f.value(QStringLiteral("protocol")).toString();
+        // Audio only, and served as one file that answers ranges (not a fragmented manifest).
+        if (vcodec != QLatin1String("none") || acodec.isEmpty() || acodec == QLatin1String("none"))
+            continue;
+        if (protocol != QLatin1String("https") && protocol != QLatin1String("http"))
+            continue;
+        AudioStream s;
+        const QString ext = f.value(QStringLiteral("ext")).toString();
+        s.container = (ext == QLatin1String("m4a") || ext == QLatin1String("mp4")) ? QStringLiteral("mp4") : ext;
+        const double kbps = f.value(QStringLiteral("abr")).toDouble(f.value(QStringLiteral("tbr")).toDouble());
+        s.bitrate = qint64(kbps * 1000);
+        const QJsonValue filesize = f.value(QStringLiteral("filesize"));
+        s.size = filesize.isDouble() ? qint64(filesize.toDouble()) : 0; // an estimate is no size
+        s.tag = leadingNumber.match(f.value(QStringLiteral("format_id")).toString()).captured(1).toInt();
+        s.url = f.value(QStringLiteral("url")).toString();
+        if (!s.url.isEmpty())
+            streams.append(s);
+    }
+    return streams;
+}
+
+QCoro::Task<QList<AudioStream>> YtDlpClient::audioStreams(QString videoId, CancelSignal::Ptr cancel)
+{
+    const auto signal = CancelSignal::anyOf(cancel, m_closed);
+    QStringList arguments = requestProfile();
+    arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--"
+              << QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
+    const QByteArray json = co_await run(std::move(arguments), signal, std::chrono::seconds(60));
+    co_return audioStreamsFromJson(json);
+}
+
+QCoro::Task<> YtDlpClient::bytes(AudioStream stream, qint64 offset, ChunkCallback onChunk, CancelSignal::Ptr cancel)
+{
+    const auto signal = CancelSignal::anyOf(cancel, m_closed);
+    qint64 position = offset;
+    while (position < stream.size) {
+        const qint64 last = std::min(position + rangeSize, stream.size) - 1;
+        HttpRequest request;
+        request.url = stream.url;
+        request.headers = {{"Range", "bytes=" + QByteArray::number(position) + '-' + QByteArray::number(last)}};
+        request.cancel = signal;
+        const qint64 before = position;
+        request.onChunk = [&position, &onChunk](const QByteArray &chunk) {
+            position += chunk.size();
+            onChunk(chunk);
+        };
+        co_await m_http->send(std::move(request));
+        if (position == before)
+            throw ApiException(QStringLiteral("the stream sent nothing"));
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/network/http_transport.h"
+#include "services/youtube/video_platform_client.h"
+
+#include <QStringList>
+
+// The video platform through the yt-dlp program (metadata as JSON), with the bytes fetched by
+// our own transport in ranged requests.
+class YtDlpClient final : public VideoPlatformClient {
+public:
+    static constexpr qint64 rangeSize = 10 * 1024 * 1024; // the platform throttles larger reads
+
+    YtDlpClient();
+    ~YtDlpClient() override;
+
+    QCoro::Task<QList<AudioStream>> audioStreams(QString videoId, CancelSignal::Ptr cancel) override;
+    QCoro::Task<> bytes(AudioStream stream, qint64 offset, ChunkCallback onChunk, CancelSignal::Ptr cancel) override;
+    void close() override;
+
+    // The program: $SONIVRA_YT_DLP, else beside our program, else on PATH.
+    static QString program();
+    // Language "en", time zone UTC, the player clients that answer with MP4 audio.
+    static QStringList requestProfile();
+    // yt-dlp's JSON for one video turned into its audio-only streams.
+    static QList<AudioStream> audioStreamsFromJson(const QByteArray &json);
+
+    // Runs yt-dlp with `arguments` and returns its standard output; throws when it fails,
+    // is cancelled (the signal's reason) or outlives `limit`. The process never outlives the call.
+    static QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit);
+
+private:
+    std::unique_ptr<HttpTransport> m_http;
+    CancelSignal::Ptr m_closed = CancelSignal::make();
+};

@@ -1,0 +1,234 @@
+#include "core/api_exception.h"
+#include "services/youtube/youtube_audio_fetcher.h"
+#include "support/async_test.h"
+#include "support/fake_video_platform.h"
+#include "support/test_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString unavailable = QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum.");
+const QString video = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+
+QByteArray content(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 13 + i / 97) & 0xff);
+    return data;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
+} // namespace
+
+class YoutubeFetcherTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString part;
+    QByteArray body;
+    QList<double> progress;
+
+    AudioStream stream(const QString &query = QStringLiteral("lmt=1700000000000000"), int tag = 140, qint64 size = -1,
+                       const QString &container = QStringLiteral("mp4"), qint64 bitrate = 128000)
+    {
+        return AudioStream{container, bitrate, size < 0 ? body.size() : size, tag,
+                           server->otherHostUrl(QStringLiteral("/videoplayback?") + query)};
+    }
+
+    Outcome<std::monostate> fetch(FakeVideoPlatform::Setup setup, YoutubeFetchLimits limits = YoutubeFetchLimits(),
+                                  CancelSignal::Ptr cancel = {})
+    {
+        return runSync(downloadYoutubeAudio(video, part, cancel, [this](double v) { progress << v; },
+                                            FakeVideoPlatform::factory(std::move(setup)), limits));
+    }
+
+    int byteRequests() const
+    {
+        int n = 0;
+        for (const auto &r : server->received())
+            n += r.path == QLatin1String("/videoplayback");
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<TestServer>();
+        dir = std::make_unique<QTemporaryDir>();
+        part = dir->filePath(QStringLiteral(".transfer-1.part"));
+        body = content(256 * 1024 + 5);
+        server->bytes(QStringLiteral("/videoplayback"), body, {.contentType = "audio/mp4", .chunkSize = 32 * 1024});
+        progress.clear();
+    }
+    void cleanup() { server.reset(); }
+
+    void freshFetchPicksTheBestMp4StreamAndSignsIt()
+    {
+        FakeVideoPlatform::Setup setup;
+        setup.streams = {stream(QStringLiteral("lmt=1"), 139, -1, QStringLiteral("mp4"), 48000),
+                         stream(QStringLiteral("lmt=1700000000000000"), 140),
+                         stream(QStringLiteral("lmt=2"), 251, -1, QStringLiteral("webm"), 160000)};
+        const auto outcome = fetch(setup);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(readAll(part) == body);
+        QCOMPARE(readAll(part + QStringLiteral(".source.json")),
+                 QByteArray(R"(["dQw4w9WgXcQ",140,262149,"1700000000000000"])"));
+        QCOMPARE(progress.first(), 0.0);
+        QCOMPARE(progress.last(), 1.0);
+        QVERIFY(progress.size() > 2);
+        QCOMPARE(youtubeSourceSignature(QStringLiteral("dQw4w9WgXcQ"), 140, 3433514, QStringLiteral("1700000000000000")),
+                 QStringLiteral(R"(["dQw4w9WgXcQ",140,3433514,"1700000000000000"])"));
+    }
+
+    void aCompletePartIsNotFetchedAgain()
+    {
+        writeFile(part, body);
+        writeFile(part + QStringLiteral(".source.json"), youtubeSourceSignature(QStringLiteral("dQw4w9WgXcQ"), 140, body.size(), QStringLiteral("1700000000000000")).toUtf8());
+        QVERIFY(fetch({.streams = {stream()}}).ok());
+        QCOMPARE(progress, QList<double>{1.0});
+        QTest::qWait(50);
+        QCOMPARE(byteRequests(), 0);
+    }
+
+    void resumeOrStartOver_data()
+    {
+        QTest::addColumn<QByteArray>("existing"); // what the part holds
+        QTest::addColumn<QString>("signature");   // the source file; empty: none
+        QTest::addColumn<QString>("query");       // the stream address's query now
+        QTest::addColumn<bool>("resumes");
+        const QByteArray half = content(256 * 1024 + 5).left(100000);
+        const QString same = R"(["dQw4w9WgXcQ",140,262149,"1700000000000000"])";
+        QTest::newRow("matching signature resumes") << half << same << "lmt=1700000000000000" << true;
+        QTest::newRow("no lmt now or before resumes") << half << R"(["dQw4w9WgXcQ",140,262149,null])" << "x=1" << true;
+        QTest::newRow("a changed lmt starts over") << half << same << "lmt=1800000000000000" << false;
+        QTest::newRow("another tag starts over") << half << R"(["dQw4w9WgXcQ",141,262149,"1700000000000000"])" << "lmt=1700000000000000" << false;
+        QTest::newRow("another size starts over") << half << R"(["dQw4w9WgXcQ",140,262150,"1700000000000000"])" << "lmt=1700000000000000" << false;
+        QTest::newRow("no source file starts over") << half << QString() << "lmt=1700000000000000" << false;
+        QTest::newRow("a part longer than the stream starts over") << content(300 * 1024) << same << "lmt=1700000000000000" << false;
+    }
+
+    void resumeOrStartOver()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QString, signature);
+        QFETCH(QString, query);
+        QFETCH(bool, resumes);
+        // Bytes that differ from the stream's show whether they were kept or thrown away.
+        QByteArray kept = existing;
+        if (!resumes)
+            kept.fill('#');
+        writeFile(part, kept);
+        if (!signature.isEmpty())
+            writeFile(part + QStringLiteral(".source.json"), signature.toUtf8());
+        const auto outcome = fetch({.streams = {stream(query)}});
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(readAll(part) == body);
+        QCOMPARE(progress.first(), resumes ? double(existing.size()) / body.size() : 0.0);
+        QTRY_VERIFY(!server->received().isEmpty());
+        const QString range = server->received().first().headers.value(QStringLiteral("range"));
+        QVERIFY2(range.startsWith(QStringLiteral("bytes=%1-").arg(resumes ? existing.size() : 0)), qPrintable(range));
+    }
+
+    void streamsThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("only webm audio") << "webm" << qint64(1000) << false;
+        QTest::newRow("size unknown") << "mp4" << qint64(0) << false;
+        QTest::newRow("exactly the limit") << "mp4" << qint64(1000) << true;
+        QTest::newRow("one byte over the limit") << "mp4" << qint64(1001) << false;
+    }
+
+    void streamsThatCannotBeUsed()
+    {
+        QFETCH(QString, container);
+        QFETCH(qint64, size);
+        QFETCH(bool, ok);
+        body = content(size);
+        server->bytes(QStringLiteral("/videoplayback"), body);
+        YoutubeFetchLimits limits;
+        limits.maxSize = 1000; // stands for 1 GiB
+        const auto outcome = fetch({.streams = {stream(QStringLiteral("lmt=1"), 140, size, container)}}, limits);
+        QCOMPARE(outcome.ok(), ok);
+        if (!ok)
+            QCOMPARE(outcome.errorText(), unavailable);
+    }
+
+    void cancellation()
+    {
+        auto signal = CancelSignal::make();
+        signal->cancel(QStringLiteral("paused"));
+        QCOMPARE(fetch({.streams = {stream()}}, {}, signal).errorText(), QStringLiteral("paused"));
+
+        // While the manifest is awaited: at once, whatever the worker is doing.
+        auto later = CancelSignal::make();
+        QTimer::singleShot(100, [later] { later->cancel(QStringLiteral("paused")); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(fetch({.streams = {stream()}, .manifestDelay = 20s}, {}, later).errorText(), QStringLiteral("paused"));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void limits()
+    {
+        // No progress in time: the late "done" that follows changes nothing.
+        YoutubeFetchLimits quick;
+        quick.firstIdle = 100ms;
+        QCOMPARE(fetch({.streams = {stream()}, .manifestDelay = 400ms}, quick).errorText(),
+                 QStringLiteral("Sursa YouTube nu a răspuns la timp."));
+
+        // Slow but steady: goes on past several idle windows.
+        server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 16 * 1024, .pause = 60ms});
+        YoutubeFetchLimits steady;
+        steady.firstIdle = 2s;
+        steady.idle = 400ms;
+        QElapsedTimer clock;
+        clock.start();
+        progress.clear();
+        QFile::remove(part);
+        const auto slow = fetch({.streams = {stream()}}, steady);
+        QVERIFY2(slow.ok(), qPrintable(slow.errorText()));
+        QVERIFY(clock.elapsed() > 800); // two idle windows and more
+        QVERIFY(readAll(part) == body);
+
+        YoutubeFetchLimits overall;
+        overall.overall = 300ms;
+        QFile::remove(part);
+        QCOMPARE(fetch({.streams = {stream()}}, overall).errorText(), QStringLiteral("Descărcarea a depășit timpul maxim."));
+    }
+
+    void aBrokenStreamIsUnavailableAndKeepsItsBytes()
+    {
+        server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 16 * 1024, .breakAfter = 64 * 1024});
+        QCOMPARE(fetch({.streams = {stream()}}).errorText(), unavailable);
+        const qint64 kept = QFileInfo(part).size();
+        QVERIFY(kept > 0 && kept <= 64 * 1024);
+        QVERIFY(QFile::exists(part + QStringLiteral(".source.json")));
+    }
+};
+
+QTEST_GUILESS_MAIN(YoutubeFetcherTest)
+#include "tst_youtube_fetcher.moc"
