@@ -1,0 +1,108 @@
+#include "services/youtube/yt_dlp_client.h"
+#include "support/async_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <signal.h>
+
+using namespace std::chrono_literals;
+
+class YtDlpClientTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString argsFile;
+
+    QStringList argumentsSeen() const
+    {
+        QFile f(argsFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        argsFile = dir.filePath(QStringLiteral("args"));
+        qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
+        qputenv("FAKE_YTDLP_JSON", QByteArray(FIXTURES "/yt-dlp/video.json"));
+        qputenv("FAKE_YTDLP_ARGS", argsFile.toLocal8Bit());
+    }
+    void init() { qputenv("FAKE_YTDLP_MODE", ""); }
+
+    void parseVideoId_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("id"); // empty: none
+        QTest::newRow("bare id with blanks") << "  dQw4w9WgXcQ " << "dQw4w9WgXcQ";
+        QTest::newRow("watch link") << "https://www.youtube.com/watch?feature=x&v=dQw4w9WgXcQ&t=3" << "dQw4w9WgXcQ";
+        QTest::newRow("short link") << "https://youtu.be/dQw4w9WgXcQ?si=abc" << "dQw4w9WgXcQ";
+        QTest::newRow("shorts") << "https://youtube.com/shorts/dQw4w9WgXcQ" << "dQw4w9WgXcQ";
+        QTest::newRow("twelve characters is no id") << "dQw4w9WgXcQQ" << "";
+        QTest::newRow("text") << "never gonna give you up" << "";
+    }
+
+    void parseVideoId()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, id);
+        QCOMPARE(VideoPlatformClient::parseVideoId(text).value_or(QString()), id);
+    }
+
+    void manifestMapsAudioOnlyStreams()
+    {
+        YtDlpClient client;
+        const auto outcome = runSync(client.audioStreams(QStringLiteral("dQw4w9WgXcQ"), nullptr));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        const QStringList args = argumentsSeen();
+        for (const QString &expected : {"--dump-single-json", "--no-playlist", "--skip-download", "--ignore-config"})
+            QVERIFY2(args.contains(expected), qPrintable(expected));
+        QVERIFY(args.join(u' ').contains(QStringLiteral("--extractor-args youtube:lang=en;")));
+        QCOMPARE(args.last(), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
+        QCOMPARE(args.at(args.size() - 2), QStringLiteral("--")); // the address can never pass for an option
+
+        const QList<AudioStream> streams = *outcome.value;
+        QCOMPARE(streams.size(), 4); // no storyboard, no HLS, no video
+        QCOMPARE(streams[0].tag, 139);
+        QCOMPARE(streams[1].tag, 140);
+        QCOMPARE(streams[1].container, QStringLiteral("mp4"));
+        QCOMPARE(streams[1].bitrate, qint64(129502));
+        QCOMPARE(streams[1].size, qint64(3433514));
+        QVERIFY(streams[1].url.contains(QStringLiteral("lmt=1700000000000000")));
+        QCOMPARE(streams[2].tag, 140); // "140-drc"
+        QCOMPARE(streams[2].size, qint64(0)); // only an estimate: no size
+        QCOMPARE(streams[3].container, QStringLiteral("webm"));
+    }
+
+    void failingAndHangingYtDlp()
+    {
+        qputenv("FAKE_YTDLP_MODE", "fail");
+        YtDlpClient client;
+        const auto failed = runSync(client.audioStreams(QStringLiteral("dQw4w9WgXcQ"), nullptr));
+        QVERIFY(!failed.ok());
+        QVERIFY(failed.errorText().contains(QStringLiteral("Private video")));
+
+        qputenv("FAKE_YTDLP_MODE", "hang");
+        QFile::remove(argsFile + QStringLiteral(".pid"));
+        const auto hung = runSync(YtDlpClient::run({"--version"}, nullptr, 500ms));
+        QVERIFY(!hung.ok());
+        QFile pidFile(argsFile + QStringLiteral(".pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const int pid = pidFile.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), -1); // gone, not left running
+
+        auto cancel = CancelSignal::make();
+        QTimer::singleShot(200, [cancel] { cancel->cancel(QStringLiteral("paused")); });
+        QCOMPARE(runSync(YtDlpClient::run({"--version"}, cancel, 60s)).errorText(), QStringLiteral("paused"));
+
+        qputenv("SONIVRA_YT_DLP", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+        QVERIFY(!runSync(YtDlpClient::run({"--version"}, nullptr, 5s)).ok());
+        qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
+    }
+};
+
+QTEST_GUILESS_MAIN(YtDlpClientTest)
+#include "tst_yt_dlp_client.moc"
