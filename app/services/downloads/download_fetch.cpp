@@ -147,7 +147,8 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
             throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
         // Emptied before the new entity tag is stored: a crash in between must never leave old
         // bytes standing under the new tag.
-        if (!file.open(offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
+        const auto mode = offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
+        if (!file.open(mode | QIODevice::Unbuffered)) // what progress reports is on disk
             throw FileError(file.errorString());
         const QByteArray etag = response.header("etag");
         t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));

@@ -126,7 +126,8 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
                 bool fetched = false;
                 if (!t->remoteId) {
                     try {
-                        co_await _fetchYoutube(t->url, part, signal, [this, t, toMp3](double v) { _update(t, toMp3 ? v * 0.8 : v); });
+                        ProgressCallback progress = [this, t, toMp3](double v) { _update(t, toMp3 ? v * 0.8 : v); };
+                        co_await _fetchYoutube(t->url, part, signal, std::move(progress));
                         fetched = true;
                     } catch (...) {
                         // Pause and cancel are never answered with a fallback.
@@ -165,10 +166,10 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             _update(t, youtube ? 0.8 : 0.0);
             placed = part + QStringLiteral(".mp3");
             const QString input = youtube ? part : t->url;
-            co_await _processor.convert(input, placed,
-                                        {.bitrate = t->bitrate, .cancelToken = signal, .onProgress = [this, t, youtube](double v) {
-                                             _update(t, youtube ? 0.8 + v * 0.2 : v);
-                                         }});
+            // Named, not braced inside co_await: g++ 12 destroys such a temporary twice.
+            LocalMediaProcessor::Options options{.bitrate = t->bitrate, .cancelToken = signal,
+                                                 .onProgress = [this, t, youtube](double v) { _update(t, youtube ? 0.8 + v * 0.2 : v); }};
+            co_await _processor.convert(input, placed, std::move(options));
         }
 
         const QString ext = detectedExtension(placed, t->name);

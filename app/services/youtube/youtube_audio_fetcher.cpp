@@ -88,21 +88,24 @@ QCoro::Task<> YoutubeFetchWorker::_download()
                 offset = 0;
         }
         source.close();
-        if (!part.open(offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: what progress reports is on disk, also for the resume after a crash.
+        const auto mode = offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+        if (!part.open(mode | QIODevice::Unbuffered))
             throw FileError(part.errorString());
         Files::writeDurably(sourcePath, signature.toUtf8());
         emit progress(double(offset) / double(stream.size));
 
         if (offset < stream.size) {
             const qint64 size = stream.size;
-            co_await client->bytes(stream, offset, [&](const QByteArray &chunk) {
+            VideoPlatformClient::ChunkCallback write = [&](const QByteArray &chunk) {
                 if (part.write(chunk) != chunk.size())
                     throw FileError(part.errorString());
                 offset += chunk.size();
                 if (offset > size)
                     throw ApiException(QStringLiteral("Invalid stream length"));
                 emit progress(double(offset) / double(size));
-            }, m_stop);
+            };
+            co_await client->bytes(stream, offset, std::move(write), m_stop);
         }
         if (offset != stream.size)
             throw ApiException(QStringLiteral("Incomplete stream"));

@@ -1,0 +1,348 @@
+#include "core/api_exception.h"
+#include "core/service_addresses.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
+#include "services/downloads/download_service.h"
+#include "services/youtube/youtube_audio_fetcher.h"
+#include "support/async_test.h"
+#include "support/fake_video_platform.h"
+#include "support/media_fixtures.h"
+#include "support/test_server.h"
+#include "support/test_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Bytes that sniff as MP3 (an ID3 tag first), then a pattern.
+QByteArray pattern(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 5 + i / 77) & 0xff);
+    data.replace(0, 3, "ID3");
+    return data;
+}
+
+// A save running in the background, and how it ended.
+struct Pending {
+    bool ended = false;
+    Outcome<SaveResult> outcome;
+};
+
+} // namespace
+
+class DownloadSchedulerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString m4a; // a real AAC file
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<TestStore> store;
+    std::unique_ptr<DownloadService> service;
+    QDir folder;
+
+    std::shared_ptr<Pending> start(QString link, QString name, DownloadService::SaveOptions options = {})
+    {
+        auto pending = std::make_shared<Pending>();
+        Async::spawn([](DownloadService *s, QString l, QString n, DownloadService::SaveOptions o,
+                        std::shared_ptr<Pending> p) -> QCoro::Task<> {
+            try {
+                p->outcome.value = co_await s->save(l, n, o);
+            } catch (...) {
+                p->outcome.error = std::current_exception();
+            }
+            p->ended = true;
+        }(service.get(), link, name, options, pending));
+        return pending;
+    }
+
+    Transfer::Ptr transferNamed(const QString &name) const
+    {
+        for (const auto &t : service->tasks())
+            if (t->name == name)
+                return t;
+        return nullptr;
+    }
+
+    QStringList leftovers() const
+    {
+        return folder.entryList({QStringLiteral(".transfer-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : server->received())
+            n += r.path == path;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        sonivra_register_ffmpeg_runner();
+        m4a = home.filePath(QStringLiteral("source.m4a"));
+        QVERIFY(MediaFixtures::tone(m4a, 2, {"-c:a", "aac"}));
+    }
+
+    void init()
+    {
+        server = std::make_unique<TestServer>();
+        store = std::make_unique<TestStore>();
+        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
+        service = std::make_unique<DownloadService>();
+        service->limits.pollInterval = 20ms;
+        folder = DownloadService::sonivraDir();
+        folder.removeRecursively();
+        folder = DownloadService::sonivraDir();
+    }
+
+    void cleanup()
+    {
+        // Let every attempt unwind before its server and store go away.
+        QTRY_COMPARE_WITH_TIMEOUT(service->running(), 0, 20000);
+        service.reset();
+        server.reset();
+        store.reset();
+    }
+
+    void twoRunAtOnceOldestQueuedFirst()
+    {
+        for (const char *path : {"/a", "/b", "/c", "/d"})
+            server->bytes(QLatin1String(path), pattern(256 * 1024), {.contentType = "audio/mpeg", .chunkSize = 16 * 1024, .pause = 15ms});
+        QStringList started;
+        connect(service.get(), &DownloadService::changed, this, [&] {
+            for (const auto &t : service->tasks())
+                if (t->state != TransferState::queued && !started.contains(t->name))
+                    started << t->name;
+        });
+        QList<std::shared_ptr<Pending>> saves;
+        for (const char *name : {"a", "b", "c", "d"})
+            saves << start(server->otherHostUrl(QLatin1Char('/') + QLatin1String(name)), QLatin1String(name) + QStringLiteral(".mp3"));
+        QTRY_COMPARE(service->tasks().size(), 4);
+        QTRY_COMPARE(started.size(), 2);
+        QCOMPARE(service->running(), 2);
+        QCOMPARE(started, (QStringList{"a.mp3", "b.mp3"}));
+        QCOMPARE(transferNamed(QStringLiteral("c.mp3"))->state, TransferState::queued);
+        // The list shows the newest first; the older queued one still goes first.
+        QCOMPARE(service->tasks().first()->name, QStringLiteral("d.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(saves[3]->ended, 20000);
+        QCOMPARE(started, (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+        for (const auto &s : saves) {
+            QVERIFY2(s->outcome.ok(), qPrintable(s->outcome.errorText()));
+            QCOMPARE(s->outcome.value->status, SaveStatus::saved);
+        }
+        QVERIFY(readAll(folder.filePath(QStringLiteral("c.mp3"))) == pattern(256 * 1024));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void plainHttpIsRefusedAtOnce()
+    {
+        const auto outcome = runSync(service->save(QStringLiteral("http://example.com/a.mp3"), QStringLiteral("a.mp3")));
+        QCOMPARE(outcome.errorText(), QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
+        QVERIFY(service->tasks().isEmpty());
+    }
+
+    void theRealTypeDecidesTheExtension()
+    {
+        server->bytes(QStringLiteral("/cover"), QByteArray("\x89PNG\r\n\x1a\n", 8) + pattern(500), {.contentType = "image/png"});
+        const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/cover")), QStringLiteral("Copertă.jpg")));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(*outcome.value->path, folder.filePath(QStringLiteral("Copertă.png")));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Copertă.png")});
+        const auto t = service->tasks().first();
+        QCOMPARE(t->state, TransferState::done);
+        QVERIFY(!t->part);
+        QCOMPARE(store->value(QStringLiteral("transfersV2"))->count(QStringLiteral("\"state\":\"done\"")), 1);
+    }
+
+    void youtubeMp3FallsBackToTheBackendAndConverts()
+    {
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"g1"})");
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
+        server->bytes(QStringLiteral("/app/api/grab/file"), readAll(m4a), {.contentType = "audio/mp4"});
+        bool leftFiles = false;
+        service->_fetchYoutube = [&leftFiles](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+            QFile(part).open(QIODevice::WriteOnly);
+            QFile(part + QStringLiteral(".source.json")).open(QIODevice::WriteOnly);
+            leftFiles = QFile::exists(part);
+            throw ApiException(QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum."));
+            co_return;
+        };
+        QList<double> progress;
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
+                                                   {.bitrate = 128, .format = QStringLiteral("mp3"), .kind = QStringLiteral("youtube"),
+                                                    .onProgress = [&](double v) { progress << v; }}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(leftFiles);
+        const QString path = *outcome.value->path;
+        QCOMPARE(path, folder.filePath(QStringLiteral("Cântec.mp3")));
+        QCOMPARE(DownloadService::detectedExtension(path, QStringLiteral("x")), QStringLiteral("mp3"));
+        QCOMPARE(MediaFixtures::streams(path), QStringList{QStringLiteral("audio")});
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(progress.contains(0.8) || progress.last() == 1.0);
+        QVERIFY(*std::max_element(progress.begin(), progress.end()) <= 1.0);
+
+        const auto start = server->received().first();
+        QCOMPARE(start.path, QStringLiteral("/app/api/grab/start"));
+        QCOMPARE(start.query.value(QStringLiteral("url")), videoLink);
+        QCOMPARE(start.query.value(QStringLiteral("type")), QStringLiteral("audio"));
+        QCOMPARE(start.query.value(QStringLiteral("format")), QStringLiteral("m4a"));
+    }
+
+    void pausedYoutubeFetchResumesTheFetch()
+    {
+        const QByteArray audio = readAll(m4a);
+        server->bytes(QStringLiteral("/videoplayback"), audio, {.contentType = "audio/mp4", .chunkSize = 2048, .pause = 30ms});
+        FakeVideoPlatform::Setup platform;
+        platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, audio.size(), 140,
+                                        server->otherHostUrl(QStringLiteral("/videoplayback?lmt=5"))}};
+        service->_fetchYoutube = [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+            return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(platform));
+        };
+        auto pending = start(videoLink, QStringLiteral("Piesă.m4a"), {.kind = QStringLiteral("youtube")});
+        QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->progress > 0.1);
+        const auto t = service->tasks().first();
+        service->pause(t);
+        QTRY_VERIFY(pending->ended);
+        QCOMPARE(pending->outcome.value->status, SaveStatus::cancelled);
+        QCOMPARE(t->state, TransferState::paused);
+        QTRY_VERIFY(!t->token);
+        QVERIFY(QFile::exists(*t->part));
+        QVERIFY(QFile::exists(*t->part + QStringLiteral(".source.json")));
+        QTRY_VERIFY(QFileInfo(*t->part).size() > 0); // the worker may take a moment to close its file
+        QVERIFY(QFileInfo(*t->part).size() < audio.size());
+
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QCOMPARE(*platform.manifests, 2);
+        QCOMPARE(requestsTo(QStringLiteral("/app/api/grab/start")), 0);
+        QVERIFY(readAll(*t->path) == audio);
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void pausedConversionPollsTheSameJobAndCancelTellsTheBackend()
+    {
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"g9"})");
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"running","percent":10})");
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/cancel"), 200, "{}");
+        auto pending = start(server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fsite.test%2Fv&type=video")), QStringLiteral("Clip.mp4"));
+        QTRY_VERIFY(requestsTo(QStringLiteral("/app/api/grab/status")) >= 1);
+        const auto t = service->tasks().first();
+        service->pause(t);
+        QTRY_VERIFY(pending->ended);
+        QTRY_VERIFY(!t->token);
+        QCOMPARE(t->remoteId, std::optional<QString>(QStringLiteral("g9")));
+
+        const int polls = requestsTo(QStringLiteral("/app/api/grab/status"));
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_VERIFY(requestsTo(QStringLiteral("/app/api/grab/status")) > polls);
+        QCOMPARE(requestsTo(QStringLiteral("/app/api/grab/start")), 1);
+
+        QVERIFY(runSync(service->cancel(t)).ok());
+        QCOMPARE(t->state, TransferState::cancelled);
+        QTRY_COMPARE(requestsTo(QStringLiteral("/app/api/grab/cancel")), 1);
+        for (const auto &r : server->received())
+            if (r.path == QLatin1String("/app/api/grab/cancel"))
+                QCOMPARE(r.query.value(QStringLiteral("id")), QStringLiteral("g9"));
+        QVERIFY(!t->remoteId && !t->part && !t->path);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void cancellingAFailedTransferLeavesNothing()
+    {
+        server->bytes(QStringLiteral("/broken"), pattern(300 * 1024), {.chunkSize = 16 * 1024, .breakAfter = 100 * 1024});
+        const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/broken")), QStringLiteral("x.mp3")));
+        QCOMPARE(outcome.errorText(), QStringLiteral("Descărcarea a eșuat. Poți reîncerca."));
+        const auto t = service->tasks().first();
+        QCOMPARE(t->state, TransferState::failed);
+        QCOMPARE(t->error, std::optional<QString>(QStringLiteral("Descărcarea a eșuat. Poți reîncerca.")));
+        QVERIFY(QFile::exists(*t->part));
+        for (const char *suffix : {".source.json", ".mp3", ".mp3.part"})
+            QFile(*t->part + QLatin1String(suffix)).open(QIODevice::WriteOnly);
+        QVERIFY(runSync(service->cancel(t)).ok());
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(t->state, TransferState::cancelled);
+    }
+
+    void resumeWaitsForTheAttemptToUnwind()
+    {
+        server->bytes(QStringLiteral("/slow"), pattern(512 * 1024), {.chunkSize = 8 * 1024, .pause = 20ms});
+        auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), QStringLiteral("slow.mp3"));
+        QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->state == TransferState::downloading);
+        const auto t = service->tasks().first();
+        service->pause(t);
+        QVERIFY(t->token); // still unwinding
+        QVERIFY(runSync(service->resume(t)).ok());
+        QCOMPARE(t->state, TransferState::paused);
+        QTRY_VERIFY(!t->token);
+        QVERIFY(runSync(service->resume(t)).ok());
+        QVERIFY(t->state != TransferState::paused);
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QVERIFY(readAll(*t->path) == pattern(512 * 1024));
+    }
+
+    void theRequestersCancellationPauses()
+    {
+        server->bytes(QStringLiteral("/slow"), pattern(512 * 1024), {.chunkSize = 8 * 1024, .pause = 20ms});
+        auto signal = CancelSignal::make();
+        auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), QStringLiteral("slow.mp3"),
+                             {.cancellation = signal, .onProgress = [signal](double v) {
+                                  if (v > 0.05)
+                                      signal->cancel(QStringLiteral("page closed"));
+                              }});
+        QTRY_VERIFY(pending->ended);
+        QVERIFY2(pending->outcome.ok(), qPrintable(pending->outcome.errorText()));
+        QCOMPARE(pending->outcome.value->status, SaveStatus::cancelled);
+        QCOMPARE(service->tasks().first()->state, TransferState::paused);
+    }
+
+    void localAudioBecomesMp3()
+    {
+        const auto outcome = runSync(service->save(m4a, QStringLiteral("source (320 kbps).mp3"),
+                                                   {.format = QStringLiteral("mp3"), .kind = QStringLiteral("localAudio")}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(*outcome.value->path, folder.filePath(QStringLiteral("source (320 kbps).mp3")));
+        QCOMPARE(DownloadService::detectedExtension(*outcome.value->path, QStringLiteral("x")), QStringLiteral("mp3"));
+        QVERIFY(QFile::exists(m4a)); // the input stays
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void previewsLandInTheTemporaryFolder()
+    {
+        server->bytes(QStringLiteral("/videoplayback"), readAll(m4a), {.contentType = "audio/mp4"});
+        FakeVideoPlatform::Setup platform;
+        platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, readAll(m4a).size(), 140,
+                                        server->otherHostUrl(QStringLiteral("/videoplayback"))}};
+        service->_fetchYoutube = [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+            return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(platform));
+        };
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = QStringLiteral("youtubePreview")}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        const QString expected = QDir::temp().filePath(QStringLiteral("sonivra-audio/") + service->tasks().first()->id + QStringLiteral(".m4a"));
+        QCOMPARE(*outcome.value->path, expected);
+        QVERIFY(readAll(expected) == readAll(m4a));
+        QFile::remove(expected);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(DownloadSchedulerTest)
+#include "tst_download_scheduler.moc"
