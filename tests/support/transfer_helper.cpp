@@ -1,0 +1,53 @@
+// A separate application process for the crash test.
+//   transfer_helper PREFS CA start URL   saves URL as "big.mp3", printing each progress value, until killed
+//   transfer_helper PREFS CA resume      loads the list, reports the transfer, resumes it to the end
+// The download folder follows $HOME, as in the application.
+
+#include "core/network/http_transport.h"
+#include "core/preferences.h"
+#include "core/startup.h"
+#include "services/downloads/download_service.h"
+#include "support/async_test.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    Startup::chooseEventLoop();
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    auto store = SqlitePreferences::open(QString::fromLocal8Bit(argv[1]));
+    Preferences::setForTests(store.get());
+    HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
+    const QByteArray mode = argv[3];
+    DownloadService service;
+
+    if (mode == "start" && argc > 4) {
+        DownloadService::SaveOptions options;
+        options.onProgress = [](double v) {
+            std::printf("%f\n", v);
+            std::fflush(stdout);
+        };
+        const auto outcome = runSync(service.save(QString::fromLocal8Bit(argv[4]), QStringLiteral("big.mp3"), options));
+        std::printf("ended: %s\n", qPrintable(outcome.errorText()));
+        return 0;
+    }
+    if (mode == "resume") {
+        if (!runSync(service.load()).ok() || service.tasks().size() != 1)
+            return 3;
+        const auto t = service.tasks().first();
+        std::printf("state %s\npart %s\n", qPrintable(transferStateName(t->state)),
+                    t->part && QFile::exists(*t->part) ? "present" : "missing");
+        if (!runSync(service.resume(t)).ok())
+            return 4;
+        while (t->state != TransferState::done && t->state != TransferState::failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("final %s %s\n", qPrintable(transferStateName(t->state)), qPrintable(t->path.value_or(QString())));
+        return t->state == TransferState::done ? 0 : 5;
+    }
+    return 2;
+}
