@@ -57,8 +57,8 @@ private slots:
         const auto outcome = runSync(client.audioStreams(QStringLiteral("dQw4w9WgXcQ"), nullptr));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const QStringList args = argumentsSeen();
-        for (const QString &expected : {"--dump-single-json", "--no-playlist", "--skip-download", "--ignore-config"})
-            QVERIFY2(args.contains(expected), qPrintable(expected));
+        for (const char *expected : {"--dump-single-json", "--no-playlist", "--skip-download", "--ignore-config"})
+            QVERIFY2(args.contains(QLatin1String(expected)), expected);
         QVERIFY(args.join(u' ').contains(QStringLiteral("--extractor-args youtube:lang=en;")));
         QCOMPARE(args.last(), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
         QCOMPARE(args.at(args.size() - 2), QStringLiteral("--")); // the address can never pass for an option
