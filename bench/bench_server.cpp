@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QByteArray body(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; i += 4096)
         std::memset(body.data() + i, int((i / 4096) & 0xff), size_t(std::min<qint64>(4096, size - i)));
+    body.replace(0, 3, "ID3"); // sniffs as MP3, so a transfer of it completes
     TestServer server;
     server.bytes(QStringLiteral("/big"), body, {.contentType = "audio/mpeg", .etag = "\"bench\"", .chunkSize = 256 * 1024});
     std::cout << server.port() << ' ' << TestServer::authorityPath().toStdString() << std::endl;

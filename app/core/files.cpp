@@ -2,7 +2,9 @@
 
 #include "core/api_exception.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -25,4 +27,25 @@ void Files::replace(const QString &from, const QString &to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
     if (error)
         throw FileError(QString::fromLocal8Bit(error.message().c_str()));
+}
+
+QCoro::Task<> Files::replaceInBackground(QString from, QString to)
+{
+    // The job is named, not a temporary inside co_await: g++ 12 would destroy the lambda twice.
+    QFuture<QString> job = QtConcurrent::run([from, to]() -> QString {
+        try {
+            // Its bytes reach the disk before its name does; the rename then has nothing left
+            // to write while it holds the folder's lock.
+            QFile file(from);
+            if (file.open(QIODevice::ReadOnly))
+                ::fdatasync(file.handle());
+            replace(from, to);
+            return {};
+        } catch (const FileError &e) {
+            return e.message.isEmpty() ? QStringLiteral("rename failed") : e.message;
+        }
+    });
+    const QString failure = co_await job;
+    if (!failure.isEmpty())
+        throw FileError(failure);
 }

@@ -15,8 +15,11 @@ Q_LOGGING_CATEGORY(lcPrefs, "sonivra.preferences")
 
 namespace {
 
+// WAL with synchronous=NORMAL: a commit survives the process being killed; only an OS crash or a
+// power cut may take back the last few. A commit never waits for the disk, which under a heavy
+// download stalled the UI thread for most of a second.
 const char *const schema = "PRAGMA journal_mode=WAL;"
-                           "PRAGMA synchronous=FULL;"
+                           "PRAGMA synchronous=NORMAL;"
                            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
 
 struct Statement {

@@ -136,7 +136,9 @@ QMap<QString, QString> probeInProcess(const QStringList &arguments)
 QCoro::Task<QMap<QString, QString>> ProcessFFmpegRunner::probeFormat(QStringList arguments)
 {
     // Off the UI thread: a damaged file can keep the reader busy for a while.
-    co_return co_await QtConcurrent::run(probeInProcess, arguments);
+    // Named: g++ 12 destroys a temporary inside co_await twice.
+    QFuture<QMap<QString, QString>> job = QtConcurrent::run(probeInProcess, arguments);
+    co_return co_await job;
 }
 
 extern "C" void sonivra_register_ffmpeg_runner()

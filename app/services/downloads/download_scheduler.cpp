@@ -182,7 +182,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             stem.remove(lastExtension);
             t->path = reservePath(stem + u'.' + ext);
         }
-        Files::replace(placed, *t->path);
+        co_await Files::replaceInBackground(placed, *t->path);
         removeIfExists(part);
         removeIfExists(source);
         t->state = TransferState::done;
