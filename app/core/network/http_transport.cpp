@@ -178,19 +178,33 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         receiving();
         wake.poke();
     });
+    HttpResponse response;
+    bool headRead = false;
+    bool streamBody = false;
+    bool bodyFlowing = false; // the head is dealt with: chunks may go straight to onChunk
+    std::exception_ptr chunkFailure;
     QObject::connect(raw, &QNetworkReply::readyRead, &wake, [&] {
         receiving();
+        // A streamed body is handed over right here rather than after a trip through the event
+        // loop: one event per piece instead of two, which halves the cost of a fast download.
+        if (bodyFlowing && !chunkFailure && !(request.cancel && request.cancel->isCancelled())) {
+            try {
+                request.onChunk(reply->readAll());
+                return; // "finished" wakes the loop when the body is complete
+            } catch (...) {
+                chunkFailure = std::current_exception();
+            }
+        }
         wake.poke();
     });
     QObject::connect(raw, &QNetworkReply::finished, &wake, &Wakeup::poke);
     QObject::connect(raw, &QObject::destroyed, &wake, &Wakeup::poke);
     const int cancelId = request.cancel ? request.cancel->subscribe([&wake] { wake.poke(); }) : 0;
 
-    HttpResponse response;
-    bool headRead = false;
-    bool streamBody = false;
     try {
         for (;;) {
+            if (chunkFailure)
+                std::rethrow_exception(chunkFailure);
             if (request.cancel)
                 request.cancel->checkpoint();
             if (timedOut)
@@ -220,11 +234,13 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
                     response.body += data;
                 continue;
             }
+            bodyFlowing = headRead && streamBody;
             if (reply->isFinished())
                 break;
             co_await wake.wait();
         }
     } catch (...) {
+        bodyFlowing = false;
         if (request.cancel)
             request.cancel->unsubscribe(cancelId);
         if (reply) {
