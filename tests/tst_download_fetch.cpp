@@ -3,6 +3,7 @@
 #include "core/service_addresses.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
 
@@ -17,31 +18,6 @@
 #include <httplib.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QByteArray content(qint64 size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 7 + i / 253) & 0xff);
-    return data;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
-}
-
-} // namespace
 
 class DownloadFetchTest : public QObject {
     Q_OBJECT
@@ -92,15 +68,15 @@ private slots:
 
     void resumeAppendsAMatchingPartialReply()
     {
-        const QByteArray body = content(300 * 1024);
+        const QByteArray body = TestFiles::pattern(300 * 1024);
         server->bytes(QStringLiteral("/f.mp3"), body, {.etag = "\"v1\"", .chunkSize = 32 * 1024});
         auto t = transfer();
-        writeFile(*t->part, body.left(1000));
+        TestFiles::write(*t->part, body.left(1000));
         t->etag = QStringLiteral("\"v1\"");
         const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(rangeAsked(), qMakePair(QStringLiteral("bytes=1000-"), QStringLiteral("\"v1\"")));
-        QVERIFY(readAll(*t->part) == body);
+        QVERIFY(TestFiles::readAll(*t->part) == body);
         QCOMPARE(t->state, TransferState::downloading);
         QVERIFY(progress.first() > 1000.0 / body.size()); // counted from the bytes already there
         QCOMPARE(progress.last(), 1.0);
@@ -118,16 +94,16 @@ private slots:
     {
         QFETCH(QString, storedTag);
         QFETCH(QString, range);
-        const QByteArray body = content(200 * 1024);
+        const QByteArray body = TestFiles::pattern(200 * 1024);
         // Paced, so that the first report comes early in the body.
         server->bytes(QStringLiteral("/f.mp3"), body, {.etag = "\"v2\"", .chunkSize = 16 * 1024, .pause = 20ms});
         auto t = transfer();
-        writeFile(*t->part, QByteArray(1000, 'x'));
+        TestFiles::write(*t->part, QByteArray(1000, 'x'));
         if (!storedTag.isNull())
             t->etag = storedTag;
         QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr, 0.8)).ok());
         QCOMPARE(rangeAsked().first, range);
-        QVERIFY(readAll(*t->part) == body);
+        QVERIFY(TestFiles::readAll(*t->part) == body);
         QCOMPARE(t->etag, std::optional<QString>(QStringLiteral("\"v2\"")));
         QVERIFY(progress.first() < 0.5);
         QCOMPARE(progress.last(), 0.8); // the scale of a YouTube MP3
@@ -156,11 +132,11 @@ private slots:
             res.set_content(std::string(4000, 'z'), "audio/mpeg");
         });
         auto t = transfer();
-        writeFile(*t->part, QByteArray(1000, 'a'));
+        TestFiles::write(*t->part, QByteArray(1000, 'a'));
         t->etag = QStringLiteral("\"v1\"");
         const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr));
         QCOMPARE(outcome.errorText(), QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou."));
-        QCOMPARE(readAll(*t->part), QByteArray(1000, 'a'));
+        QCOMPARE(TestFiles::readAll(*t->part), QByteArray(1000, 'a'));
     }
 
     void errorPagesAreNotMedia_data()
@@ -194,7 +170,7 @@ private slots:
         server->bytes(QStringLiteral("/empty"), QByteArray());
         auto t = transfer();
         QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/stream")), nullptr)).ok());
-        QCOMPARE(readAll(*t->part), QByteArray("012345678901234567890123456789"));
+        QCOMPARE(TestFiles::readAll(*t->part), QByteArray("012345678901234567890123456789"));
         QVERIFY(!progress.isEmpty());
         for (double p : progress)
             QCOMPARE(p, -1.0);
@@ -207,19 +183,19 @@ private slots:
     void theSizeLimitHoldsBeforeAChunkIsWritten()
     {
         service->limits.maxFileBytes = 1000;
-        server->bytes(QStringLiteral("/big"), content(5000), {.chunkSize = 700});
+        server->bytes(QStringLiteral("/big"), TestFiles::pattern(5000), {.chunkSize = 700});
         auto t = transfer();
         QCOMPARE(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/big")), nullptr)).errorText(),
                  QStringLiteral("Fișierul depășește limita de 1 GB."));
         // Chunks may be joined on the way; whatever was written is a prefix within the limit.
-        const QByteArray kept = readAll(*t->part);
+        const QByteArray kept = TestFiles::readAll(*t->part);
         QVERIFY(kept.size() <= 1000);
-        QVERIFY(kept == content(5000).left(kept.size()));
+        QVERIFY(kept == TestFiles::pattern(5000).left(kept.size()));
     }
 
     void aBrokenConnectionKeepsTheBytesForAResume()
     {
-        const QByteArray body = content(400 * 1024);
+        const QByteArray body = TestFiles::pattern(400 * 1024);
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\"", .chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
         auto t = transfer();
         const auto broken = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
@@ -232,18 +208,18 @@ private slots:
         server->clearReceived();
         QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr)).ok());
         QCOMPARE(rangeAsked().first, QStringLiteral("bytes=%1-").arg(kept));
-        QVERIFY(readAll(*t->part) == body);
+        QVERIFY(TestFiles::readAll(*t->part) == body);
     }
 
     void aCompletePartIsFetchedAgainWhenTheRangeIsRefused()
     {
-        const QByteArray body = content(10 * 1024);
+        const QByteArray body = TestFiles::pattern(10 * 1024);
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\""});
         auto t = transfer();
-        writeFile(*t->part, body);
+        TestFiles::write(*t->part, body);
         t->etag = QStringLiteral("\"e\"");
         QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr)).ok());
-        QVERIFY(readAll(*t->part) == body);
+        QVERIFY(TestFiles::readAll(*t->part) == body);
     }
 
     void grabJobIsStartedOncePolledAndFetched()

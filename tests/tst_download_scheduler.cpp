@@ -6,6 +6,7 @@
 #include "support/async_test.h"
 #include "support/fake_video_platform.h"
 #include "support/media_fixtures.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
 
@@ -22,11 +23,6 @@ namespace {
 
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Bytes that sniff as MP3 (an ID3 tag first), then a pattern.
 QByteArray pattern(qint64 size)
@@ -149,7 +145,7 @@ private slots:
             QVERIFY2(s->outcome.ok(), qPrintable(s->outcome.errorText()));
             QCOMPARE(s->outcome.value->status, SaveStatus::saved);
         }
-        QVERIFY(readAll(folder.filePath(QStringLiteral("c.mp3"))) == pattern(256 * 1024));
+        QVERIFY(TestFiles::readAll(folder.filePath(QStringLiteral("c.mp3"))) == pattern(256 * 1024));
         QVERIFY(leftovers().isEmpty());
     }
 
@@ -177,7 +173,7 @@ private slots:
     {
         server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"g1"})");
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
-        server->bytes(QStringLiteral("/app/api/grab/file"), readAll(m4a), {.contentType = "audio/mp4"});
+        server->bytes(QStringLiteral("/app/api/grab/file"), TestFiles::readAll(m4a), {.contentType = "audio/mp4"});
         bool leftFiles = false;
         service->_fetchYoutube = [&leftFiles](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             QFile(part).open(QIODevice::WriteOnly);
@@ -209,7 +205,7 @@ private slots:
 
     void pausedYoutubeFetchResumesTheFetch()
     {
-        const QByteArray audio = readAll(m4a);
+        const QByteArray audio = TestFiles::readAll(m4a);
         server->bytes(QStringLiteral("/videoplayback"), audio, {.contentType = "audio/mp4", .chunkSize = 2048, .pause = 30ms});
         FakeVideoPlatform::Setup platform;
         platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, audio.size(), 140,
@@ -234,7 +230,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QCOMPARE(*platform.manifests, 2);
         QCOMPARE(requestsTo(QStringLiteral("/app/api/grab/start")), 0);
-        QVERIFY(readAll(*t->path) == audio);
+        QVERIFY(TestFiles::readAll(*t->path) == audio);
         QVERIFY(leftovers().isEmpty());
     }
 
@@ -296,7 +292,7 @@ private slots:
         QVERIFY(runSync(service->resume(t)).ok());
         QVERIFY(t->state != TransferState::paused);
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
-        QVERIFY(readAll(*t->path) == pattern(512 * 1024));
+        QVERIFY(TestFiles::readAll(*t->path) == pattern(512 * 1024));
     }
 
     void theRequestersCancellationPauses()
@@ -327,9 +323,9 @@ private slots:
 
     void previewsLandInTheTemporaryFolder()
     {
-        server->bytes(QStringLiteral("/videoplayback"), readAll(m4a), {.contentType = "audio/mp4"});
+        server->bytes(QStringLiteral("/videoplayback"), TestFiles::readAll(m4a), {.contentType = "audio/mp4"});
         FakeVideoPlatform::Setup platform;
-        platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, readAll(m4a).size(), 140,
+        platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, TestFiles::readAll(m4a).size(), 140,
                                         server->otherHostUrl(QStringLiteral("/videoplayback"))}};
         service->_fetchYoutube = [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
             return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(platform));
@@ -338,7 +334,7 @@ private slots:
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const QString expected = QDir::temp().filePath(QStringLiteral("sonivra-audio/") + service->tasks().first()->id + QStringLiteral(".m4a"));
         QCOMPARE(*outcome.value->path, expected);
-        QVERIFY(readAll(expected) == readAll(m4a));
+        QVERIFY(TestFiles::readAll(expected) == TestFiles::readAll(m4a));
         QFile::remove(expected);
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
     }

@@ -2,6 +2,7 @@
 #include "services/youtube/youtube_audio_fetcher.h"
 #include "support/async_test.h"
 #include "support/fake_video_platform.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 #include <QElapsedTimer>
@@ -17,27 +18,6 @@ namespace {
 
 const QString unavailable = QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum.");
 const QString video = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
-
-QByteArray content(qint64 size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = char((i * 13 + i / 97) & 0xff);
-    return data;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
-}
 
 } // namespace
 
@@ -78,7 +58,7 @@ private slots:
         server = std::make_unique<TestServer>();
         dir = std::make_unique<QTemporaryDir>();
         part = dir->filePath(QStringLiteral(".transfer-1.part"));
-        body = content(256 * 1024 + 5);
+        body = TestFiles::pattern(256 * 1024 + 5);
         server->bytes(QStringLiteral("/videoplayback"), body, {.contentType = "audio/mp4", .chunkSize = 32 * 1024});
         progress.clear();
     }
@@ -92,8 +72,8 @@ private slots:
                          stream(QStringLiteral("lmt=2"), 251, -1, QStringLiteral("webm"), 160000)};
         const auto outcome = fetch(setup);
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
-        QVERIFY(readAll(part) == body);
-        QCOMPARE(readAll(part + QStringLiteral(".source.json")),
+        QVERIFY(TestFiles::readAll(part) == body);
+        QCOMPARE(TestFiles::readAll(part + QStringLiteral(".source.json")),
                  QByteArray(R"(["dQw4w9WgXcQ",140,262149,"1700000000000000"])"));
         QCOMPARE(progress.first(), 0.0);
         QCOMPARE(progress.last(), 1.0);
@@ -104,8 +84,8 @@ private slots:
 
     void aCompletePartIsNotFetchedAgain()
     {
-        writeFile(part, body);
-        writeFile(part + QStringLiteral(".source.json"), youtubeSourceSignature(QStringLiteral("dQw4w9WgXcQ"), 140, body.size(), QStringLiteral("1700000000000000")).toUtf8());
+        TestFiles::write(part, body);
+        TestFiles::write(part + QStringLiteral(".source.json"), youtubeSourceSignature(QStringLiteral("dQw4w9WgXcQ"), 140, body.size(), QStringLiteral("1700000000000000")).toUtf8());
         QVERIFY(fetch({.streams = {stream()}}).ok());
         QCOMPARE(progress, QList<double>{1.0});
         QTest::qWait(50);
@@ -118,7 +98,7 @@ private slots:
         QTest::addColumn<QString>("signature");   // the source file; empty: none
         QTest::addColumn<QString>("query");       // the stream address's query now
         QTest::addColumn<bool>("resumes");
-        const QByteArray half = content(256 * 1024 + 5).left(100000);
+        const QByteArray half = TestFiles::pattern(256 * 1024 + 5).left(100000);
         const QString same = R"(["dQw4w9WgXcQ",140,262149,"1700000000000000"])";
         QTest::newRow("matching signature resumes") << half << same << "lmt=1700000000000000" << true;
         QTest::newRow("no lmt now or before resumes") << half << R"(["dQw4w9WgXcQ",140,262149,null])" << "x=1" << true;
@@ -126,7 +106,7 @@ private slots:
         QTest::newRow("another tag starts over") << half << R"(["dQw4w9WgXcQ",141,262149,"1700000000000000"])" << "lmt=1700000000000000" << false;
         QTest::newRow("another size starts over") << half << R"(["dQw4w9WgXcQ",140,262150,"1700000000000000"])" << "lmt=1700000000000000" << false;
         QTest::newRow("no source file starts over") << half << QString() << "lmt=1700000000000000" << false;
-        QTest::newRow("a part longer than the stream starts over") << content(300 * 1024) << same << "lmt=1700000000000000" << false;
+        QTest::newRow("a part longer than the stream starts over") << TestFiles::pattern(300 * 1024) << same << "lmt=1700000000000000" << false;
     }
 
     void resumeOrStartOver()
@@ -139,12 +119,12 @@ private slots:
         QByteArray kept = existing;
         if (!resumes)
             kept.fill('#');
-        writeFile(part, kept);
+        TestFiles::write(part, kept);
         if (!signature.isEmpty())
-            writeFile(part + QStringLiteral(".source.json"), signature.toUtf8());
+            TestFiles::write(part + QStringLiteral(".source.json"), signature.toUtf8());
         const auto outcome = fetch({.streams = {stream(query)}});
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
-        QVERIFY(readAll(part) == body);
+        QVERIFY(TestFiles::readAll(part) == body);
         QCOMPARE(progress.first(), resumes ? double(existing.size()) / body.size() : 0.0);
         QTRY_VERIFY(!server->received().isEmpty());
         const QString range = server->received().first().headers.value(QStringLiteral("range"));
@@ -167,7 +147,7 @@ private slots:
         QFETCH(QString, container);
         QFETCH(qint64, size);
         QFETCH(bool, ok);
-        body = content(size);
+        body = TestFiles::pattern(size);
         server->bytes(QStringLiteral("/videoplayback"), body);
         YoutubeFetchLimits limits;
         limits.maxSize = 1000; // stands for 1 GiB
@@ -212,7 +192,7 @@ private slots:
         const auto slow = fetch({.streams = {stream()}}, steady);
         QVERIFY2(slow.ok(), qPrintable(slow.errorText()));
         QVERIFY(clock.elapsed() > 800); // two idle windows and more
-        QVERIFY(readAll(part) == body);
+        QVERIFY(TestFiles::readAll(part) == body);
 
         YoutubeFetchLimits overall;
         overall.overall = 300ms;
