@@ -23,6 +23,17 @@ public:
         return [setup] { return std::make_unique<FakeVideoPlatform>(setup); };
     }
 
+    // Only streams and bytes are faked; the rest is the real client's business.
+    QCoro::Task<VideoInfo> video(QString url, CancelSignal::Ptr cancel) override { return m_bytes.video(url, cancel); }
+    QCoro::Task<QList<VideoInfo>> search(QString text, int count, CancelSignal::Ptr cancel) override
+    {
+        return m_bytes.search(text, count, cancel);
+    }
+    QCoro::Task<PlaylistInfo> playlist(QString url, CancelSignal::Ptr cancel) override { return m_bytes.playlist(url, cancel); }
+    QCoro::Task<QList<VideoInfo>> playlistVideos(QString id, int max, CancelSignal::Ptr cancel) override
+    {
+        return m_bytes.playlistVideos(id, max, cancel);
+    }
     QCoro::Task<QList<AudioStream>> audioStreams(QString, CancelSignal::Ptr cancel) override
     {
         ++*m_setup.manifests;

@@ -18,6 +18,22 @@ struct AudioStream {
     QString url;
 };
 
+// A video as the platform reports it.
+struct VideoInfo {
+    QString id;
+    QString title;
+    QString author;
+    QString url; // the canonical watch link
+    std::optional<double> durationSeconds;
+    QString thumbnailHigh;
+    QString thumbnailMedium;
+};
+
+struct PlaylistInfo {
+    QString id;
+    QString title;
+};
+
 // The video platform, as the application needs it. A client lives on one thread and is closed
 // by its owner; every call may fail with any error.
 class VideoPlatformClient {
@@ -28,6 +44,13 @@ public:
 
     // The 11-character video ID in a link or a bare ID, or nothing.
     static std::optional<QString> parseVideoId(const QString &text);
+
+    virtual QCoro::Task<VideoInfo> video(QString url, CancelSignal::Ptr cancel) = 0;
+    // The first page of video results, in the platform's order, at most `count`.
+    virtual QCoro::Task<QList<VideoInfo>> search(QString text, int count, CancelSignal::Ptr cancel) = 0;
+    virtual QCoro::Task<PlaylistInfo> playlist(QString url, CancelSignal::Ptr cancel) = 0;
+    // The playlist's videos in order, never more than `max`.
+    virtual QCoro::Task<QList<VideoInfo>> playlistVideos(QString playlistId, int max, CancelSignal::Ptr cancel) = 0;
 
     // The audio-only streams of a video, asked for with the fixed request profile.
     virtual QCoro::Task<QList<AudioStream>> audioStreams(QString videoId, CancelSignal::Ptr cancel) = 0;

@@ -155,12 +155,95 @@ QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
     return streams;
 }
 
+namespace {
+
+constexpr std::chrono::seconds processLimit{120}; // a guard; callers set their own, shorter limits
+
+QString watchLink(const QString &id)
+{
+    return QStringLiteral("https://www.youtube.com/watch?v=") + id;
+}
+
+QList<VideoInfo> entriesOf(const QByteArray &json, int max)
+{
+    QList<VideoInfo> videos;
+    const QJsonArray entries = QJsonDocument::fromJson(json).object().value(QStringLiteral("entries")).toArray();
+    for (const QJsonValue &entry : entries) {
+        if (videos.size() >= max)
+            break;
+        const VideoInfo info = YtDlpClient::videoFromJson(entry.toObject());
+        if (!info.id.isEmpty())
+            videos.append(info);
+    }
+    return videos;
+}
+
+} // namespace
+
+VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
+{
+    VideoInfo v;
+    v.id = json.value(QStringLiteral("id")).toString();
+    if (!VideoPlatformClient::parseVideoId(v.id))
+        return {};
+    v.title = json.value(QStringLiteral("title")).toString();
+    v.author = json.value(QStringLiteral("channel")).toString(json.value(QStringLiteral("uploader")).toString());
+    v.url = watchLink(v.id);
+    const QJsonValue duration = json.value(QStringLiteral("duration"));
+    if (duration.isDouble() && duration.toDouble() > 0)
+        v.durationSeconds = duration.toDouble();
+    // The platform's standard per-video thumbnails.
+    v.thumbnailHigh = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(v.id);
+    v.thumbnailMedium = QStringLiteral("https://i.ytimg.com/vi/%1/mqdefault.jpg").arg(v.id);
+    return v;
+}
+
+QCoro::Task<VideoInfo> YtDlpClient::video(QString url, CancelSignal::Ptr cancel)
+{
+    QStringList arguments = requestProfile();
+    arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--" << url;
+    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    VideoInfo info = videoFromJson(QJsonDocument::fromJson(json).object());
+    if (info.id.isEmpty())
+        throw ApiException(QStringLiteral("yt-dlp gave no video"));
+    co_return info;
+}
+
+QCoro::Task<QList<VideoInfo>> YtDlpClient::search(QString text, int count, CancelSignal::Ptr cancel)
+{
+    QStringList arguments = requestProfile();
+    arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--"
+              << QStringLiteral("ytsearch%1:%2").arg(count).arg(text);
+    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    co_return entriesOf(json, count);
+}
+
+QCoro::Task<PlaylistInfo> YtDlpClient::playlist(QString url, CancelSignal::Ptr cancel)
+{
+    QStringList arguments = requestProfile();
+    arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--playlist-end" << "1" << "--" << url;
+    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    PlaylistInfo info{object.value(QStringLiteral("id")).toString(), object.value(QStringLiteral("title")).toString()};
+    if (info.id.isEmpty())
+        throw ApiException(QStringLiteral("yt-dlp gave no playlist"));
+    co_return info;
+}
+
+QCoro::Task<QList<VideoInfo>> YtDlpClient::playlistVideos(QString playlistId, int max, CancelSignal::Ptr cancel)
+{
+    QStringList arguments = requestProfile();
+    arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--playlist-end" << QString::number(max)
+              << "--" << QStringLiteral("https://www.youtube.com/playlist?list=") + playlistId;
+    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    co_return entriesOf(json, max);
+}
+
 QCoro::Task<QList<AudioStream>> YtDlpClient::audioStreams(QString videoId, CancelSignal::Ptr cancel)
 {
     const auto signal = CancelSignal::anyOf(cancel, m_closed);
     QStringList arguments = requestProfile();
-    arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--"
-              << QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
+    arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--" << watchLink(videoId);
     const QByteArray json = co_await run(std::move(arguments), signal, std::chrono::seconds(60));
     co_return audioStreamsFromJson(json);
 }
