@@ -4,6 +4,7 @@
 #include "core/ordered_json.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -13,6 +14,14 @@ QStringList &events()
 {
     static QStringList list;
     return list;
+}
+
+// Qt calls the message handler on whichever thread warned (its network thread, a fetch worker),
+// so the log takes a lock even though the application writes to it from the UI thread.
+QMutex &eventsLock()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 QString platformName()
@@ -54,6 +63,7 @@ void Diagnostics::record(const QString &tag, const QString &message) noexcept
             text.truncate(cut);
         }
         const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        QMutexLocker lock(&eventsLock());
         auto &list = ::events();
         list.append(stamp + u' ' + tag + u' ' + text);
         while (list.size() > maxEvents)
@@ -65,7 +75,7 @@ void Diagnostics::record(const QString &tag, const QString &message) noexcept
 
 QString Diagnostics::exportJson()
 {
-    const auto &list = ::events();
+    const QStringList list = events();
     QString out = QStringLiteral("{\n  \"platform\": ") + OrderedJson::quote(platformName())
         + QStringLiteral(",\n  \"events\": ");
     if (list.isEmpty()) {
@@ -81,10 +91,12 @@ QString Diagnostics::exportJson()
 
 QStringList Diagnostics::events()
 {
+    QMutexLocker lock(&eventsLock());
     return ::events();
 }
 
 void Diagnostics::clearForTests()
 {
+    QMutexLocker lock(&eventsLock());
     ::events().clear();
 }

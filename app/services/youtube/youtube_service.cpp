@@ -135,11 +135,12 @@ QCoro::Task<YtPlaylist> YoutubeService::playlist(QString text)
     const QString failed = QStringLiteral("Nu am putut încărca lista. Verifică linkul și reîncearcă.");
     auto platform = client();
     VideoPlatformClient *c = platform.get();
+    const Limits limit = limits; // the page may drop this service while we wait
     auto read = [c, text](CancelSignal::Ptr s) { return c->playlist(text, s); };
-    const PlaylistInfo info = co_await withinLimit<PlaylistInfo>(limits.read, failed, nullptr, std::move(read));
+    const PlaylistInfo info = co_await withinLimit<PlaylistInfo>(limit.read, failed, nullptr, std::move(read));
     const QString id = info.id;
     auto list = [c, id](CancelSignal::Ptr s) { return c->playlistVideos(id, 100, s); };
-    const QList<VideoInfo> videos = co_await withinLimit<QList<VideoInfo>>(limits.list, failed, nullptr, std::move(list));
+    const QList<VideoInfo> videos = co_await withinLimit<QList<VideoInfo>>(limit.list, failed, nullptr, std::move(list));
     YtPlaylist result{info.title, {}};
     for (const VideoInfo &v : videos.mid(0, 100))
         result.videos.append(_result(v));
