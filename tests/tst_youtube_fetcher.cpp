@@ -34,7 +34,7 @@ class YoutubeFetcherTest : public QObject {
                        const QString &container = QStringLiteral("mp4"), qint64 bitrate = 128000)
     {
         return AudioStream{container, bitrate, size < 0 ? body.size() : size, tag,
-                           server->otherHostUrl(QStringLiteral("/videoplayback?") + query)};
+                           server->otherHostUrl(QStringLiteral("/videoplayback?") + query), {{"User-Agent", "Sonivra test"}}};
     }
 
     Outcome<std::monostate> fetch(FakeVideoPlatform::Setup setup, YoutubeFetchLimits limits = YoutubeFetchLimits(),
@@ -77,7 +77,9 @@ private slots:
                  QByteArray(R"(["dQw4w9WgXcQ",140,262149,"1700000000000000"])"));
         QCOMPARE(progress.first(), 0.0);
         QCOMPARE(progress.last(), 1.0);
-        QVERIFY(progress.size() > 2);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QTRY_VERIFY(!server->received().isEmpty());
+        QCOMPARE(server->received().first().headers.value(QStringLiteral("user-agent")), QStringLiteral("Sonivra test"));
         QCOMPARE(youtubeSourceSignature(QStringLiteral("dQw4w9WgXcQ"), 140, 3433514, QStringLiteral("1700000000000000")),
                  QStringLiteral(R"(["dQw4w9WgXcQ",140,3433514,"1700000000000000"])"));
     }

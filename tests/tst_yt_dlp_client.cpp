@@ -71,6 +71,7 @@ private slots:
         QCOMPARE(streams[1].bitrate, qint64(129502));
         QCOMPARE(streams[1].size, qint64(3433514));
         QVERIFY(streams[1].url.contains(QStringLiteral("lmt=1700000000000000")));
+        QVERIFY(streams[1].headers.contains(qMakePair(QByteArray("Accept-Language"), QByteArray("en-us,en;q=0.5"))));
         QCOMPARE(streams[2].tag, 140); // "140-drc"
         QCOMPARE(streams[2].size, qint64(0)); // only an estimate: no size
         QCOMPARE(streams[3].container, QStringLiteral("webm"));

@@ -3,7 +3,9 @@
 #include "core/cancel_signal.h"
 
 #include <QCoro/QCoroTask>
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +18,8 @@ struct AudioStream {
     qint64 size = 0;    // exact size in bytes; 0 when the platform only estimates it
     int tag = 0;        // the platform's numeric format tag
     QString url;
+    // Headers the platform expects on requests for the bytes (user agent and the like).
+    QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // A video as the platform reports it.

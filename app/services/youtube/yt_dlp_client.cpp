@@ -149,6 +149,12 @@ QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
         s.size = filesize.isDouble() ? qint64(filesize.toDouble()) : 0; // an estimate is no size
         s.tag = leadingNumber.match(f.value(QStringLiteral("format_id")).toString()).captured(1).toInt();
         s.url = f.value(QStringLiteral("url")).toString();
+        const QJsonObject headers = f.value(QStringLiteral("http_headers")).toObject();
+        for (auto it = headers.begin(); it != headers.end(); ++it) {
+            // Our transport decides the encoding; the bytes must arrive as they are.
+            if (it.value().isString() && it.key().compare(QLatin1String("Accept-Encoding"), Qt::CaseInsensitive) != 0)
+                s.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
+        }
         if (!s.url.isEmpty())
             streams.append(s);
     }
@@ -256,7 +262,8 @@ QCoro::Task<> YtDlpClient::bytes(AudioStream stream, qint64 offset, ChunkCallbac
         const qint64 last = std::min(position + rangeSize, stream.size) - 1;
         HttpRequest request;
         request.url = stream.url;
-        request.headers = {{"Range", "bytes=" + QByteArray::number(position) + '-' + QByteArray::number(last)}};
+        request.headers = stream.headers;
+        request.headers.append({"Range", "bytes=" + QByteArray::number(position) + '-' + QByteArray::number(last)});
         request.cancel = signal;
         const qint64 before = position;
         request.onChunk = [&position, &onChunk](const QByteArray &chunk) {
