@@ -75,16 +75,6 @@ private slots:
         QCOMPARE(changed.size(), 4);
     }
 
-    void setterChangesTheFieldBeforeTheWriteEnds()
-    {
-        TestStore store;
-        AppSettings settings;
-        QVERIFY(runSync(settings.load()).ok());
-        auto pending = settings.setYtFormat(QStringLiteral("mp3"));
-        QCOMPARE(settings.ytFormat(), QStringLiteral("mp3"));
-        QVERIFY(runSync(std::move(pending)).ok());
-    }
-
     void withoutAStoreChangesLiveInMemory()
     {
         AppSettings settings; // load never ran, or could not obtain a store

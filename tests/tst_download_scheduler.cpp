@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(DownloadService::detectedExtension(path, QStringLiteral("x")), QStringLiteral("mp3"));
         QCOMPARE(MediaFixtures::streams(path), QStringList{QStringLiteral("audio")});
         QVERIFY(leftovers().isEmpty());
-        QVERIFY(progress.contains(0.8) || progress.last() == 1.0);
+        QVERIFY(progress.contains(0.8)); // the conversion starts where the fetch's 0.8 ends
         QVERIFY(*std::max_element(progress.begin(), progress.end()) <= 1.0);
 
         const auto start = server->received().first();
