@@ -1,40 +1,31 @@
-// vemra: the program the user starts. It loads the application module from data/app.so beside
-// itself and hands it the command line.
+// vemra: the program the user starts. It owns the window and the message loop, starts the UI
+// engine with the application module and registers the platform plugins; nothing more.
 
-#include <dlfcn.h>
-
-#include <climits>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string programFolder()
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return ".";
-    std::string path(buffer, static_cast<size_t>(length));
-    return path.substr(0, path.find_last_of('/'));
-}
-
-} // namespace
+#include "arguments.h"
+#include "main_window.h"
+#include "sonivra_engine.h"
 
 int main(int argc, char **argv)
 {
-    const std::string module = programFolder() + "/data/app.so";
-    void *handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "vemra: cannot load %s: %s\n", module.c_str(), dlerror());
+    // The windowing system and the event loop come up before any window.
+    if (!sonivra_platform_initialize(argc, argv))
         return 1;
+
+    SonivraProject *project = sonivra_project_create("data");
+    std::vector<std::string> arguments = host::entryArguments(argc, argv);
+    std::vector<const char *> pointers;
+    for (const auto &argument : arguments)
+        pointers.push_back(argument.c_str());
+    sonivra_project_set_entry_arguments(project, static_cast<int>(pointers.size()), pointers.data());
+
+    int code = 1;
+    {
+        MainWindow window(project);
+        if (window.Create("vemra", Point{10, 10}, Size{1280, 720})) {
+            window.SetQuitOnClose(true);
+            code = sonivra_platform_run_loop();
+        }
     }
-    using Entry = int (*)(int, char **);
-    auto entry = reinterpret_cast<Entry>(dlsym(handle, "sonivra_headless_main"));
-    if (!entry) {
-        std::fprintf(stderr, "vemra: %s has no entry point\n", module.c_str());
-        return 1;
-    }
-    return entry(argc, argv);
+    sonivra_project_destroy(project);
+    return code;
 }

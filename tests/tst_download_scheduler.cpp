@@ -93,7 +93,7 @@ private slots:
     {
         qputenv("HOME", home.path().toLocal8Bit());
         qunsetenv("XDG_CONFIG_HOME");
-        sonivra_register_ffmpeg_runner();
+        sonivra_register_ffmpeg_runner(nullptr);
         m4a = home.filePath(QStringLiteral("source.m4a"));
         QVERIFY(MediaFixtures::tone(m4a, 2, {"-c:a", "aac"}));
     }

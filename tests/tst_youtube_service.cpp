@@ -47,7 +47,7 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
         qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
         qputenv("FAKE_YTDLP_ARGS", argsFile.toLocal8Bit());
-        sonivra_register_ffmpeg_runner();
+        sonivra_register_ffmpeg_runner(nullptr);
         m4a = home.filePath(QStringLiteral("tone.m4a"));
         QVERIFY(MediaFixtures::tone(m4a, 1, {"-c:a", "aac"}));
     }

@@ -13,6 +13,7 @@ class Latch : public QObject {
     Q_OBJECT
 public:
     bool isSet() const { return m_set; }
+public slots:
     void set()
     {
         if (m_set)
@@ -20,6 +21,8 @@ public:
         m_set = true;
         QMetaObject::invokeMethod(this, &Latch::fired, Qt::QueuedConnection);
     }
+
+public:
     QCoro::Task<> wait()
     {
         if (!m_set)

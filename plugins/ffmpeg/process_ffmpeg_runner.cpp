@@ -141,7 +141,7 @@ QCoro::Task<QMap<QString, QString>> ProcessFFmpegRunner::probeFormat(QStringList
     co_return co_await job;
 }
 
-extern "C" void sonivra_register_ffmpeg_runner()
+extern "C" void sonivra_register_ffmpeg_runner(SonivraPluginRegistrar *)
 {
     av_log_set_level(AV_LOG_QUIET);
     static ProcessFFmpegRunner runner;

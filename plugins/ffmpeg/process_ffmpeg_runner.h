@@ -25,4 +25,6 @@ private:
     int m_nextId = 1;
 };
 
-extern "C" void sonivra_register_ffmpeg_runner();
+struct SonivraPluginRegistrar;
+// The registrar may be null: the runner needs nothing from the engine.
+extern "C" void sonivra_register_ffmpeg_runner(SonivraPluginRegistrar *registrar);

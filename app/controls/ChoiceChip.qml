@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Sonivra
+
+// A chip that shows whether it is the chosen one.
+AbstractButton {
+    id: chip
+    property string label
+    property bool selected: false
+    property var handler: null
+    text: label
+    leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    onClicked: if (handler) handler()
+    Accessible.checked: selected
+
+    background: Rectangle {
+        radius: 11
+        color: chip.selected ? AppTheme.primary : AppTheme.field
+        border.width: 1
+        border.color: AppTheme.hairline
+    }
+    contentItem: Label {
+        text: chip.label
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: chip.selected ? "white" : AppTheme.text
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

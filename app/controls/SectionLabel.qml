@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls
+import Sonivra
+
+Label {
+    property string label
+    text: label.toUpperCase()
+    font.pixelSize: 11
+    font.weight: Font.Bold
+    font.letterSpacing: 1.1
+    color: AppTheme.muted
+    bottomPadding: 10
+}

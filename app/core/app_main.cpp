@@ -1,0 +1,42 @@
+// The application module's entry: the engine calls it once its plugins are registered.
+
+#include "app_entry.h"
+#include "core/assets.h"
+#include "core/async.h"
+#include "core/root.h"
+#include "core/startup.h"
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+QCoro::Task<> start(QPointer<QQmlEngine> engine, QPointer<QQuickWindow> view)
+{
+    co_await Startup::bringUpServices();
+    if (engine && view)
+        Root::create(*engine, view->contentItem());
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void sonivra_app_main(const SonivraAppContext *context)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Sonivra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sonivra"));
+    Startup::installErrorHooks();
+
+    Assets::setFolder(QString::fromUtf8(context->assetFolder));
+    Assets::loadFonts();
+    QGuiApplication::setWindowIcon(QIcon(Assets::folder() + QStringLiteral("/icon/icon.png")));
+
+    auto *engine = static_cast<QQmlEngine *>(context->qmlEngine);
+    Root::prepareEngine(*engine);
+    Async::spawn(start(engine, static_cast<QQuickWindow *>(context->view)));
+}

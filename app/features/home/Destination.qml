@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Sonivra
+
+// One navigation destination: an icon in a pill that lights up when chosen, and its label.
+AbstractButton {
+    id: destination
+    property string glyph
+    property string label
+    property bool selected: false
+    property bool showLabel: true
+    implicitHeight: column.implicitHeight
+    Accessible.name: label
+    Accessible.checked: selected
+
+    contentItem: Item {}
+    Column {
+        id: column
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 4
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 56; height: 32; radius: 16
+            color: destination.selected ? AppTheme.alpha(AppTheme.primary, 0.18)
+                                        : (destination.hovered ? AppTheme.alpha(AppTheme.text, 0.06) : "transparent")
+            Icon {
+                anchors.centerIn: parent
+                glyph: destination.glyph
+                size: 24
+                color: destination.selected ? AppTheme.primary : AppTheme.muted
+            }
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: destination.showLabel
+            text: destination.label
+            font.pixelSize: 12
+            font.weight: destination.selected ? Font.Bold : Font.Medium
+            color: destination.selected ? AppTheme.text : AppTheme.muted
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// The page the user works in: top bar, the five pages kept alive, rail or bottom bar, and the
+// player bar under the content.
+AmbientBackground {
+    id: shell
+    readonly property alias screenState: shellState
+    readonly property bool wide: width >= 850
+    readonly property var destinations: [
+        { glyph: "lyrics", label: "Versuri" },
+        { glyph: "equalizer", label: "YouTube" },
+        { glyph: "film", label: "TikTok" },
+        { glyph: "globe", label: "Universal" },
+        { glyph: "library", label: "Bibliotecă" }
+    ]
+
+    HomeShellState {
+        id: shellState
+        shown: shell.StackView.status === StackView.Active
+        libraryState: libraryPage.screenState !== undefined ? libraryPage.screenState : null
+    }
+
+    function openPage(component) { shell.StackView.view.push(component) }
+
+    Component { id: transfersPage; TransfersScreen {} }
+    Component { id: settingsPage; SettingsScreen {} }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Top bar: the logo, then the ways to the transfers and the settings.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            Layout.leftMargin: 20
+            Layout.rightMargin: 12
+            spacing: 4
+            Image {
+                source: Assets.url("logo.png")
+                Layout.preferredHeight: 38
+                Layout.preferredWidth: 38 * sourceSize.width / Math.max(1, sourceSize.height)
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+            }
+            Item { Layout.fillWidth: true }
+            TopBarButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: shell.openPage(transfersPage) }
+            TopBarButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: shell.openPage(settingsPage) }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            NavigationRail {
+                objectName: "navigationRail"
+                visible: shell.wide
+                Layout.fillHeight: true
+                destinations: shell.destinations
+                currentIndex: shellState.selectedIndex
+                onChosen: index => shellState._select(index)
+            }
+
+            // The pages and the player bar share one column of at most 1100 pixels.
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                ColumnLayout {
+                    width: Math.min(parent.width, 1100)
+                    height: parent.height
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 0
+                    StackLayout {
+                        id: pages
+                        objectName: "pages"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        currentIndex: shellState.selectedIndex
+                        LyricsScreen { id: lyricsPage; glows: false }
+                        YoutubeScreen { glows: false }
+                        TiktokScreen { glows: false }
+                        UniversalScreen { glows: false }
+                        LibraryScreen {
+                            id: libraryPage
+                            glows: false
+                            useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
+                        }
+                    }
+                    Item {
+                        // The app-wide player bar sits here, under every page.
+                        objectName: "playerBarSlot"
+                        Layout.fillWidth: true
+                        implicitHeight: childrenRect.height
+                    }
+                }
+            }
+        }
+
+        NavigationBar {
+            objectName: "navigationBar"
+            visible: !shell.wide
+            Layout.fillWidth: true
+            destinations: shell.destinations
+            currentIndex: shellState.selectedIndex
+            labelsForAll: shellState.textScaleFactor <= 1.4
+            onChosen: index => shellState._select(index)
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#include "features/home/home_shell_state.h"
+
+#include "features/home/incoming_links.h"
+
+#include <QGuiApplication>
+
+namespace {
+IncomingLinks *&installedLinks()
+{
+    static IncomingLinks *links = nullptr;
+    return links;
+}
+} // namespace
+
+IncomingLinks *IncomingLinks::current() { return installedLinks(); }
+
+void IncomingLinks::install(IncomingLinks *links) { installedLinks() = links; }
+
+HomeShellState::HomeShellState(QObject *parent) : QObject(parent)
+{
+    if (IncomingLinks *links = IncomingLinks::current()) {
+        if (!links->url().isEmpty())
+            m_selected = Universal;
+        m_sharedConnection = connect(links, &IncomingLinks::urlChanged, this, &HomeShellState::_shared);
+    }
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_lifecycleConnection = connect(application, &QGuiApplication::applicationStateChanged, this,
+                                        [](Qt::ApplicationState state) {
+                                            if (state == Qt::ApplicationActive && IncomingLinks::current())
+                                                IncomingLinks::current()->receive();
+                                        });
+    }
+}
+
+HomeShellState::~HomeShellState()
+{
+    disconnect(m_sharedConnection);
+    disconnect(m_lifecycleConnection);
+}
+
+void HomeShellState::setLibraryState(QObject *state)
+{
+    if (m_library == state)
+        return;
+    m_library = state;
+    emit pageStatesChanged();
+}
+
+void HomeShellState::setLyricsState(QObject *state)
+{
+    if (m_lyrics == state)
+        return;
+    m_lyrics = state;
+    emit pageStatesChanged();
+}
+
+void HomeShellState::setSelected(int index)
+{
+    if (index < Lyrics || index > Library || index == m_selected)
+        return;
+    m_selected = index;
+    emit selectedIndexChanged();
+}
+
+void HomeShellState::_select(int index)
+{
+    setSelected(index);
+    // Files saved meanwhile appear: the library reloads every time it is chosen.
+    if (index == Library && m_library)
+        QMetaObject::invokeMethod(m_library, "_load");
+}
+
+void HomeShellState::onUseReference(const QString &address, const QString &name)
+{
+    if (m_lyrics)
+        QMetaObject::invokeMethod(m_lyrics, "useReference", Q_ARG(QString, address), Q_ARG(QString, name));
+    setSelected(Lyrics);
+}
+
+void HomeShellState::_shared()
+{
+    IncomingLinks *links = IncomingLinks::current();
+    if (m_shown && links && !links->url().isEmpty())
+        setSelected(Universal);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// The home shell: which of the five pages shows, the way to the library and lyrics pages'
+// states, and links shared in.
+class HomeShellState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    // Whether the shell is the page on top; shared links switch pages only then.
+    Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
+    Q_PROPERTY(QObject *libraryState READ libraryState WRITE setLibraryState NOTIFY pageStatesChanged)
+    Q_PROPERTY(QObject *lyricsState READ lyricsState WRITE setLyricsState NOTIFY pageStatesChanged)
+    // The user's text scale; the bottom bar labels only the selected page above 1.4.
+    Q_PROPERTY(qreal textScaleFactor MEMBER m_textScale NOTIFY textScaleFactorChanged)
+public:
+    enum Page { Lyrics = 0, Youtube, Tiktok, Universal, Library };
+    Q_ENUM(Page)
+
+    explicit HomeShellState(QObject *parent = nullptr);
+    ~HomeShellState() override;
+
+    int selectedIndex() const { return m_selected; }
+    QObject *libraryState() const { return m_library; }
+    void setLibraryState(QObject *state);
+    QObject *lyricsState() const { return m_lyrics; }
+    void setLyricsState(QObject *state);
+
+    Q_INVOKABLE void _select(int index);
+    // From the library page: an uploaded audio reference goes to the lyrics page.
+    Q_INVOKABLE void onUseReference(const QString &address, const QString &name);
+
+signals:
+    void selectedIndexChanged();
+    void shownChanged();
+    void pageStatesChanged();
+    void textScaleFactorChanged();
+
+private:
+    void _shared();
+    void setSelected(int index);
+
+    int m_selected = Lyrics;
+    bool m_shown = true;
+    qreal m_textScale = 1.0;
+    QPointer<QObject> m_library;
+    QPointer<QObject> m_lyrics;
+    QMetaObject::Connection m_sharedConnection;
+    QMetaObject::Connection m_lifecycleConnection;
+};

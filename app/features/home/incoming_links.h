@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Links shared into the application, as the home shell sees them. The incoming-share service
+// installs the implementation; without one no link ever arrives.
+class IncomingLinks : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The last link shared in; empty while none came.
+    virtual QString url() const = 0;
+    // Asks the platform for a link shared while the application was in the background.
+    virtual void receive() = 0;
+
+    static IncomingLinks *current();
+    static void install(IncomingLinks *links);
+
+signals:
+    void urlChanged();
+};

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// One transfer: name, status, progress while active, and the buttons its state allows.
+GlassCard {
+    id: transferCard
+    property var card
+    signal pause()
+    signal resume()
+    signal cancel()
+    spacing: 6
+
+    Label {
+        objectName: "name"
+        Layout.fillWidth: true
+        text: transferCard.card.name
+        font.weight: Font.Bold
+        font.pixelSize: 15
+        color: AppTheme.text
+        elide: Text.ElideMiddle
+    }
+    Label {
+        objectName: "status"
+        Layout.fillWidth: true
+        text: transferCard.card.status
+        font.pixelSize: 13
+        color: AppTheme.muted
+        wrapMode: Text.Wrap
+    }
+    ProgressBar {
+        objectName: "progress"
+        visible: transferCard.card.active
+        Layout.fillWidth: true
+        from: 0
+        to: 1
+        indeterminate: transferCard.card.progress < 0
+        value: Math.max(0, transferCard.card.progress)
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 4
+        CardButton { objectName: "pauseButton"; visible: transferCard.card.canPause; text: "Pauză"; glyph: "pause"; onClicked: transferCard.pause() }
+        CardButton { objectName: "resumeButton"; visible: transferCard.card.canResume; text: "Reia"; glyph: "refresh"; onClicked: transferCard.resume() }
+        CardButton { objectName: "cancelButton"; visible: transferCard.card.canCancel; text: "Anulează"; glyph: "close"; onClicked: transferCard.cancel() }
+    }
+
+    component CardButton: Button {
+        property string glyph
+        flat: true
+        font.capitalization: Font.MixedCase
+        icon.source: AppTheme.icon(glyph)
+        icon.color: AppTheme.primary
+        icon.width: 18
+        icon.height: 18
+    }
+}

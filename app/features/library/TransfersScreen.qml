@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// Every transfer of the download manager with its state, progress and buttons.
+AmbientBackground {
+    id: page
+    readonly property alias screenState: transfers
+
+    TransfersScreenState { id: transfers }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            Layout.leftMargin: 12
+            spacing: 8
+            ToolButton {
+                objectName: "backButton"
+                Accessible.name: "Înapoi"
+                contentItem: Item { Icon { anchors.centerIn: parent; glyph: "arrow_back"; color: AppTheme.text } }
+                onClicked: page.StackView.view.pop()
+            }
+            Label { text: "Descărcări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+        }
+
+        Label {
+            objectName: "emptyText"
+            visible: transfers.cards.length === 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "Nu ai descărcări în această sesiune."
+            color: AppTheme.muted
+            font.pixelSize: 14
+        }
+
+        ListView {
+            id: list
+            objectName: "transferList"
+            visible: transfers.cards.length > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.maximumWidth: 900
+            Layout.alignment: Qt.AlignHCenter
+            clip: true
+            spacing: 12
+            topMargin: 8
+            bottomMargin: 24
+            leftMargin: 16
+            rightMargin: 16
+            model: transfers.cards
+            ScrollBar.vertical: ScrollBar {}
+            delegate: TransferCard {
+                required property var modelData
+                width: list.width - list.leftMargin - list.rightMargin
+                card: modelData
+                onPause: transfers.pause(modelData.id)
+                onResume: transfers.resume(modelData.id)
+                onCancel: transfers.cancel(modelData.id)
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// Where files go, the YouTube defaults, the diagnostics, and what the application is.
+AmbientBackground {
+    id: page
+    readonly property alias screenState: settings
+
+    SettingsScreenState {
+        id: settings
+        onSnack: text => Snack.show(text)
+        Component.onCompleted: load()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 48, 760)
+            x: (parent.width - width) / 2
+            y: 16
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 16
+                spacing: 8
+                ToolButton {
+                    objectName: "backButton"
+                    Accessible.name: "Înapoi"
+                    contentItem: Item { Icon { anchors.centerIn: parent; glyph: "arrow_back"; color: AppTheme.text } }
+                    onClicked: page.StackView.view.pop()
+                }
+                Label { text: "Setări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+            }
+
+            SectionLabel { label: "Descărcări" }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                RowLayout {
+                    spacing: 10
+                    Icon { glyph: "folder"; color: AppTheme.secondary }
+                    Label { text: "Folderul Sonivra"; font.weight: Font.Bold; font.pixelSize: 15; color: AppTheme.text }
+                }
+                Label {
+                    objectName: "folderPath"
+                    Layout.fillWidth: true
+                    text: settings.folderPath !== "" ? settings.folderPath : "Se încarcă…"
+                    color: AppTheme.text
+                    font.pixelSize: 14
+                    wrapMode: Text.WrapAnywhere
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Toate melodiile și clipurile se salvează automat aici."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    spacing: 10
+                    GradientButton {
+                        objectName: "openFolderButton"
+                        Layout.fillWidth: true
+                        label: "Deschide folderul"
+                        glyph: "folder_open"
+                        gradient: AppTheme.folderGradient
+                        handler: () => settings._openFolder()
+                    }
+                    ToolButton {
+                        objectName: "copyPathButton"
+                        enabled: settings.folderPath !== ""
+                        Accessible.name: "Copiază calea"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Copiază calea"
+                        contentItem: Item { Icon { anchors.centerIn: parent; glyph: "copy"; color: parent.parent.enabled ? AppTheme.text : AppTheme.muted } }
+                        onClicked: settings.copyPath()
+                    }
+                }
+            }
+
+            SectionLabel { label: "YouTube — implicit" }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 10
+                Label { text: "Format implicit"; color: AppTheme.text; font.pixelSize: 14; font.weight: Font.DemiBold }
+                SegmentedSelector {
+                    objectName: "formatSelector"
+                    Layout.preferredWidth: 240
+                    options: [{ label: "M4A", value: "m4a" }, { label: "MP3", value: "mp3" }]
+                    value: settings.ytFormat
+                    onChosen: value => settings.chooseFormat(value)
+                }
+                Label {
+                    Layout.topMargin: 8
+                    text: "Calitate MP3 implicită"
+                    color: AppTheme.text
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: settings.qualities
+                        delegate: ChoiceChip {
+                            required property string modelData
+                            objectName: "quality" + modelData
+                            label: modelData
+                            selected: modelData === settings.ytQuality
+                            handler: () => settings.chooseQuality(modelData)
+                        }
+                    }
+                }
+            }
+
+            Button {
+                objectName: "copyDiagnosticsButton"
+                Layout.bottomMargin: 20
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "Copiază diagnosticul tehnic"
+                icon.source: AppTheme.icon("bug")
+                icon.color: AppTheme.primary
+                onClicked: settings.copyDiagnostics()
+            }
+
+            SectionLabel { label: "Despre" }
+            GlassCard {
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 14
+                    Image {
+                        source: Assets.url("icon/icon.png")
+                        sourceSize: Qt.size(88, 88)
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 44
+                        layer.enabled: false
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Label { text: "Sonivra"; font.weight: Font.Bold; font.pixelSize: 16; color: AppTheme.text }
+                        Label { text: "Creator de versuri • YouTube • TikTok"; color: AppTheme.muted; font.pixelSize: 13 }
+                    }
+                }
+            }
+        }
+    }
+}

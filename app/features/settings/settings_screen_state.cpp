@@ -1,0 +1,91 @@
+#include "features/settings/settings_screen_state.h"
+
+#include "core/app_settings.h"
+#include "core/async.h"
+#include "core/diagnostics.h"
+#include "services/downloads/download_service.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QtConcurrent>
+
+SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent)
+{
+    connect(&AppSettings::I(), &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
+}
+
+QString SettingsScreenState::ytFormat() const { return AppSettings::I().ytFormat(); }
+
+QString SettingsScreenState::ytQuality() const { return AppSettings::I().ytQuality(); }
+
+QStringList SettingsScreenState::qualities() const
+{
+    return {QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("192"), QStringLiteral("256"),
+            QStringLiteral("320")};
+}
+
+void SettingsScreenState::load() { Async::spawn(loadFolder()); }
+
+QCoro::Task<> SettingsScreenState::loadFolder()
+{
+    QPointer<SettingsScreenState> self(this);
+    // Making the folder touches the disk; a slow or sleeping drive must not freeze the page.
+    QFuture<QString> job = QtConcurrent::run([]() -> QString {
+        try {
+            return DownloadService::folderPath();
+        } catch (const std::exception &) {
+            return {}; // the page keeps saying "Se încarcă…"
+        }
+    });
+    const QString path = co_await job;
+    if (!self || !self->m_shown || path.isEmpty())
+        co_return;
+    self->m_folderPath = path;
+    emit self->folderPathChanged();
+}
+
+void SettingsScreenState::_openFolder()
+{
+    if (m_folderPath.isEmpty())
+        return;
+    // No shell and no extra environment: the path is one argument, whatever it contains.
+    QProcess process;
+    process.setProgram(m_fileManager);
+    process.setArguments({m_folderPath});
+    if (!process.startDetached())
+        emit snack(QStringLiteral("Folder: ") + m_folderPath);
+}
+
+void SettingsScreenState::copyPath()
+{
+    if (m_folderPath.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(m_folderPath);
+    emit snack(QStringLiteral("Cale copiată."));
+}
+
+void SettingsScreenState::copyDiagnostics() { QGuiApplication::clipboard()->setText(Diagnostics::exportJson()); }
+
+void SettingsScreenState::chooseFormat(const QString &value) { Async::spawn(setFormat(value)); }
+
+void SettingsScreenState::chooseQuality(const QString &value) { Async::spawn(setQuality(value)); }
+
+QCoro::Task<> SettingsScreenState::setFormat(QString value)
+{
+    QPointer<SettingsScreenState> self(this);
+    co_await AppSettings::I().setYtFormat(value);
+    if (self)
+        emit self->settingsChanged();
+}
+
+QCoro::Task<> SettingsScreenState::setQuality(QString value)
+{
+    QPointer<SettingsScreenState> self(this);
+    co_await AppSettings::I().setYtQuality(value);
+    if (self)
+        emit self->settingsChanged();
+}

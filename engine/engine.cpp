@@ -1,0 +1,315 @@
+// The UI engine on Qt Quick: one QQmlEngine and one QQuickWindow per view controller, the
+// application module loaded from the project, and a small top-level window layer for Linux.
+
+#include "app_entry.h"
+#include "plugin_registrar.h"
+#include "sonivra_engine.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWindow>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcEngine, "sonivra.engine")
+
+struct SonivraProject {
+    QString dataFolder;
+    QString assetFolder;
+    QString appModule;
+    std::vector<std::string> arguments;
+};
+
+struct SonivraEngine {
+    SonivraViewController *controller = nullptr;
+    QQmlEngine *qml = nullptr;
+    std::map<std::string, std::unique_ptr<SonivraPluginRegistrar>> registrars;
+    QObject *context = nullptr; // owner of connections that must die with the engine
+};
+
+struct SonivraViewController {
+    SonivraEngine engine;
+    QQuickWindow *view = nullptr;
+    SonivraProject project;
+    std::vector<const char *> argumentPointers;
+    QByteArray assetFolder;
+};
+
+namespace {
+
+std::unique_ptr<QGuiApplication> g_application;
+int g_argc = 0;
+std::vector<std::string> g_argvStorage;
+std::vector<char *> g_argv;
+
+QString programFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QQuickWindow *viewOf(uintptr_t handle) { return reinterpret_cast<QQuickWindow *>(handle); }
+
+// Fires once the view shows something: its first rendered frame, or, while the view cannot be
+// rendered because its window is still hidden, the moment the application has put its root in.
+void whenReady(SonivraViewController *controller, SonivraFrameCallback callback, void *user)
+{
+    QQuickWindow *view = controller->view;
+    auto done = std::make_shared<bool>(false);
+    auto fire = [done, callback, user] {
+        if (*done)
+            return;
+        *done = true;
+        callback(user);
+    };
+    QObject::connect(view, &QQuickWindow::frameSwapped, controller->engine.context, fire, Qt::QueuedConnection);
+    auto checkContent = [view, fire] {
+        if (!view->isExposed() && !view->contentItem()->childItems().isEmpty())
+            fire();
+    };
+    QObject::connect(view->contentItem(), &QQuickItem::childrenChanged, controller->engine.context, checkContent,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(0, controller->engine.context, checkContent);
+}
+
+class TopLevelWindow : public QWindow {
+public:
+    TopLevelWindow(SonivraMessageHandler handler, void *user) : m_handler(handler), m_user(user) {}
+
+    void send(SonivraMessageKind kind)
+    {
+        SonivraWindowMessage message{kind, width(), height()};
+        m_handler(m_user, &message);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore(); // the owner decides; it destroys the window when it agrees
+            send(SONIVRA_MESSAGE_CLOSE);
+            return true;
+        case QEvent::Resize:
+            send(SONIVRA_MESSAGE_SIZE);
+            break;
+        case QEvent::FocusIn:
+            send(SONIVRA_MESSAGE_ACTIVATE);
+            break;
+        case QEvent::ApplicationFontChange:
+            send(SONIVRA_MESSAGE_FONT_CHANGE);
+            break;
+        case QEvent::ScreenChangeInternal:
+            send(SONIVRA_MESSAGE_DPI_CHANGED);
+            break;
+        default:
+            break;
+        }
+        return QWindow::event(event);
+    }
+
+private:
+    SonivraMessageHandler m_handler;
+    void *m_user;
+};
+
+} // namespace
+
+struct SonivraWindow {
+    std::unique_ptr<TopLevelWindow> window;
+};
+
+extern "C" {
+
+bool sonivra_platform_initialize(int argc, char **argv)
+{
+    if (g_application)
+        return true;
+    // Qt's own event loop: on GLib's, Qt Network's cross-thread wake-ups cost about twice the CPU
+    // of a fast download.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    g_argvStorage.assign(argv, argv + argc);
+    g_argv.clear();
+    for (auto &argument : g_argvStorage)
+        g_argv.push_back(argument.data());
+    g_argv.push_back(nullptr);
+    g_argc = argc;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    g_application = std::make_unique<QGuiApplication>(g_argc, g_argv.data());
+    // The host ends the process when its main window is destroyed, not Qt.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+int sonivra_platform_run_loop(void) { return QGuiApplication::exec(); }
+
+void sonivra_platform_quit(int code) { QCoreApplication::exit(code); }
+
+SonivraProject *sonivra_project_create(const char *data_folder)
+{
+    auto *project = new SonivraProject;
+    const QDir data(QDir(programFolder()).absoluteFilePath(QString::fromUtf8(data_folder)));
+    project->dataFolder = data.absolutePath();
+    project->assetFolder = data.absoluteFilePath(QStringLiteral("assets"));
+    project->appModule = data.absoluteFilePath(QStringLiteral("app.so"));
+    return project;
+}
+
+void sonivra_project_set_entry_arguments(SonivraProject *project, int count, const char *const *arguments)
+{
+    project->arguments.assign(arguments, arguments + count);
+}
+
+void sonivra_project_destroy(SonivraProject *project) { delete project; }
+
+SonivraViewController *sonivra_view_controller_create(int width, int height, const SonivraProject *project)
+{
+    if (!g_application || !project)
+        return nullptr;
+    QLibrary module(project->appModule);
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    auto entry = reinterpret_cast<SonivraAppEntry>(module.resolve("sonivra_app_main"));
+    if (!entry) {
+        qCCritical(lcEngine) << "cannot start the application module:" << module.errorString();
+        return nullptr;
+    }
+
+    auto *controller = new SonivraViewController;
+    controller->project = *project;
+    for (const auto &argument : controller->project.arguments)
+        controller->argumentPointers.push_back(argument.c_str());
+    controller->assetFolder = project->assetFolder.toUtf8();
+    controller->engine.controller = controller;
+    controller->engine.context = new QObject;
+    controller->engine.qml = new QQmlEngine;
+    controller->engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    controller->view = new QQuickWindow;
+    controller->view->setColor(QColor(0xFF07070C));
+    controller->view->resize(width, height);
+
+    QTimer::singleShot(0, controller->engine.context, [controller, entry] {
+        const SonivraAppContext context{
+            controller->engine.qml, controller->view, controller->assetFolder.constData(),
+            static_cast<int>(controller->argumentPointers.size()), controller->argumentPointers.data()};
+        entry(&context);
+    });
+    return controller;
+}
+
+SonivraEngine *sonivra_view_controller_get_engine(SonivraViewController *controller)
+{
+    return controller && controller->engine.qml ? &controller->engine : nullptr;
+}
+
+SonivraView *sonivra_view_controller_get_view(SonivraViewController *controller)
+{
+    return controller && controller->view ? reinterpret_cast<SonivraView *>(controller->view) : nullptr;
+}
+
+bool sonivra_view_controller_handle_top_level_message(SonivraViewController *, const SonivraWindowMessage *,
+                                                      intptr_t *)
+{
+    // The view receives its input from the window system itself; nothing to take over here.
+    return false;
+}
+
+void sonivra_view_controller_force_redraw(SonivraViewController *controller) { controller->view->update(); }
+
+void sonivra_view_controller_destroy(SonivraViewController *controller)
+{
+    if (!controller)
+        return;
+    delete controller->engine.context;
+    // Items first, while the engine that made them still exists.
+    for (QQuickItem *item : controller->view->contentItem()->childItems())
+        delete item;
+    delete controller->view;
+    delete controller->engine.qml;
+    delete controller;
+}
+
+uintptr_t sonivra_view_get_native_handle(SonivraView *view) { return reinterpret_cast<uintptr_t>(view); }
+
+SonivraPluginRegistrar *sonivra_engine_get_registrar_for_plugin(SonivraEngine *engine, const char *plugin_name)
+{
+    auto &slot = engine->registrars[plugin_name];
+    if (!slot) {
+        slot = std::make_unique<SonivraPluginRegistrar>();
+        slot->pluginName = QString::fromUtf8(plugin_name);
+        slot->qmlEngine = engine->qml;
+        slot->view = engine->controller->view;
+    }
+    return slot.get();
+}
+
+void sonivra_engine_set_next_frame_callback(SonivraEngine *engine, SonivraFrameCallback callback, void *user_data)
+{
+    whenReady(engine->controller, callback, user_data);
+}
+
+void sonivra_engine_reload_system_fonts(SonivraEngine *)
+{
+    // Setting the font again makes every text measure itself anew with what the system now has.
+    QGuiApplication::setFont(QGuiApplication::font());
+}
+
+SonivraWindow *sonivra_window_create(const char *title, int x, int y, int width, int height,
+                                     SonivraMessageHandler handler, void *user_data)
+{
+    if (!g_application)
+        return nullptr;
+    auto *window = new SonivraWindow{std::make_unique<TopLevelWindow>(handler, user_data)};
+    window->window->setTitle(QString::fromUtf8(title));
+    window->window->setGeometry(x, y, width, height);
+    window->window->create();
+    return window;
+}
+
+void sonivra_window_set_icon(SonivraWindow *window, const char *png_path)
+{
+    window->window->setIcon(QIcon(QString::fromUtf8(png_path)));
+}
+
+void sonivra_window_show(SonivraWindow *window) { window->window->show(); }
+
+void sonivra_window_client_size(SonivraWindow *window, int *width, int *height)
+{
+    *width = window->window->width();
+    *height = window->window->height();
+}
+
+void sonivra_window_set_child(SonivraWindow *window, uintptr_t child)
+{
+    QQuickWindow *view = viewOf(child);
+    view->setParent(window->window.get());
+    view->setGeometry(0, 0, window->window->width(), window->window->height());
+    view->show();
+    view->requestActivate();
+}
+
+void sonivra_window_move_child(SonivraWindow *, uintptr_t child, int width, int height)
+{
+    viewOf(child)->setGeometry(0, 0, width, height);
+}
+
+void sonivra_window_focus_child(SonivraWindow *, uintptr_t child) { viewOf(child)->requestActivate(); }
+
+void sonivra_window_destroy(SonivraWindow *window) { delete window; }
+
+} // extern "C"

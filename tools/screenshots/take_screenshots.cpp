@@ -1,0 +1,131 @@
+// Renders every page of the window to PNG files, for looking at them: the splash, the five pages
+// of the shell wide and narrow, the transfers page empty and with transfers, the settings page.
+// Run by scripts/screenshots under Xvfb, so shader effects and the real font rendering apply.
+
+#include "core/assets.h"
+#include "core/preferences.h"
+#include "core/root.h"
+#include "features/home/home_shell_state.h"
+#include "features/splash/splash_screen_state.h"
+#include "services/downloads/download_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template<typename T>
+T *find(QObject *root)
+{
+    return root->findChild<T *>();
+}
+
+
+void push(QQuickItem *root, const char *buttonName)
+{
+    // The top-bar buttons are ToolButtons: clicking through their signal is enough here.
+    if (auto *button = root->findChild<QObject *>(QString::fromLatin1(buttonName)))
+        QMetaObject::invokeMethod(button, "clicked");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc < 3) {
+        qWarning("usage: take_screenshots <asset folder> <output folder>");
+        return 2;
+    }
+    Assets::setFolder(QString::fromLocal8Bit(argv[1]));
+    Assets::loadFonts();
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    out.mkpath(QStringLiteral("."));
+
+    QTemporaryDir storeDir;
+    auto store = SqlitePreferences::open(storeDir.filePath(QStringLiteral("prefs.sqlite")));
+    // Transfers of an earlier run: one saved, one paused, one failed with its message.
+    store->write(QStringLiteral("transfersV2"), QStringLiteral(R"([
+        {"id":"4","url":"https://example.com/a","name":"Imagine Dragons - Believer.mp3","state":"downloading","progress":0.42},
+        {"id":"3","url":"https://example.com/b","name":"Lo-fi beats to study.m4a","state":"queued"},
+        {"id":"2","url":"https://example.com/c","name":"Clip concert.mp4","state":"failed","error":"Serverul nu răspunde. Încearcă din nou."},
+        {"id":"1","url":"https://example.com/d","name":"Podcast episodul 12.mp3","state":"done","progress":1}])"));
+    Preferences::setForTests(store.get());
+
+    QQmlEngine engine;
+    Root::prepareEngine(engine);
+    QQuickWindow window;
+    window.setColor(QColor(0xFF07070C));
+    window.resize(1280, 720);
+    window.show();
+    QQuickItem *root = Root::create(engine, window.contentItem(), {{QStringLiteral("splashDuration"), 600000}});
+    if (!root)
+        return 1;
+    auto shot = [&](const QString &name) {
+        settle(450);
+        window.grabWindow().save(out.filePath(name + QStringLiteral(".png")));
+    };
+
+    settle(1200);
+    window.grabWindow().save(out.filePath(QStringLiteral("01-splash.png")));
+    find<SplashScreenState>(root)->_goHome();
+    settle(600);
+
+    auto *shell = find<HomeShellState>(root);
+    const char *pages[] = {"versuri", "youtube", "tiktok", "universal", "biblioteca"};
+    for (int i = 0; i < 5; ++i) {
+        shell->_select(i);
+        shot(QStringLiteral("02-wide-%1-%2").arg(i).arg(QLatin1String(pages[i])));
+    }
+    window.resize(720, 900);
+    shell->_select(1);
+    shot(QStringLiteral("03-narrow-youtube"));
+    window.resize(1280, 720);
+
+    push(root, "settingsButton");
+    shot(QStringLiteral("04-settings"));
+    QMetaObject::invokeMethod(root, "back");
+    settle(300);
+
+    push(root, "transfersButton");
+    shot(QStringLiteral("05-transfers-empty"));
+    QMetaObject::invokeMethod(root, "back");
+    settle(300);
+    // Load the stored transfers, then show some of them as running.
+    auto loading = DownloadService::I().load();
+    settle(300);
+    for (const auto &t : DownloadService::I().tasks()) {
+        if (t->id == QLatin1String("4")) {
+            t->state = TransferState::downloading;
+            t->progress = 0.42;
+        } else if (t->id == QLatin1String("3")) {
+            t->state = TransferState::downloading;
+            t->progress = -1;
+        }
+    }
+    emit DownloadService::I().changed();
+    push(root, "transfersButton");
+    shot(QStringLiteral("06-transfers"));
+    window.resize(720, 900);
+    shot(QStringLiteral("07-transfers-narrow"));
+    return 0;
+}
