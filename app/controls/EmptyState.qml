@@ -28,7 +28,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        font.pixelSize: 13.5
+        font.pointSize: 13.5 * 0.75 // 13.5 px at 96 dpi; pixel sizes are whole
         color: AppTheme.muted
     }
 }

@@ -28,7 +28,7 @@ AbstractButton {
                 Icon { glyph: "paste"; size: 16; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: "Lipește"
-                    font.pixelSize: 12.5
+                    font.pointSize: 12.5 * 0.75 // 12.5 px at 96 dpi; pixel sizes are whole
                     font.weight: Font.Bold
                     color: AppTheme.primary
                     anchors.verticalCenter: parent.verticalCenter

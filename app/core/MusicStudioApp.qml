@@ -24,10 +24,8 @@ Control {
         StackView {
             id: stack
             anchors.fill: parent
-            initialItem: SplashScreen {
-                delay: app.splashDuration
-                onGoHome: stack.replace(null, homeShell)
-            }
+            // From a component: the stack then destroys the splash once it is replaced.
+            initialItem: splash
             // Pages on top of the shell fade in and out; the splash leaves the same way.
             replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 } }
             replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 } }
@@ -39,6 +37,13 @@ Control {
         SnackBar { id: snackBar }
     }
 
+    Component {
+        id: splash
+        SplashScreen {
+            delay: app.splashDuration
+            onGoHome: stack.replace(null, homeShell)
+        }
+    }
     Component { id: homeShell; HomeShell {} }
 
     // The system's back action closes a page opened on top of the shell.

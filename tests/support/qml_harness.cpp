@@ -1,0 +1,132 @@
+#include "support/qml_harness.h"
+
+#include "core/assets.h"
+#include "core/root.h"
+
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QMutex warningsLock;
+QStringList &collected()
+{
+    static QStringList warnings;
+    return warnings;
+}
+QtMessageHandler previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Noise of a machine without a desktop session, not of our code.
+    const bool environmentNoise = message.startsWith(QLatin1String("QStandardPaths:"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !environmentNoise) {
+        QMutexLocker lock(&warningsLock);
+        collected() << message;
+    }
+    if (previous)
+        previous(type, context, message);
+}
+
+} // namespace
+
+QmlTestEnvironment::QmlTestEnvironment()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void QmlTestEnvironment::afterApplication()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Assets::setFolder(QStringLiteral(SONIVRA_ASSET_DIR));
+    Assets::loadFonts();
+    previous = qInstallMessageHandler(collect);
+}
+
+QmlHarness::QmlHarness(int width, int height)
+{
+    Root::prepareEngine(m_engine);
+    m_window.setColor(QColor(0xFF07070C));
+    m_window.resize(width, height);
+    m_window.show();
+    QTest::qWaitForWindowExposed(&m_window);
+}
+
+QmlHarness::~QmlHarness()
+{
+    delete m_root;
+}
+
+QQuickItem *QmlHarness::load(const QByteArray &qml, const QVariantMap &properties)
+{
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Sonivra\n" + qml,
+                      QUrl(QStringLiteral("qrc:/tests/subject.qml")));
+    if (component.isError()) {
+        QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    QObject *made = component.createWithInitialProperties(properties);
+    m_root = qobject_cast<QQuickItem *>(made);
+    if (!m_root) {
+        delete made;
+        QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_root->setParentItem(m_window.contentItem());
+    m_root->setSize(m_window.size());
+    return m_root;
+}
+
+void QmlHarness::resize(int width, int height)
+{
+    m_window.resize(width, height);
+    if (m_root)
+        m_root->setSize(QSizeF(width, height));
+    QCoreApplication::processEvents();
+}
+
+void QmlHarness::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QQuickWindow *window = item->window();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QList<QQuickItem *> QmlHarness::items(QQuickItem *from)
+{
+    QList<QQuickItem *> all;
+    for (QQuickItem *child : from->childItems()) {
+        all << child;
+        all << items(child);
+    }
+    return all;
+}
+
+QList<QQuickItem *> QmlHarness::named(QQuickItem *from, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : items(from))
+        if (item->objectName() == objectName)
+            found << item;
+    return found;
+}
+
+QQuickItem *QmlHarness::findVisible(QQuickItem *from, const QString &objectName)
+{
+    for (QQuickItem *item : named(from, objectName))
+        if (item->isVisible())
+            return item;
+    return nullptr;
+}
+
+QStringList QmlHarness::takeWarnings()
+{
+    QMutexLocker lock(&warningsLock);
+    return std::exchange(collected(), {});
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVariantMap>
+
+// A window with our QML module for page and control tests. Every warning Qt prints while it
+// lives is collected: a test that leaves one behind fails in its cleanup.
+class QmlHarness {
+public:
+    QmlHarness(int width = 1280, int height = 720);
+    ~QmlHarness();
+
+    // Builds the QML text (imports of QtQuick, Controls, Layouts and Sonivra are added) as the
+    // window's content, filling it. Fails the test and returns null on an error.
+    QQuickItem *load(const QByteArray &qml, const QVariantMap &properties = {});
+    QQuickItem *root() const { return m_root; }
+    QQuickWindow &window() { return m_window; }
+    QQmlEngine &engine() { return m_engine; }
+    void resize(int width, int height);
+
+    // A left click in the middle of the item, as the user would make it.
+    static void click(QQuickItem *item);
+    // Every item under `from` in the visual tree (delegates included), depth first.
+    static QList<QQuickItem *> items(QQuickItem *from);
+    // The items under `from` with this objectName, in visual-tree order.
+    static QList<QQuickItem *> named(QQuickItem *from, const QString &objectName);
+    // The first visible one of them; null when none is visible.
+    static QQuickItem *findVisible(QQuickItem *from, const QString &objectName);
+
+    // Warnings since the last call.
+    static QStringList takeWarnings();
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    QQuickItem *m_root = nullptr;
+};
+
+// Material style, the bundled font and artwork, test-mode folders; then the test class.
+#define SONIVRA_QML_TEST_MAIN(TestClass)                                                                               \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        QmlTestEnvironment environment;                                                                                \
+        QGuiApplication application(argc, argv);                                                                       \
+        environment.afterApplication();                                                                                \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
+
+struct QmlTestEnvironment {
+    QmlTestEnvironment();
+    void afterApplication();
+};
+
+// Fails the current test when warnings were printed.
+#define SONIVRA_NO_QML_WARNINGS()                                                                                      \
+    do {                                                                                                               \
+        const QStringList warnings = QmlHarness::takeWarnings();                                                       \
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));                                    \
+    } while (false)

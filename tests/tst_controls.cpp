@@ -1,0 +1,130 @@
+#include "support/qml_harness.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+class TestControls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SONIVRA_NO_QML_WARNINGS(); }
+
+    void everyControlLoads_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::newRow("AmbientBackground") << QByteArray("AmbientBackground { Label { text: 'x' } }");
+        QTest::newRow("GlassCard") << QByteArray("Item { GlassCard { width: 300; Label { text: 'Folderul Sonivra' } } }");
+        QTest::newRow("GradientButton") << QByteArray("Item { GradientButton { label: 'Salvează'; glyph: 'copy'; handler: () => {} } }");
+        QTest::newRow("GradientButton busy") << QByteArray("Item { GradientButton { label: 'Salvează'; busy: true; handler: () => {} } }");
+        QTest::newRow("GradientBadge") << QByteArray("Item { GradientBadge { glyph: 'film' } }");
+        QTest::newRow("FeatureHeader") << QByteArray("Item { FeatureHeader { width: 500; glyph: 'globe'; title: 'Universal'; subtitle: 'Instagram' } }");
+        QTest::newRow("SectionLabel") << QByteArray("Item { SectionLabel { label: 'Despre' } }");
+        QTest::newRow("ErrorBanner") << QByteArray("Item { ErrorBanner { width: 400; message: 'Nu pot citi biblioteca.' } }");
+        QTest::newRow("PasteButton") << QByteArray("Item { PasteButton { handler: () => {} } }");
+        QTest::newRow("EmptyState") << QByteArray("Item { EmptyState { width: 300; glyph: 'library'; text: 'Nimic încă' } }");
+        QTest::newRow("LoadingBar") << QByteArray("Item { LoadingBar { width: 130 } }");
+        QTest::newRow("PreviewButton busy") << QByteArray("Item { PreviewButton { busy: true } }");
+        QTest::newRow("PreviewButton playing") << QByteArray("Item { PreviewButton { playing: true } }");
+        QTest::newRow("ChoiceChip") << QByteArray("Item { ChoiceChip { label: '320'; selected: true } }");
+        QTest::newRow("SegmentedSelector") << QByteArray("Item { SegmentedSelector { width: 240; options: [{label: 'M4A', value: 'm4a'}, {label: 'MP3', value: 'mp3'}]; value: 'mp3' } }");
+        QTest::newRow("SnackBar") << QByteArray("Item { SnackBar { Component.onCompleted: show('Cale copiată.') } }");
+        QTest::newRow("TapCatcher") << QByteArray("TapCatcher { TextField {} }");
+    }
+
+    void everyControlLoads()
+    {
+        QFETCH(QByteArray, qml);
+        QmlHarness harness(600, 400);
+        QVERIFY(harness.load(qml));
+        // A few frames: animations and painted items run their first paint.
+        QTest::qWait(50);
+        QVERIFY(!harness.window().grabWindow().isNull());
+    }
+
+    // The main action acts only with a handler and while not busy; otherwise it is dimmed.
+    void gradientButtonActsOnlyWhenItCan_data()
+    {
+        QTest::addColumn<bool>("withHandler");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("handler") << true << false << 1;
+        QTest::newRow("handler, busy") << true << true << 0;
+        QTest::newRow("no handler") << false << false << 0;
+    }
+
+    void gradientButtonActsOnlyWhenItCan()
+    {
+        QFETCH(bool, withHandler);
+        QFETCH(bool, busy);
+        QFETCH(int, calls);
+        QmlHarness harness(600, 400);
+        QQuickItem *root = harness.load(QByteArray("Item { property int calls: 0\n"
+                                                   "  property bool withHandler\n property bool busy\n"
+                                                   "  GradientButton { objectName: 'button'; width: 200; label: 'Obține'\n"
+                                                   "    busy: parent.busy; handler: parent.withHandler ? () => parent.calls++ : null } }"),
+                                        {{"withHandler", withHandler}, {"busy", busy}});
+        QVERIFY(root);
+        QQuickItem *button = root->findChild<QQuickItem *>("button");
+        QTRY_COMPARE(button->opacity(), calls ? 1.0 : 0.5);
+        QmlHarness::click(button);
+        QTest::qWait(20);
+        QCOMPARE(root->property("calls").toInt(), calls);
+    }
+
+    // A tap outside the focused text field takes its focus; a tap on a button still presses it.
+    void tapCatcherTakesFocusFromTextFields()
+    {
+        QmlHarness harness(600, 400);
+        QQuickItem *root = harness.load(QByteArray(
+            "TapCatcher { property int presses: 0\n"
+            "  TextField { objectName: 'field'; x: 20; y: 20; width: 200 }\n"
+            "  Button { objectName: 'button'; x: 20; y: 120; text: 'Apasă'; onClicked: parent.parent.presses++ } }"));
+        QVERIFY(root);
+        auto *field = root->findChild<QQuickItem *>("field");
+        auto *button = root->findChild<QQuickItem *>("button");
+
+        QmlHarness::click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QmlHarness::click(field); // inside the field: it keeps the focus
+        QTest::qWait(20);
+        QVERIFY(field->hasActiveFocus());
+
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        QTRY_VERIFY(!field->hasActiveFocus());
+
+        QmlHarness::click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QmlHarness::click(button);
+        QTRY_COMPARE(root->property("presses").toInt(), 1);
+        QVERIFY(!field->hasActiveFocus());
+    }
+
+    // The painted shapes: a diagonal gradient, the rim around the inside, a shadow that fades out.
+    void paintedShapes()
+    {
+        QmlHarness harness(400, 300);
+        QVERIFY(harness.load(QByteArray(
+            "Rectangle { color: 'black'\n"
+            "  GradientBox { x: 0; y: 0; width: 200; height: 100; startColor: '#ff0000'; endColor: '#0000ff' }\n"
+            "  GradientBox { x: 0; y: 150; width: 200; height: 100; rimWidth: 4; rimStartColor: '#00ff00'; rimEndColor: '#00ff00'\n"
+            "                startColor: '#ffffff'; endColor: '#ffffff' }\n"
+            "  Item { x: 260; y: 60; width: 80; height: 80\n"
+            "    SoftShadowBox { radius: 0; blur: 20; color: '#ffffff' } } }")));
+        QTest::qWait(50);
+        const QImage image = harness.window().grabWindow();
+        const QColor topLeft = image.pixelColor(2, 2), bottomRight = image.pixelColor(197, 97);
+        QVERIFY2(topLeft.red() > 200 && topLeft.blue() < 60, qPrintable(topLeft.name()));
+        QVERIFY2(bottomRight.blue() > 200 && bottomRight.red() < 60, qPrintable(bottomRight.name()));
+        QCOMPARE(image.pixelColor(100, 151), QColor("#00ff00")); // the rim
+        QCOMPARE(image.pixelColor(100, 200), QColor("#ffffff")); // inside it
+        // The shadow: full under the box's middle, fading beyond its edge, gone at its reach.
+        QVERIFY(image.pixelColor(300, 100).red() > 200);
+        const int beyond = image.pixelColor(345, 100).red();
+        QVERIFY2(beyond > 10 && beyond < 200, qPrintable(QString::number(beyond)));
+        QVERIFY(image.pixelColor(362, 100).red() < 20);
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestControls)
+#include "tst_controls.moc"

@@ -1,0 +1,194 @@
+#include "features/home/home_shell_state.h"
+#include "features/home/incoming_links.h"
+#include "support/qml_harness.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+class FakeLibrary : public QObject {
+    Q_OBJECT
+public:
+    int loads = 0;
+    Q_INVOKABLE void _load() { ++loads; }
+};
+
+class FakeLyrics : public QObject {
+    Q_OBJECT
+public:
+    QStringList received;
+    Q_INVOKABLE void useReference(const QString &address, const QString &name) { received << address << name; }
+};
+
+class FakeLinks : public IncomingLinks {
+public:
+    QString link;
+    int receives = 0;
+    QString url() const override { return link; }
+    void receive() override { ++receives; }
+    void share(const QString &url)
+    {
+        if (url == link)
+            return;
+        link = url;
+        emit urlChanged();
+    }
+};
+
+const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
+
+} // namespace
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+
+    static QQuickItem *pageAt(QQuickItem *root, int index)
+    {
+        auto *pages = root->findChild<QQuickItem *>("pages");
+        return pages ? pages->childItems().value(index) : nullptr;
+    }
+
+private slots:
+    void cleanup()
+    {
+        IncomingLinks::install(nullptr);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // Across 850 pixels the rail and the bottom bar trade places; the selection and the very same
+    // page objects (with whatever they hold) stay.
+    void crossing850KeepsPagesAndSelection()
+    {
+        QmlHarness harness(1280, 720);
+        QQuickItem *root = harness.load(shellInStack);
+        QVERIFY(root);
+        auto *shell = root->findChild<HomeShellState *>();
+        auto *rail = root->findChild<QQuickItem *>("navigationRail");
+        auto *bar = root->findChild<QQuickItem *>("navigationBar");
+        QVERIFY(rail->isVisible() && !bar->isVisible());
+
+        shell->_select(2);
+        QPointer<QQuickItem> tiktok = pageAt(root, 2);
+        QVERIFY(tiktok && tiktok->isVisible());
+        tiktok->setProperty("userInput", QStringLiteral("https://vm.tiktok.com/abc"));
+
+        for (int width : {849, 850, 700, 1280}) {
+            harness.resize(width, 720);
+            QTRY_COMPARE(rail->isVisible(), width >= 850);
+            QCOMPARE(bar->isVisible(), width < 850);
+            QCOMPARE(shell->selectedIndex(), 2);
+            QCOMPARE(pageAt(root, 2), tiktok.data());
+            QVERIFY(tiktok->isVisible());
+            QCOMPARE(tiktok->property("userInput").toString(), QStringLiteral("https://vm.tiktok.com/abc"));
+        }
+    }
+
+    // Above a text scale of 1.4 only the chosen destination of the bottom bar keeps its label.
+    void bottomBarLabelsFollowTheTextScale()
+    {
+        QmlHarness harness(700, 720);
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        auto labelled = [&] {
+            QStringList names;
+            auto *bar = root->findChild<QQuickItem *>("navigationBar");
+            for (QQuickItem *d : QmlHarness::items(bar))
+                if (d->property("showLabel").toBool() && d->property("label").isValid())
+                    names << d->property("label").toString();
+            return names;
+        };
+        QCOMPARE(labelled().size(), 5);
+        shell->setProperty("textScaleFactor", 1.5);
+        QCOMPARE(labelled(), QStringList{QStringLiteral("Versuri")});
+    }
+
+    void choosingTheLibraryReloadsItEachTime()
+    {
+        QmlHarness harness(1280, 720);
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        FakeLibrary library;
+        shell->setLibraryState(&library);
+        auto destination = [&](const QString &label) -> QQuickItem * {
+            auto *rail = root->findChild<QQuickItem *>("navigationRail");
+            for (QQuickItem *d : QmlHarness::items(rail))
+                if (d->property("label").toString() == label && d->property("glyph").isValid())
+                    return d;
+            return nullptr;
+        };
+        QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
+        QTRY_COMPARE(shell->selectedIndex(), 4);
+        QCOMPARE(library.loads, 1);
+        QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
+        QTRY_COMPARE(library.loads, 2);
+        QmlHarness::click(destination(QStringLiteral("YouTube")));
+        QTRY_COMPARE(shell->selectedIndex(), 1);
+        QCOMPARE(library.loads, 2);
+    }
+
+    void referenceFromTheLibraryGoesToTheLyricsPage()
+    {
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        FakeLyrics lyrics;
+        shell->setLyricsState(&lyrics);
+        shell->_select(4);
+        // As the library page calls it.
+        QJSValue handler = pageAt(root, 4)->property("useReferenceHandler").value<QJSValue>();
+        QVERIFY(handler.isCallable());
+        handler.call({QStringLiteral("https://cdn.example/ref.mp3"), QStringLiteral("ref.mp3")});
+        QCOMPARE(lyrics.received, (QStringList{"https://cdn.example/ref.mp3", "ref.mp3"}));
+        QCOMPARE(shell->selectedIndex(), 0);
+    }
+
+    void sharedLinksSwitchToUniversal()
+    {
+        FakeLinks links;
+        links.link = QStringLiteral("https://www.instagram.com/reel/1");
+        IncomingLinks::install(&links);
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        QCOMPARE(shell->selectedIndex(), 3); // a link waited at start
+
+        shell->_select(1);
+        links.share(QStringLiteral("https://www.instagram.com/reel/1")); // the same link: no change
+        QCOMPARE(shell->selectedIndex(), 1);
+        links.share(QStringLiteral("https://soundcloud.com/a/b"));
+        QCOMPARE(shell->selectedIndex(), 3);
+
+        // Coming back to the foreground asks for a link shared meanwhile.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(links.receives, 1);
+
+        // While a page covers the shell, a new link does not switch pages under it.
+        shell->_select(0);
+        QmlHarness::click(root->findChild<QQuickItem *>("settingsButton"));
+        QTRY_VERIFY(!shell->property("shown").toBool());
+        links.share(QStringLiteral("https://x.com/a/status/1"));
+        QCOMPARE(shell->selectedIndex(), 0);
+    }
+
+    // The top bar opens the transfers and the settings pages; back returns to the shell.
+    void topBarOpensPagesOnTop()
+    {
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        for (const char *button : {"transfersButton", "settingsButton"}) {
+            QmlHarness::click(root->findChild<QQuickItem *>(button));
+            QTRY_COMPARE(root->property("depth").toInt(), 2);
+            QTest::qWait(250);
+            QQuickItem *back = QmlHarness::findVisible(root, QStringLiteral("backButton"));
+            QVERIFY(back);
+            QmlHarness::click(back);
+            QTRY_COMPARE(root->property("depth").toInt(), 1);
+            QTest::qWait(250);
+        }
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"
