@@ -52,7 +52,9 @@ struct SonivraViewController {
 
 namespace {
 
-std::unique_ptr<QGuiApplication> g_application;
+// Made and ended by the host's calls, never by static destruction: at exit the libraries Qt
+// needs may already be gone.
+QGuiApplication *g_application = nullptr;
 int g_argc = 0;
 std::vector<std::string> g_argvStorage;
 std::vector<char *> g_argv;
@@ -151,13 +153,19 @@ bool sonivra_platform_initialize(int argc, char **argv)
     g_argv.push_back(nullptr);
     g_argc = argc;
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    g_application = std::make_unique<QGuiApplication>(g_argc, g_argv.data());
+    g_application = new QGuiApplication(g_argc, g_argv.data());
     // The host ends the process when its main window is destroyed, not Qt.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     return true;
 }
 
 int sonivra_platform_run_loop(void) { return QGuiApplication::exec(); }
+
+void sonivra_platform_shutdown(void)
+{
+    delete g_application;
+    g_application = nullptr;
+}
 
 void sonivra_platform_quit(int code) { QCoreApplication::exit(code); }
 

@@ -41,6 +41,8 @@ typedef struct {
 SONIVRA_ENGINE_EXPORT bool sonivra_platform_initialize(int argc, char **argv);
 SONIVRA_ENGINE_EXPORT int sonivra_platform_run_loop(void);
 SONIVRA_ENGINE_EXPORT void sonivra_platform_quit(int code);
+/* After the loop, once every window and engine is gone. */
+SONIVRA_ENGINE_EXPORT void sonivra_platform_shutdown(void);
 
 /* The project: the data folder (relative to the program's folder), its asset folder "assets",
  * the application module "app.so" inside it, and the arguments for the application's entry. */

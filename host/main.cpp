@@ -27,5 +27,6 @@ int main(int argc, char **argv)
         }
     }
     sonivra_project_destroy(project);
+    sonivra_platform_shutdown();
     return code;
 }
