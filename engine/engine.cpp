@@ -5,6 +5,7 @@
 #include "plugin_registrar.h"
 #include "sonivra_engine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -210,6 +211,14 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
     controller->view = new QQuickWindow;
     controller->view->setColor(QColor(0xFF07070C));
     controller->view->resize(width, height);
+    // The moment the user first sees the window, for start-up measurements
+    // (QT_LOGGING_RULES="sonivra.engine.info=true").
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = QObject::connect(controller->view, &QQuickWindow::frameSwapped, controller->engine.context,
+        [firstFrame] {
+            QObject::disconnect(*firstFrame);
+            qCInfo(lcEngine, "first frame at %lld", QDateTime::currentMSecsSinceEpoch());
+        }, Qt::QueuedConnection);
 
     QTimer::singleShot(0, controller->engine.context, [controller, entry] {
         const SonivraAppContext context{
