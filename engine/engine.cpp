@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -296,11 +295,6 @@ SonivraWindow *sonivra_window_create(const char *title, int x, int y, int width,
     window->window->setGeometry(x, y, width, height);
     window->window->create();
     return window;
-}
-
-void sonivra_window_set_icon(SonivraWindow *window, const char *png_path)
-{
-    window->window->setIcon(QIcon(QString::fromUtf8(png_path)));
 }
 
 void sonivra_window_show(SonivraWindow *window) { window->window->show(); }

@@ -79,7 +79,6 @@ typedef void (*SonivraMessageHandler)(void *user_data, const SonivraWindowMessag
 SONIVRA_ENGINE_EXPORT SonivraWindow *sonivra_window_create(const char *title, int x, int y, int width,
                                                            int height, SonivraMessageHandler handler,
                                                            void *user_data);
-SONIVRA_ENGINE_EXPORT void sonivra_window_set_icon(SonivraWindow *window, const char *png_path);
 SONIVRA_ENGINE_EXPORT void sonivra_window_show(SonivraWindow *window);
 SONIVRA_ENGINE_EXPORT void sonivra_window_client_size(SonivraWindow *window, int *width, int *height);
 SONIVRA_ENGINE_EXPORT void sonivra_window_set_child(SonivraWindow *window, uintptr_t child);

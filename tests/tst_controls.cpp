@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("ChoiceChip") << QByteArray("Item { ChoiceChip { label: '320'; selected: true } }");
         QTest::newRow("SegmentedSelector") << QByteArray("Item { SegmentedSelector { width: 240; options: [{label: 'M4A', value: 'm4a'}, {label: 'MP3', value: 'mp3'}]; value: 'mp3' } }");
         QTest::newRow("SnackBar") << QByteArray("Item { SnackBar { Component.onCompleted: show('Cale copiată.') } }");
+        QTest::newRow("AppTextField") << QByteArray("Item { AppTextField { width: 300; glyph: 'globe'; placeholderText: 'Link' } }");
+        QTest::newRow("AppSlider") << QByteArray("Item { AppSlider { width: 300; value: 0.4 } }");
         QTest::newRow("TapCatcher") << QByteArray("TapCatcher { TextField {} }");
     }
 
