@@ -34,6 +34,8 @@ extern "C" __attribute__((visibility("default"))) void sonivra_app_main(const So
 
     Assets::setFolder(QString::fromUtf8(context->assetFolder));
     Assets::loadFonts();
+    // Also for what opens outside the root, such as the share sheet.
+    QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));
     QGuiApplication::setWindowIcon(QIcon(Assets::folder() + QStringLiteral("/icon/icon.png")));
 
     auto *engine = static_cast<QQmlEngine *>(context->qmlEngine);

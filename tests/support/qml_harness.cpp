@@ -3,6 +3,7 @@
 #include "core/assets.h"
 #include "core/root.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlComponent>
@@ -44,6 +45,7 @@ void QmlTestEnvironment::afterApplication()
     QStandardPaths::setTestModeEnabled(true);
     Assets::setFolder(QStringLiteral(SONIVRA_ASSET_DIR));
     Assets::loadFonts();
+    QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));
     previous = qInstallMessageHandler(collect);
 }
 

@@ -12,7 +12,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -58,6 +60,7 @@ int main(int argc, char **argv)
     }
     Assets::setFolder(QString::fromLocal8Bit(argv[1]));
     Assets::loadFonts();
+    QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));
     const QDir out(QString::fromLocal8Bit(argv[2]));
     out.mkpath(QStringLiteral("."));
 
@@ -127,5 +130,54 @@ int main(int argc, char **argv)
     shot(QStringLiteral("06-transfers"));
     window.resize(720, 900);
     shot(QStringLiteral("07-transfers-narrow"));
+
+    // Every shared control on one page.
+    delete root;
+    window.resize(1280, 720);
+    QQmlComponent gallery(&engine);
+    gallery.setData(R"(import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+AmbientBackground {
+    anchors.fill: parent
+    ColumnLayout {
+        x: 40; y: 30; width: 560; spacing: 16
+        FeatureHeader { glyph: "equalizer"; title: "YouTube → Audio"; subtitle: "M4A direct sau MP3 — link ori ID" }
+        SectionLabel { label: "Controale" }
+        RowLayout { spacing: 12
+            AppTextField { Layout.fillWidth: true; glyph: "globe"; placeholderText: "Link YouTube sau ID" }
+            PasteButton { handler: () => {} } }
+        GradientButton { Layout.fillWidth: true; label: "Obține MP3"; glyph: "downloading"; handler: () => {} }
+        RowLayout { spacing: 12
+            GradientButton { Layout.fillWidth: true; label: "Ocupat"; busy: true; handler: () => {} }
+            GradientButton { Layout.fillWidth: true; label: "Fără acțiune"; glyph: "close" } }
+        ErrorBanner { Layout.fillWidth: true; message: "Nu pot citi biblioteca. Verifică accesul la folder." }
+        AppSlider { Layout.fillWidth: true; value: 0.35 }
+        LoadingBar { Layout.preferredWidth: 130 }
+    }
+    ColumnLayout {
+        x: 660; y: 30; width: 560; spacing: 16
+        GlassCard { Layout.fillWidth: true
+            RowLayout { spacing: 14
+                PreviewButton {}
+                PreviewButton { playing: true }
+                PreviewButton { busy: true }
+                GradientBadge { glyph: "film" }
+                GradientBadge { glyph: "folder"; gradient: AppTheme.folderGradient } }
+            Flow { Layout.fillWidth: true; spacing: 8
+                ChoiceChip { label: "64" } ChoiceChip { label: "128" } ChoiceChip { label: "320"; selected: true } }
+            SegmentedSelector { Layout.preferredWidth: 240; options: [{label: "M4A", value: "m4a"}, {label: "MP3", value: "mp3"}]; value: "mp3" }
+        }
+        EmptyState { Layout.fillWidth: true; glyph: "library"; text: "Nu ai încă fișiere în folderul Sonivra." }
+    }
+})", QUrl(QStringLiteral("qrc:/gallery.qml")));
+    auto *page = qobject_cast<QQuickItem *>(gallery.create());
+    if (!page) {
+        qWarning("%s", qPrintable(gallery.errorString()));
+        return 1;
+    }
+    page->setParentItem(window.contentItem());
+    shot(QStringLiteral("08-controls"));
     return 0;
 }
