@@ -212,10 +212,12 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
     controller->view->resize(width, height);
     // The moment the user first sees the window, for start-up measurements
     // (QT_LOGGING_RULES="sonivra.engine.info=true").
-    auto firstFrame = std::make_shared<QMetaObject::Connection>();
-    *firstFrame = QObject::connect(controller->view, &QQuickWindow::frameSwapped, controller->engine.context,
-        [firstFrame] {
-            QObject::disconnect(*firstFrame);
+    // Queued, so two quick frames can both be on their way: a flag keeps it to one line.
+    auto logged = std::make_shared<bool>(false);
+    QObject::connect(controller->view, &QQuickWindow::frameSwapped, controller->engine.context,
+        [logged] {
+            if (std::exchange(*logged, true))
+                return;
             qCInfo(lcEngine, "first frame at %lld", QDateTime::currentMSecsSinceEpoch());
         }, Qt::QueuedConnection);
 

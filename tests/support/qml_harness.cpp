@@ -60,7 +60,10 @@ QmlHarness::QmlHarness(int width, int height)
 
 QmlHarness::~QmlHarness()
 {
+    m_window.hide();
     delete m_root;
+    // Empties Qt's cache of decoded images too, which otherwise outlives every window.
+    m_window.releaseResources();
 }
 
 QQuickItem *QmlHarness::load(const QByteArray &qml, const QVariantMap &properties)
