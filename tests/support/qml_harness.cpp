@@ -55,7 +55,8 @@ QmlHarness::QmlHarness(int width, int height)
     m_window.setColor(QColor(0xFF07070C));
     m_window.resize(width, height);
     m_window.show();
-    QTest::qWaitForWindowExposed(&m_window);
+    if (!QTest::qWaitForWindowExposed(&m_window))
+        qWarning("the test window was never shown");
 }
 
 QmlHarness::~QmlHarness()
