@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
 #include "services/downloads/download_service.h"
+#include "services/player/app_player.h"
 
 #include <QtGlobal>
 
@@ -58,6 +59,7 @@ QCoro::Task<> Startup::bringUpServices()
     co_await runGuarded(std::move(phaseOne));
     std::vector<Operation> phaseTwo{
         {QStringLiteral("transfers"), [] { return DownloadService::I().load(); }},
+        {QStringLiteral("player"), [] { return AppPlayer::I().initialize(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
 }

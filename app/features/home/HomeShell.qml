@@ -91,11 +91,9 @@ AmbientBackground {
                             useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
                         }
                     }
-                    Item {
-                        // The app-wide player bar sits here, under every page.
-                        objectName: "playerBarSlot"
+                    GlobalPlayer {
+                        objectName: "playerBar"
                         Layout.fillWidth: true
-                        implicitHeight: childrenRect.height
                     }
                 }
             }
