@@ -42,12 +42,15 @@ QCoro::Task<> QtAudioOutput::playFile(QString path)
 {
     if (!QFileInfo(path).isFile())
         throw ApiException(QStringLiteral("Fișierul nu există: %1").arg(path));
-    co_await start(QUrl::fromLocalFile(path));
+    const QUrl source = QUrl::fromLocalFile(path); // named: see start()
+    co_await start(source);
 }
 
 QCoro::Task<> QtAudioOutput::playUrl(QString url)
 {
-    co_await start(QUrl(url));
+    // Named: g++ 12 destroys a temporary inside co_await twice.
+    const QUrl source(url);
+    co_await start(source);
 }
 
 QCoro::Task<> QtAudioOutput::start(QUrl source)

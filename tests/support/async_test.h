@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -51,4 +52,31 @@ template<typename T>
 auto runSync(QCoro::Task<T> task)
 {
     return QCoro::waitFor(detail::capture(std::move(task)));
+}
+
+// A task left running while the test goes on; `done` turns true when it has ended.
+struct Running {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+namespace detail {
+template<typename T>
+QCoro::Task<> watch(QCoro::Task<T> task, std::shared_ptr<Running> state)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+}
+} // namespace detail
+
+template<typename T>
+std::shared_ptr<Running> runAsync(QCoro::Task<T> task)
+{
+    auto state = std::make_shared<Running>();
+    detail::watch(std::move(task), state);
+    return state;
 }

@@ -98,7 +98,8 @@ QCoro::Task<> AppPlayer::initialize()
     PreferencesStore *store = co_await Preferences::obtain();
     if (!self)
         co_return;
-    const std::optional<QString> stored = co_await store->getString(QString::fromLatin1(queueKey));
+    const QString key = QString::fromLatin1(queueKey);
+    const std::optional<QString> stored = co_await store->getString(key);
     if (self && stored)
         restore(*stored);
 }
@@ -209,7 +210,9 @@ QCoro::Task<> AppPlayer::_open()
     const std::optional<PlayerTrack> track = current();
     if (!track)
         co_return;
-    co_await m_work.enqueue([this, generation, track = *track]() { return openStep(generation, track); });
+    // Named first: g++ 12 destroys a temporary inside co_await twice.
+    WriteChain::Step step = [this, generation, track = *track]() { return openStep(generation, track); };
+    co_await m_work.enqueue(std::move(step));
 }
 
 QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
@@ -245,7 +248,8 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
             encoded << t.toJson();
         const QString queue = QStringLiteral("{\"index\":%1,\"tracks\":%2}").arg(m_index).arg(OrderedJson::array(encoded));
         // A refused write keeps the older queue for the next start; playback is not affected.
-        co_await store->setString(QString::fromLatin1(queueKey), queue);
+        const QString key = QString::fromLatin1(queueKey);
+        co_await store->setString(key, queue);
         if (superseded())
             co_return;
     } catch (...) {
@@ -268,7 +272,8 @@ QCoro::Task<> AppPlayer::closePlayer()
     m_sessionQueue.clear();
     m_sessionItem.clear();
     bump(); // the bar goes at once
-    co_await m_work.enqueue([this] { return closeStep(); });
+    WriteChain::Step step = [this] { return closeStep(); };
+    co_await m_work.enqueue(std::move(step));
 }
 
 QCoro::Task<> AppPlayer::closeStep()
@@ -280,7 +285,8 @@ QCoro::Task<> AppPlayer::closeStep()
     PreferencesStore *store = co_await Preferences::obtain();
     if (!self)
         co_return;
-    co_await store->remove(QString::fromLatin1(queueKey));
+    const QString key = QString::fromLatin1(queueKey);
+    co_await store->remove(key);
 }
 
 void AppPlayer::playAsync() { Async::spawn(play()); }
