@@ -54,6 +54,27 @@ private slots:
         QCOMPARE(root->property("pages").value<QObject *>()->property("depth").toInt(), 1);
     }
 
+    // The system's back action (Esc, the Back key) closes a page opened on top of the shell, and
+    // never the shell itself.
+    void backActionClosesPagesOnTop()
+    {
+        QmlHarness harness;
+        QQuickItem *root = harness.load("MusicStudioApp { splashDuration: 10 }");
+        QObject *pages = root->property("pages").value<QObject *>();
+        QTRY_VERIFY(root->findChild<HomeShellState *>());
+        QTest::qWait(350);
+        QmlHarness::click(QmlHarness::findVisible(root, "settingsButton"));
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        QTest::qWait(250);
+        QTest::keyClick(&harness.window(), Qt::Key_Escape);
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QTest::qWait(250);
+        QTest::keyClick(&harness.window(), Qt::Key_Back);
+        QTest::qWait(100);
+        QCOMPARE(pages->property("depth").toInt(), 1);
+        QVERIFY(root->findChild<HomeShellState *>());
+    }
+
     // Closing the window's content before the time is up leaves no timer behind.
     void closedBeforeTheTime()
     {
