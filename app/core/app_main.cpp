@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,9 +20,13 @@ namespace {
 
 QCoro::Task<> start(QPointer<QQmlEngine> engine, QPointer<QQuickWindow> view)
 {
+    // The pages compile on the engine's loader thread while the services come up.
+    QPointer<QQmlComponent> root = Root::preload(*engine);
     co_await Startup::bringUpServices();
-    if (engine && view)
-        Root::create(*engine, view->contentItem());
+    if (engine && view) {
+        QQuickItem *content = view->contentItem();
+        co_await Root::create(*engine, content, root.data());
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QQuickItem>
 
 Q_LOGGING_CATEGORY(lcRoot, "sonivra.root")
@@ -12,11 +14,11 @@ void Root::prepareEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-QQuickItem *Root::create(QQmlEngine &engine, QQuickItem *parent, const QVariantMap &properties)
+namespace {
+
+QQuickItem *instantiate(QQmlComponent &component, QQuickItem *parent, const QVariantMap &properties)
 {
-    QQmlComponent component(&engine);
-    component.setData("import Sonivra\nMusicStudioApp {}\n", QUrl(QStringLiteral("qrc:/sonivra/root.qml")));
-    QObject *made = component.createWithInitialProperties(properties);
+    QObject *made = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto *root = qobject_cast<QQuickItem *>(made);
     if (!root) {
         qCCritical(lcRoot) << "cannot build the application's root:" << component.errorString();
@@ -26,4 +28,30 @@ QQuickItem *Root::create(QQmlEngine &engine, QQuickItem *parent, const QVariantM
     root->setParentItem(parent);
     root->setParent(parent);
     return root;
+}
+
+const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Sonivra/core/MusicStudioApp.qml"));
+
+} // namespace
+
+QQmlComponent *Root::preload(QQmlEngine &engine)
+{
+    return new QQmlComponent(&engine, rootUrl, QQmlComponent::Asynchronous, &engine);
+}
+
+QCoro::Task<QQuickItem *> Root::create(QQmlEngine &engine, QQuickItem *parent, QQmlComponent *preloaded)
+{
+    QPointer<QQuickItem> target(parent);
+    QPointer<QQmlComponent> component(preloaded ? preloaded : preload(engine));
+    while (component && component->isLoading())
+        co_await qCoro(component.data(), &QQmlComponent::statusChanged);
+    if (!component || !target)
+        co_return nullptr;
+    co_return instantiate(*component, target, {});
+}
+
+QQuickItem *Root::create(QQmlEngine &engine, QQuickItem *parent, const QVariantMap &properties)
+{
+    QQmlComponent component(&engine, rootUrl);
+    return instantiate(component, parent, properties);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QVariantMap>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 
@@ -10,7 +12,13 @@ namespace Root {
 // Makes the engine ready for our pages: the import path of the application's QML module.
 void prepareEngine(QQmlEngine &engine);
 
-// Builds `MusicStudioApp` under `parent`. Null on failure; the reason goes to the log.
+// Starts compiling `MusicStudioApp` and loading what it imports on the engine's loader thread, so
+// that the work overlaps with start-up's services. Owned by the engine.
+QQmlComponent *preload(QQmlEngine &engine);
+
+// Builds `MusicStudioApp` under `parent`, from the preloaded component when one is given (waiting
+// for it if it is still loading). Null on failure; the reason goes to the log.
+QCoro::Task<QQuickItem *> create(QQmlEngine &engine, QQuickItem *parent, QQmlComponent *preloaded);
 QQuickItem *create(QQmlEngine &engine, QQuickItem *parent, const QVariantMap &properties = {});
 
 } // namespace Root

@@ -6,28 +6,57 @@
 #include <QFileInfo>
 #include <QTimer>
 
-QtAudioOutput::QtAudioOutput(QObject *parent) : AudioOutput(parent)
+QtAudioOutput::QtAudioOutput(QObject *parent) : AudioOutput(parent) {}
+
+QMediaPlayer &QtAudioOutput::player()
 {
-    m_player.setAudioOutput(&m_audio);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &AudioOutput::positionChanged);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &AudioOutput::durationChanged);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+    if (m_player)
+        return *m_player;
+    m_player = std::make_unique<QMediaPlayer>();
+    m_audio = std::make_unique<QAudioOutput>();
+    QMediaPlayer *p = m_player.get();
+    p->setAudioOutput(m_audio.get());
+    connect(p, &QMediaPlayer::positionChanged, this, &AudioOutput::positionChanged);
+    connect(p, &QMediaPlayer::durationChanged, this, &AudioOutput::durationChanged);
+    connect(p, &QMediaPlayer::playbackStateChanged, this, [this, p](QMediaPlayer::PlaybackState state) {
         switch (state) {
         case QMediaPlayer::PlayingState: setState(State::playing); break;
         case QMediaPlayer::PausedState: setState(State::paused); break;
         case QMediaPlayer::StoppedState:
             // The end of the media is reported as completion, not as a stop.
-            if (m_player.mediaStatus() != QMediaPlayer::EndOfMedia)
+            if (p->mediaStatus() != QMediaPlayer::EndOfMedia)
                 setState(State::stopped);
             break;
         }
     });
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(p, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia && m_state != State::completed) {
             setState(State::completed);
             emit completed();
         }
     });
+    return *p;
+}
+
+void QtAudioOutput::pause()
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void QtAudioOutput::resume() { player().play(); }
+
+void QtAudioOutput::stop()
+{
+    if (m_player)
+        m_player->stop();
+    setState(State::stopped);
+}
+
+void QtAudioOutput::seek(qint64 positionMs)
+{
+    if (m_player)
+        m_player->setPosition(positionMs);
 }
 
 void QtAudioOutput::setState(State state)
@@ -55,26 +84,27 @@ QCoro::Task<> QtAudioOutput::playUrl(QString url)
 
 QCoro::Task<> QtAudioOutput::start(QUrl source)
 {
+    QMediaPlayer &p = player();
     auto started = OneShot<bool>::make();
     QObject context;
-    auto settle = [this, started] {
-        if (m_player.playbackState() == QMediaPlayer::PlayingState &&
-            (m_player.mediaStatus() == QMediaPlayer::BufferedMedia || m_player.mediaStatus() == QMediaPlayer::LoadedMedia ||
-             m_player.mediaStatus() == QMediaPlayer::BufferingMedia))
+    auto settle = [&p, started] {
+        if (p.playbackState() == QMediaPlayer::PlayingState &&
+            (p.mediaStatus() == QMediaPlayer::BufferedMedia || p.mediaStatus() == QMediaPlayer::LoadedMedia ||
+             p.mediaStatus() == QMediaPlayer::BufferingMedia))
             started->complete(true);
-        else if (m_player.mediaStatus() == QMediaPlayer::InvalidMedia)
+        else if (p.mediaStatus() == QMediaPlayer::InvalidMedia)
             started->fail(std::make_exception_ptr(ApiException(QStringLiteral("Sursa nu poate fi redată."))));
     };
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, &context, settle);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, &context, settle);
-    connect(&m_player, &QMediaPlayer::errorOccurred, &context, [started](QMediaPlayer::Error, const QString &text) {
+    connect(&p, &QMediaPlayer::mediaStatusChanged, &context, settle);
+    connect(&p, &QMediaPlayer::playbackStateChanged, &context, settle);
+    connect(&p, &QMediaPlayer::errorOccurred, &context, [started](QMediaPlayer::Error, const QString &text) {
         started->fail(std::make_exception_ptr(ApiException(text)));
     });
     QTimer::singleShot(startTimeoutMs, &context, [started] {
         started->fail(std::make_exception_ptr(ApiException(QStringLiteral("Sursa nu pornește."))));
     });
-    m_player.setSource(source);
-    m_player.play();
+    p.setSource(source);
+    p.play();
     settle();
     const bool playing = co_await OneShot<bool>::wait(started);
     Q_UNUSED(playing);
@@ -82,8 +112,10 @@ QCoro::Task<> QtAudioOutput::start(QUrl source)
 
 void QtAudioOutput::release()
 {
-    m_player.stop();
-    m_player.setSource(QUrl());
+    if (!m_player)
+        return;
+    m_player->stop();
+    m_player->setSource(QUrl());
 }
 
 extern "C" __attribute__((visibility("default"))) void sonivra_register_audio_player(SonivraPluginRegistrar *)

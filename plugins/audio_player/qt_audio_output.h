@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <memory>
 
 // The audio output on Qt Multimedia.
 class QtAudioOutput : public AudioOutput {
@@ -13,12 +14,12 @@ public:
 
     QCoro::Task<> playFile(QString path) override;
     QCoro::Task<> playUrl(QString url) override;
-    void pause() override { m_player.pause(); }
-    void resume() override { m_player.play(); }
-    void stop() override { m_player.stop(); }
-    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    void seek(qint64 positionMs) override;
     void release() override;
-    bool hasSource() const override { return !m_player.source().isEmpty(); }
+    bool hasSource() const override { return m_player && !m_player->source().isEmpty(); }
     State state() const override { return m_state; }
 
     // How long a source may take to start before it counts as unplayable.
@@ -27,9 +28,12 @@ public:
 private:
     QCoro::Task<> start(QUrl source);
     void setState(State state);
+    QMediaPlayer &player();
 
-    QMediaPlayer m_player;
-    QAudioOutput m_audio;
+    // Made at the first play: bringing up the media framework costs more than the window's
+    // whole first frame.
+    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QAudioOutput> m_audio;
     State m_state = State::stopped;
 };
 
