@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sonivra
 
-// Segments of which exactly one is selected. `options`: [{label, value}].
+// Segments of which exactly one is selected. `options`: [{label, value, glyph}], the glyph optional.
 Rectangle {
     id: selector
     property var options: []
@@ -34,13 +34,28 @@ Rectangle {
                     radius: 10
                     color: segment.selected ? AppTheme.primary : (segment.hovered ? AppTheme.raised : "transparent")
                 }
-                contentItem: Label {
-                    text: segment.modelData.label
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
-                    color: segment.selected ? "white" : AppTheme.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                contentItem: Item {
+                    implicitWidth: content.implicitWidth
+                    implicitHeight: content.implicitHeight
+                    Row {
+                        id: content
+                        anchors.centerIn: parent
+                        spacing: 7
+                        Icon {
+                            visible: !!segment.modelData.glyph
+                            glyph: segment.modelData.glyph || ""
+                            size: 18
+                            color: segment.selected ? "white" : AppTheme.muted
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            text: segment.modelData.label
+                            font.pixelSize: 14
+                            font.weight: Font.Bold
+                            color: segment.selected ? "white" : AppTheme.text
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
                 }
             }
         }

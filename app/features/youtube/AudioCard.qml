@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// The video whose audio the page is about to save: listen first, then save it.
+GlassCard {
+    id: card
+    property YoutubeScreenState screenState
+    objectName: "audioCard"
+    spacing: 14
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 14
+        Item {
+            Layout.preferredWidth: 64
+            Layout.preferredHeight: 64
+            Rectangle { anchors.fill: parent; radius: 14; color: AppTheme.field }
+            Image {
+                id: thumbnail
+                objectName: "thumbnail"
+                anchors.fill: parent
+                source: card.screenState.audioThumbnail
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                visible: status === Image.Ready
+                sourceSize.width: 128
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: thumbnail.status !== Image.Ready
+                glyph: "note"
+                size: 28
+                color: AppTheme.muted
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                objectName: "audioTitle"
+                Layout.fillWidth: true
+                text: card.screenState.audioTitle
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: AppTheme.text
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "audioInfo"
+                text: card.screenState.audioInfo
+                font.pixelSize: 13
+                color: AppTheme.secondary
+            }
+        }
+    }
+
+    RowLayout {
+        visible: card.screenState.saving
+        Layout.fillWidth: true
+        spacing: 12
+        ProgressBar {
+            objectName: "saveProgress"
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            indeterminate: card.screenState.progress === 0
+            value: card.screenState.progress
+        }
+        Label {
+            objectName: "percent"
+            text: card.screenState.progressText
+            font.pixelSize: 13
+            font.weight: Font.Bold
+            color: AppTheme.text
+        }
+    }
+
+    RowLayout {
+        visible: !card.screenState.saving
+        Layout.fillWidth: true
+        spacing: 12
+        PreviewButton {
+            objectName: "previewButton"
+            busy: card.screenState.previewLoading
+            playing: card.screenState.previewPlaying
+            handler: () => card.screenState.togglePreview()
+        }
+        GradientButton {
+            objectName: "saveButton"
+            Layout.fillWidth: true
+            label: card.screenState.saveLabel
+            glyph: "download"
+            handler: () => card.screenState.save()
+        }
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra
+
+// A loaded playlist: download all of it, or stop after the current file.
+GlassCard {
+    id: card
+    property YoutubeScreenState screenState
+    objectName: "playlistCard"
+    spacing: 12
+
+    Label {
+        objectName: "heading"
+        Layout.fillWidth: true
+        text: card.screenState.playlistHeading
+        font.pixelSize: 16
+        font.weight: Font.Bold
+        color: AppTheme.text
+        elide: Text.ElideRight
+    }
+
+    ColumnLayout {
+        visible: card.screenState.playlistDownloading
+        Layout.fillWidth: true
+        spacing: 8
+        ProgressBar {
+            objectName: "playlistProgress"
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            indeterminate: card.screenState.playlistProgress < 0
+            value: Math.max(0, card.screenState.playlistProgress)
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "processedText"
+                Layout.fillWidth: true
+                text: card.screenState.playlistProgressText
+                font.pixelSize: 13
+                color: AppTheme.muted
+            }
+            Button {
+                objectName: "stopButton"
+                flat: true
+                text: "Oprește după fișierul curent"
+                enabled: !card.screenState.stopRequested
+                onClicked: card.screenState.requestStop()
+            }
+        }
+    }
+    GradientButton {
+        objectName: "downloadAllButton"
+        visible: !card.screenState.playlistDownloading
+        Layout.fillWidth: true
+        label: card.screenState.downloadAllLabel
+        glyph: "download"
+        handler: () => card.screenState.downloadPlaylist()
+    }
+    Label {
+        Layout.fillWidth: true
+        text: "Sunt încărcate maximum 100 de melodii din playlist."
+        font.pixelSize: 12
+        color: AppTheme.muted
+        wrapMode: Text.Wrap
+    }
+    Repeater {
+        model: card.screenState.playlistTitles
+        RowLayout {
+            required property string modelData
+            Layout.fillWidth: true
+            spacing: 10
+            Icon { glyph: "note"; size: 16; color: AppTheme.muted }
+            Label {
+                objectName: "playlistTitle"
+                Layout.fillWidth: true
+                text: modelData
+                font.pixelSize: 13
+                color: AppTheme.text
+                elide: Text.ElideRight
+            }
+        }
+    }
+    Label {
+        objectName: "moreTitles"
+        visible: card.screenState.playlistMore !== ""
+        text: card.screenState.playlistMore
+        font.pixelSize: 13
+        color: AppTheme.muted
+    }
+}

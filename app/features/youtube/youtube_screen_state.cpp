@@ -1,0 +1,539 @@
+#include "features/youtube/youtube_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/downloads/download_service.h"
+#include "services/player/app_player.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int shownTitles = 30;
+
+} // namespace
+
+YoutubeScreenState::YoutubeScreenState(QObject *parent)
+    : YoutubeScreenState(DownloadService::I(), {}, AppPlayer::I(), parent)
+{
+}
+
+YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
+                                       QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player), m_service(&downloads, std::move(clients)),
+      m_format(ytFormatFromText(AppSettings::I().ytFormat())), m_quality(AppSettings::I().ytQuality())
+{
+    connect(&AppSettings::I(), &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
+    connect(&m_player, &AppPlayer::stateChanges, this, &YoutubeScreenState::followPlayer);
+}
+
+YoutubeScreenState::~YoutubeScreenState()
+{
+    if (m_previewSignal)
+        m_previewSignal->cancel(QStringLiteral("page closed"));
+}
+
+QString YoutubeScreenState::durationText(std::chrono::seconds duration)
+{
+    const qint64 total = std::max<qint64>(0, duration.count());
+    const qint64 hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
+    const QString tail = QStringLiteral("%1:%2").arg(minutes, 2, 10, QChar(u'0')).arg(seconds, 2, 10, QChar(u'0'));
+    return hours > 0 ? QString::number(hours) + u':' + tail : tail;
+}
+
+void YoutubeScreenState::setLinkText(const QString &text)
+{
+    if (text == m_linkText)
+        return;
+    m_linkText = text;
+    emit changed();
+}
+
+void YoutubeScreenState::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit changed();
+}
+
+QString YoutubeScreenState::mainLabel() const
+{
+    switch (m_mode) {
+    case searching:
+        return QStringLiteral("Caută");
+    case list:
+        return QStringLiteral("Încarcă lista");
+    default:
+        return m_format == YtFormat::mp3 ? QStringLiteral("Obține MP3") : QStringLiteral("Obține audio");
+    }
+}
+
+QString YoutubeScreenState::mainGlyph() const
+{
+    return m_mode == list ? QStringLiteral("playlist_add_check") : QStringLiteral("search");
+}
+
+bool YoutubeScreenState::mainBusy() const { return m_mode == link ? m_resolving : m_listBusy; }
+
+QVariantList YoutubeScreenState::results() const
+{
+    QVariantList rows;
+    for (const YtSearchResult &r : m_results) {
+        QString line = r.author;
+        if (r.duration)
+            line += QStringLiteral(" • ") + durationText(*r.duration);
+        rows.append(QVariantMap{{QStringLiteral("title"), r.title},
+                                {QStringLiteral("line"), line},
+                                {QStringLiteral("thumbnail"), r.thumbnail},
+                                {QStringLiteral("url"), r.url}});
+    }
+    return rows;
+}
+
+QString YoutubeScreenState::audioInfo() const
+{
+    if (!m_audio)
+        return {};
+    const QString ext = m_audio->ext.toUpper();
+    return m_audio->format == YtFormat::mp3 ? m_quality + QStringLiteral(" kbps • ") + ext : ext;
+}
+
+QString YoutubeScreenState::saveLabel() const
+{
+    return m_audio ? QStringLiteral("Salvează ") + m_audio->ext.toUpper() : QString();
+}
+
+QString YoutubeScreenState::progressText() const
+{
+    const double percent = std::isfinite(m_progress) ? std::clamp(m_progress * 100.0, 0.0, 100.0) : 0.0;
+    return QString::number(qRound(percent)) + u'%';
+}
+
+QString YoutubeScreenState::playlistHeading() const
+{
+    return m_playlistTitle.value_or(QStringLiteral("Playlist")) + QStringLiteral(" • ") +
+           QString::number(m_playlistVideos.size()) + QStringLiteral(" melodii");
+}
+
+QStringList YoutubeScreenState::playlistTitles() const
+{
+    QStringList titles;
+    for (const YtSearchResult &v : m_playlistVideos.mid(0, shownTitles))
+        titles << v.title;
+    return titles;
+}
+
+QString YoutubeScreenState::playlistMore() const
+{
+    const qsizetype more = m_playlistVideos.size() - shownTitles;
+    return more > 0 ? QStringLiteral("… și încă ") + QString::number(more) : QString();
+}
+
+double YoutubeScreenState::playlistProgress() const
+{
+    return m_playlistVideos.isEmpty() ? -1.0 : double(m_processed) / double(m_playlistVideos.size());
+}
+
+QString YoutubeScreenState::playlistProgressText() const
+{
+    return QStringLiteral("Descarc ") + QString::number(m_processed) + QStringLiteral(" / ") +
+           QString::number(m_playlistVideos.size()) + QStringLiteral("…");
+}
+
+QString YoutubeScreenState::downloadAllLabel() const
+{
+    return QStringLiteral("Descarcă toate (") + format().toUpper() + u')';
+}
+
+void YoutubeScreenState::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    emit changed();
+}
+
+QString YoutubeScreenState::failureMessage(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.error;
+    } catch (...) {
+        return errorText(failure);
+    }
+}
+
+void YoutubeScreenState::failWith(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        setError(e.error);
+    } catch (...) {
+        setError(QStringLiteral("Eroare: ") + errorText(failure));
+    }
+}
+
+QCoro::Task<> YoutubeScreenState::_resolve()
+{
+    if (m_resolving)
+        co_return;
+    emit dropFocus();
+    const QString text = m_linkText.trimmed();
+    if (text.isEmpty()) {
+        setError(QStringLiteral("Lipește un link sau ID YouTube."));
+        co_return;
+    }
+    m_resolving = true;
+    m_error.reset();
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    std::exception_ptr failure;
+    std::optional<YtAudio> found;
+    try {
+        found = co_await m_service.resolve(text, m_format);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (found) {
+        m_audio = std::move(found);
+        ++m_audioRecord;
+    } else {
+        failWith(failure);
+    }
+    m_resolving = false;
+    emit changed();
+}
+
+QCoro::Task<> YoutubeScreenState::_search()
+{
+    if (m_listBusy)
+        co_return;
+    const QString text = m_searchText.trimmed();
+    if (text.isEmpty()) {
+        setError(QStringLiteral("Scrie ce melodie cauți."));
+        co_return;
+    }
+    emit dropFocus();
+    m_listBusy = true;
+    m_error.reset();
+    m_results.clear();
+    emit resultsChanged();
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    std::exception_ptr failure;
+    std::optional<QList<YtSearchResult>> found;
+    try {
+        found = co_await m_service.search(text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (found) {
+        m_results = *found;
+        emit resultsChanged();
+    } else
+        failWith(failure);
+    m_listBusy = false;
+    emit changed();
+}
+
+QCoro::Task<> YoutubeScreenState::_loadPlaylist()
+{
+    if (m_listBusy || m_playlistDownloading)
+        co_return;
+    emit dropFocus();
+    const QString text = m_linkText.trimmed();
+    if (text.isEmpty()) {
+        setError(QStringLiteral("Lipește un link de playlist."));
+        co_return;
+    }
+    m_listBusy = true;
+    m_error.reset();
+    m_playlistVideos.clear();
+    m_playlistTitle.reset();
+    emit playlistChanged();
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    std::exception_ptr failure;
+    std::optional<YtPlaylist> found;
+    try {
+        found = co_await m_service.playlist(text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (found) {
+        m_playlistTitle = found->title.isEmpty() ? std::nullopt : std::optional<QString>(found->title);
+        m_playlistVideos = found->videos;
+        emit playlistChanged();
+    } else {
+        failWith(failure);
+    }
+    m_listBusy = false;
+    emit changed();
+}
+
+void YoutubeScreenState::_pickResult(int index)
+{
+    if (index < 0 || index >= m_results.size())
+        return;
+    const YtSearchResult picked = m_results.at(index);
+    m_linkText = picked.url;
+    _cancelPreview();
+    m_error.reset();
+    m_audio = YtAudio{picked.title, picked.url, m_format, picked.thumbnail, ytFormatText(m_format)};
+    ++m_audioRecord;
+    emit changed();
+}
+
+QCoro::Task<> YoutubeScreenState::_save()
+{
+    if (!m_audio || m_saving)
+        co_return;
+    m_saving = true;
+    m_progress = 0.0;
+    m_error.reset();
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    YoutubeService::DownloadOptions options;
+    options.format = m_audio->format;
+    options.quality = m_quality;
+    options.onProgress = [self](double fraction) {
+        if (!self || fraction < 0)
+            return;
+        self->m_progress = fraction;
+        emit self->changed();
+    };
+    const YtAudio audio = *m_audio;
+    std::exception_ptr failure;
+    try {
+        co_await YoutubeService::downloadAudioToFolder(&m_downloads, audio.url, audio.title, std::move(options));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        setError(QStringLiteral("Descărcarea a eșuat: ") + failureMessage(failure));
+    else
+        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+    m_saving = false;
+    emit changed();
+}
+
+QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
+{
+    if (m_playlistVideos.isEmpty() || m_playlistDownloading)
+        co_return;
+    const QList<YtSearchResult> videos = m_playlistVideos;
+    const YtFormat format = m_format;
+    const QString quality = m_quality;
+    m_stopRequested = false;
+    m_playlistDownloading = true;
+    m_processed = 0;
+    m_error.reset();
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    DownloadService *downloads = &m_downloads; // outlives the page
+    int failed = 0;
+    for (const YtSearchResult &video : videos) {
+        if (!self || self->m_stopRequested)
+            break;
+        YoutubeService::DownloadOptions options;
+        options.format = format;
+        options.quality = quality;
+        bool interrupted = false;
+        try {
+            co_await YoutubeService::downloadAudioToFolder(downloads, video.url, video.title, std::move(options));
+        } catch (const TransferInterrupted &) {
+            interrupted = true;
+        } catch (...) {
+            ++failed;
+        }
+        if (!self)
+            co_return;
+        if (interrupted) {
+            m_stopRequested = true;
+            break;
+        }
+        ++m_processed;
+        emit changed();
+    }
+    if (!self)
+        co_return;
+    m_playlistDownloading = false;
+    emit changed();
+    const int succeeded = m_processed - failed;
+    const QString total = QString::number(videos.size());
+    if (m_stopRequested)
+        emit snack(QStringLiteral("Lista oprită: ") + QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate."));
+    else if (failed > 0)
+        emit snack(QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate (") + QString::number(failed) +
+                   QStringLiteral(" eșuate)"));
+    else
+        emit snack(QStringLiteral("Lista descărcată în Sonivra ✓"));
+}
+
+QCoro::Task<> YoutubeScreenState::_togglePreview()
+{
+    if (!m_audio)
+        co_return;
+    if (m_previewLoading) {
+        if (m_previewSignal)
+            m_previewSignal->cancel(QStringLiteral("preview stopped"));
+        co_return;
+    }
+    if (m_previewPlaying) {
+        m_player.pause();
+        co_return;
+    }
+    const CancelSignal::Ptr signal = CancelSignal::make();
+    m_previewSignal = signal;
+    m_previewLoading = true;
+    m_error.reset();
+    emit changed();
+
+    QPointer<YoutubeScreenState> self(this);
+    const int record = m_audioRecord;
+    const YtAudio audio = *m_audio;
+    auto sameAudio = [&] { return self && !signal->isCancelled() && self->m_audioRecord == record; };
+    m_player.pause();
+    std::exception_ptr failure;
+    try {
+        const QString path = co_await m_service.previewFile(audio.url, audio.title, signal);
+        if (sameAudio()) {
+            m_previewPath = path;
+            QList<PlayerTrack> queue;
+            queue.append(PlayerTrack{path, audio.title, true});
+            AppPlayer &player = m_player;
+            co_await player.playTracks(std::move(queue), 0);
+            if (!player.error().isEmpty())
+                throw ApiException(player.error());
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && sameAudio())
+        setError(QStringLiteral("Redarea a eșuat: ") + failureMessage(failure));
+    if (m_previewSignal == signal) {
+        m_previewLoading = false;
+        emit changed();
+    }
+}
+
+void YoutubeScreenState::_cancelPreview()
+{
+    if (m_previewSignal)
+        m_previewSignal->cancel(QStringLiteral("preview cancelled"));
+    m_previewSignal.reset();
+    m_previewLoading = false;
+    m_previewPlaying = false;
+    m_previewPath.reset();
+    emit changed();
+}
+
+void YoutubeScreenState::followPlayer(AudioOutput::State state)
+{
+    const auto track = m_player.current();
+    const bool playing = state == AudioOutput::State::playing && track && m_previewPath && track->source == *m_previewPath;
+    if (playing == m_previewPlaying)
+        return;
+    m_previewPlaying = playing;
+    emit changed();
+}
+
+void YoutubeScreenState::_paste()
+{
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty())
+        return;
+    m_linkText = text;
+    emit changed();
+    emit pasted();
+}
+
+void YoutubeScreenState::_settingsChanged()
+{
+    m_format = ytFormatFromText(AppSettings::I().ytFormat());
+    m_quality = AppSettings::I().ytQuality();
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+    emit changed();
+}
+
+void YoutubeScreenState::runMain()
+{
+    switch (m_mode) {
+    case searching:
+        Async::spawn(_search());
+        break;
+    case list:
+        Async::spawn(_loadPlaylist());
+        break;
+    default:
+        Async::spawn(_resolve());
+    }
+}
+
+void YoutubeScreenState::search() { Async::spawn(_search()); }
+
+void YoutubeScreenState::save() { Async::spawn(_save()); }
+
+void YoutubeScreenState::downloadPlaylist() { Async::spawn(_downloadPlaylist()); }
+
+void YoutubeScreenState::togglePreview() { Async::spawn(_togglePreview()); }
+
+void YoutubeScreenState::chooseMode(int mode)
+{
+    if (mode < link || mode > list)
+        return;
+    m_mode = mode;
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+    emit changed();
+}
+
+void YoutubeScreenState::chooseFormat(const QString &format)
+{
+    m_format = ytFormatFromText(format);
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+    emit changed();
+}
+
+void YoutubeScreenState::chooseQuality(const QString &quality)
+{
+    m_quality = quality;
+    emit changed();
+}
+
+void YoutubeScreenState::requestStop()
+{
+    m_stopRequested = true;
+    emit changed();
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "core/app_settings.h"
+#include "core/cancel_signal.h"
+#include "core/platform/audio_output.h"
+#include "services/youtube/youtube_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <optional>
+
+class AppPlayer;
+class DownloadService;
+
+// The YouTube page: a video's audio from a link, a search, or a whole playlist, in M4A or MP3,
+// with a preview in the application's player.
+class YoutubeScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int mode READ mode NOTIFY changed)
+    Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(QString format READ format NOTIFY changed)
+    Q_PROPERTY(QString quality READ quality NOTIFY changed)
+    Q_PROPERTY(QStringList qualities READ qualities CONSTANT)
+    Q_PROPERTY(bool resolving READ resolving NOTIFY changed)
+    Q_PROPERTY(bool listBusy READ listBusy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString mainLabel READ mainLabel NOTIFY changed)
+    Q_PROPERTY(QString mainGlyph READ mainGlyph NOTIFY changed)
+    Q_PROPERTY(bool mainBusy READ mainBusy NOTIFY changed)
+    Q_PROPERTY(bool mainEnabled READ mainEnabled NOTIFY changed)
+    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
+    // Each result: title, line (author, and " • " and the duration when known), thumbnail, url.
+    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    // The audio card.
+    Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
+    Q_PROPERTY(QString audioTitle READ audioTitle NOTIFY changed)
+    Q_PROPERTY(QString audioThumbnail READ audioThumbnail NOTIFY changed)
+    Q_PROPERTY(QString audioInfo READ audioInfo NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY changed)
+    Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
+    // The playlist card.
+    Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY playlistChanged)
+    Q_PROPERTY(QString playlistHeading READ playlistHeading NOTIFY playlistChanged)
+    Q_PROPERTY(QStringList playlistTitles READ playlistTitles NOTIFY playlistChanged)
+    Q_PROPERTY(QString playlistMore READ playlistMore NOTIFY playlistChanged)
+    Q_PROPERTY(bool playlistDownloading READ playlistDownloading NOTIFY changed)
+    Q_PROPERTY(double playlistProgress READ playlistProgress NOTIFY changed)
+    Q_PROPERTY(QString playlistProgressText READ playlistProgressText NOTIFY changed)
+    Q_PROPERTY(QString downloadAllLabel READ downloadAllLabel NOTIFY changed)
+    Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
+public:
+    enum Mode { link = 0, searching = 1, list = 2 };
+
+    explicit YoutubeScreenState(QObject *parent = nullptr);
+    // With its collaborators given: tests use their own download manager, platform and player.
+    YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
+                       QObject *parent = nullptr);
+    ~YoutubeScreenState() override;
+
+    // "03:07", "59:05", "1:01:05".
+    static QString durationText(std::chrono::seconds duration);
+
+    int mode() const { return m_mode; }
+    QString linkText() const { return m_linkText; }
+    void setLinkText(const QString &text);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    QString format() const { return ytFormatText(m_format); }
+    QString quality() const { return m_quality; }
+    QStringList qualities() const { return AppSettings::qualities; }
+    bool resolving() const { return m_resolving; }
+    bool listBusy() const { return m_listBusy; }
+    QString error() const { return m_error.value_or(QString()); }
+    QString mainLabel() const;
+    QString mainGlyph() const;
+    bool mainBusy() const;
+    bool mainEnabled() const { return !m_resolving && !m_listBusy && !m_playlistDownloading; }
+    bool showEmpty() const { return m_mode == link && !m_audio && !m_error && !m_resolving; }
+    QVariantList results() const;
+    bool hasAudio() const { return m_audio.has_value(); }
+    std::optional<YtAudio> audio() const { return m_audio; }
+    QString audioTitle() const { return m_audio ? m_audio->title : QString(); }
+    QString audioThumbnail() const { return m_audio ? m_audio->thumbnail : QString(); }
+    QString audioInfo() const;
+    QString saveLabel() const;
+    bool saving() const { return m_saving; }
+    double progress() const { return m_progress; }
+    QString progressText() const;
+    bool previewLoading() const { return m_previewLoading; }
+    bool previewPlaying() const { return m_previewPlaying; }
+    std::optional<QString> previewPath() const { return m_previewPath; }
+    bool hasPlaylist() const { return !m_playlistVideos.isEmpty(); }
+    QString playlistHeading() const;
+    QStringList playlistTitles() const;
+    QString playlistMore() const;
+    bool playlistDownloading() const { return m_playlistDownloading; }
+    double playlistProgress() const;
+    QString playlistProgressText() const;
+    QString downloadAllLabel() const;
+    bool stopRequested() const { return m_stopRequested; }
+    int processed() const { return m_processed; }
+    QList<YtSearchResult> resultList() const { return m_results; }
+
+    // The page's operations; each completes when its work has ended.
+    QCoro::Task<> _resolve();
+    QCoro::Task<> _search();
+    QCoro::Task<> _loadPlaylist();
+    void _pickResult(int index);
+    QCoro::Task<> _save();
+    QCoro::Task<> _downloadPlaylist();
+    QCoro::Task<> _togglePreview();
+    void _cancelPreview();
+    void _paste();
+    void _settingsChanged();
+
+    // For the page: not awaited.
+    Q_INVOKABLE void runMain();
+    Q_INVOKABLE void search();
+    Q_INVOKABLE void pickResult(int index) { _pickResult(index); }
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void downloadPlaylist();
+    Q_INVOKABLE void togglePreview();
+    Q_INVOKABLE void paste() { _paste(); }
+    Q_INVOKABLE void chooseMode(int mode);
+    Q_INVOKABLE void chooseFormat(const QString &format);
+    Q_INVOKABLE void chooseQuality(const QString &quality);
+    Q_INVOKABLE void requestStop();
+
+signals:
+    void changed();
+    // Lists have their own signals: rebuilding their rows on every progress step would reload
+    // every thumbnail.
+    void resultsChanged();
+    void playlistChanged();
+    void snack(const QString &text);
+    // The page should take the keyboard focus away from its fields.
+    void dropFocus();
+    // Text was pasted into the link field; its cursor goes to the end.
+    void pasted();
+
+private:
+    void setError(std::optional<QString> error);
+    void failWith(std::exception_ptr failure);
+    void followPlayer(AudioOutput::State state);
+    static QString failureMessage(const std::exception_ptr &failure);
+
+    DownloadService &m_downloads;
+    AppPlayer &m_player;
+    YoutubeService m_service;
+
+    int m_mode = link;
+    QString m_linkText;
+    QString m_searchText;
+    YtFormat m_format = YtFormat::m4a;
+    QString m_quality;
+    bool m_resolving = false;
+    bool m_listBusy = false;
+    std::optional<QString> m_error;
+    std::optional<YtAudio> m_audio;
+    int m_audioRecord = 0; // tells one audio record from the next, even with the same fields
+    bool m_saving = false;
+    double m_progress = 0.0;
+    QList<YtSearchResult> m_results;
+    std::optional<QString> m_playlistTitle;
+    QList<YtSearchResult> m_playlistVideos;
+    bool m_playlistDownloading = false;
+    bool m_stopRequested = false;
+    int m_processed = 0;
+    bool m_previewLoading = false;
+    CancelSignal::Ptr m_previewSignal;
+    std::optional<QString> m_previewPath;
+    bool m_previewPlaying = false;
+};
