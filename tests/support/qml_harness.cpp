@@ -46,11 +46,15 @@ void QmlTestEnvironment::afterApplication()
     Assets::setFolder(QStringLiteral(SONIVRA_ASSET_DIR));
     Assets::loadFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));
-    previous = qInstallMessageHandler(collect);
 }
 
 QmlHarness::QmlHarness(int width, int height)
 {
+    // Installed here, not before the test run: Qt Test puts its own handler in place when the
+    // run starts and does not pass messages on to the one it replaced.
+    const QtMessageHandler current = qInstallMessageHandler(collect);
+    if (current != collect)
+        previous = current;
     Root::prepareEngine(m_engine);
     m_window.setColor(QColor(0xFF07070C));
     m_window.resize(width, height);
