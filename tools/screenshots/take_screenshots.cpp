@@ -8,6 +8,7 @@
 #include "features/home/home_shell_state.h"
 #include "features/splash/splash_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "youtube_scenes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -102,6 +103,12 @@ int main(int argc, char **argv)
     window.resize(720, 900);
     shell->_select(1);
     shot(QStringLiteral("03-narrow-youtube"));
+    // The YouTube page's modes, tall enough to show their cards.
+    window.resize(1280, 1000);
+    QTemporaryDir scratch;
+    shootYoutubeScenes(root, QDir(scratch.path()), shot);
+    window.resize(720, 1000);
+    shot(QStringLiteral("13-youtube-list-narrow"));
     window.resize(1280, 720);
 
     push(root, "settingsButton");

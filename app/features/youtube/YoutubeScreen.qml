@@ -144,14 +144,19 @@ AmbientBackground {
                 }
             }
 
-            Repeater {
-                model: page.screenState.mode === 1 ? page.screenState.results : []
-                ResultTile {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    result: modelData
-                    onClicked: page.screenState.pickResult(index)
+            ColumnLayout {
+                visible: page.screenState.mode === 1 && page.screenState.results.length > 0
+                Layout.fillWidth: true
+                spacing: 10
+                Repeater {
+                    model: page.screenState.mode === 1 ? page.screenState.results : []
+                    ResultTile {
+                        required property var modelData
+                        required property int index
+                        Layout.fillWidth: true
+                        result: modelData
+                        onClicked: page.screenState.pickResult(index)
+                    }
                 }
             }
 
