@@ -37,6 +37,8 @@ GlassCard {
         }
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false // a nested layout fills by default; the lines stay together
+            Layout.alignment: Qt.AlignVCenter
             spacing: 4
             Label {
                 objectName: "audioTitle"
@@ -48,6 +50,8 @@ GlassCard {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                // The height of the lines shown at the final width, not at the first one.
+                Layout.preferredHeight: contentHeight
             }
             Label {
                 objectName: "audioInfo"

@@ -34,6 +34,8 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false // a nested layout fills by default; the lines stay together
+            Layout.alignment: Qt.AlignVCenter
             spacing: 4
             Label {
                 objectName: "title"
@@ -45,6 +47,8 @@ ItemDelegate {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                // The height of the lines shown at the final width, not at the first one.
+                Layout.preferredHeight: contentHeight
             }
             Label {
                 objectName: "line"
