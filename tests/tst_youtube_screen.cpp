@@ -112,6 +112,16 @@ class TestYoutubeScreen : public QObject {
         return item ? item->property("text").toString() : QStringLiteral("<hidden>");
     }
 
+    // The page on the given state, with the snack bar the root would show.
+    static QQuickItem *loadPage(QmlHarness &harness, YoutubeScreenState *state)
+    {
+        return harness.load("Item { property YoutubeScreenState given\n"
+                            "  YoutubeScreen { anchors.fill: parent; screenState: given }\n"
+                            "  SnackBar { id: bar; objectName: 'snackBar' }\n"
+                            "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }",
+                            {{QStringLiteral("given"), QVariant::fromValue<QObject *>(state)}});
+    }
+
     static void type(QWindow *window, const char *text)
     {
         for (const char *c = text; *c; ++c)
@@ -544,12 +554,7 @@ private slots:
         platform.found->append(videoInfo(3, QStringLiteral("file:///nowhere/missing.png")));
         auto state = makeState();
         QmlHarness harness(1000, 1400);
-        QQuickItem *root = harness.load(
-            "Item { property YoutubeScreenState given\n"
-            "  YoutubeScreen { anchors.fill: parent; screenState: given }\n"
-            "  SnackBar { id: bar; objectName: 'snackBar' }\n"
-            "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }",
-            {{QStringLiteral("given"), QVariant::fromValue<QObject *>(state.get())}});
+        QQuickItem *root = loadPage(harness, state.get());
         QVERIFY(root);
 
         // Link mode, empty: the empty state; the main button names the format.
@@ -640,12 +645,7 @@ private slots:
         };
         auto state = makeState();
         QmlHarness harness(1000, 1000);
-        QQuickItem *root = harness.load(
-            "Item { property YoutubeScreenState given\n"
-            "  YoutubeScreen { anchors.fill: parent; screenState: given }\n"
-            "  SnackBar { id: bar; objectName: 'snackBar' }\n"
-            "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }",
-            {{QStringLiteral("given"), QVariant::fromValue<QObject *>(state.get())}});
+        QQuickItem *root = loadPage(harness, state.get());
         QVERIFY(root);
         QmlHarness::click(segment(root, "formatSelector", QStringLiteral("MP3")));
         QQuickItem *field = QmlHarness::findVisible(root, "linkField");

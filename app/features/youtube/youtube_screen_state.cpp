@@ -190,9 +190,7 @@ QCoro::Task<> YoutubeScreenState::_resolve()
     }
     m_resolving = true;
     m_error.reset();
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
+    dropAudio();
     emit changed();
 
     QPointer<YoutubeScreenState> self(this);
@@ -229,9 +227,7 @@ QCoro::Task<> YoutubeScreenState::_search()
     m_error.reset();
     m_results.clear();
     emit resultsChanged();
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
+    dropAudio();
     emit changed();
 
     QPointer<YoutubeScreenState> self(this);
@@ -443,6 +439,13 @@ QCoro::Task<> YoutubeScreenState::_togglePreview()
     }
 }
 
+void YoutubeScreenState::dropAudio()
+{
+    _cancelPreview();
+    m_audio.reset();
+    ++m_audioRecord;
+}
+
 void YoutubeScreenState::_cancelPreview()
 {
     if (m_previewSignal)
@@ -478,9 +481,7 @@ void YoutubeScreenState::_settingsChanged()
 {
     m_format = ytFormatFromText(AppSettings::I().ytFormat());
     m_quality = AppSettings::I().ytQuality();
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
+    dropAudio();
     emit changed();
 }
 
@@ -511,18 +512,14 @@ void YoutubeScreenState::chooseMode(int mode)
     if (mode < link || mode > list)
         return;
     m_mode = mode;
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
+    dropAudio();
     emit changed();
 }
 
 void YoutubeScreenState::chooseFormat(const QString &format)
 {
     m_format = ytFormatFromText(format);
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
+    dropAudio();
     emit changed();
 }
 

@@ -150,6 +150,8 @@ signals:
 
 private:
     void setError(std::optional<QString> error);
+    // The audio card goes, and with it the preview's state (the player plays on).
+    void dropAudio();
     void failWith(std::exception_ptr failure);
     void followPlayer(AudioOutput::State state);
     static QString failureMessage(const std::exception_ptr &failure);
