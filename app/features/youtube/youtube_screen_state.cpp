@@ -156,17 +156,6 @@ void YoutubeScreenState::setError(std::optional<QString> error)
     emit changed();
 }
 
-QString YoutubeScreenState::failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.error;
-    } catch (...) {
-        return errorText(failure);
-    }
-}
-
 void YoutubeScreenState::failWith(std::exception_ptr failure)
 {
     try {
@@ -329,7 +318,7 @@ QCoro::Task<> YoutubeScreenState::_save()
     if (!self)
         co_return;
     if (failure)
-        setError(QStringLiteral("Descărcarea a eșuat: ") + failureMessage(failure));
+        setError(QStringLiteral("Descărcarea a eșuat: ") + errorText(failure));
     else
         emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
     m_saving = false;
@@ -432,7 +421,7 @@ QCoro::Task<> YoutubeScreenState::_togglePreview()
     if (!self)
         co_return;
     if (failure && sameAudio())
-        setError(QStringLiteral("Redarea a eșuat: ") + failureMessage(failure));
+        setError(QStringLiteral("Redarea a eșuat: ") + errorText(failure));
     if (m_previewSignal == signal) {
         m_previewLoading = false;
         emit changed();

@@ -154,7 +154,6 @@ private:
     void dropAudio();
     void failWith(std::exception_ptr failure);
     void followPlayer(AudioOutput::State state);
-    static QString failureMessage(const std::exception_ptr &failure);
 
     DownloadService &m_downloads;
     AppPlayer &m_player;
