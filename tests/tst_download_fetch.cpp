@@ -193,15 +193,34 @@ private slots:
         QVERIFY(kept == TestFiles::pattern(5000).left(kept.size()));
     }
 
-    void aBrokenConnectionKeepsTheBytesForAResume()
+    void aBrokenConnectionResumesFromTheBytesOnDisk()
     {
+        // Breaks after 150 KiB of every reply: the ranged retries carry it to the end.
         const QByteArray body = TestFiles::pattern(400 * 1024);
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\"", .chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
+        auto t = transfer();
+        const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(TestFiles::readAll(*t->part) == body);
+        QStringList ranges;
+        for (const auto &r : server->received())
+            ranges << r.headers.value(QStringLiteral("range"));
+        QCOMPARE(ranges, (QStringList{QString(), QStringLiteral("bytes=153600-"), QStringLiteral("bytes=307200-")}));
+
+        // Without an entity tag nothing proves the rest belongs to the bytes on disk.
+        server->bytes(QStringLiteral("/g"), body, {.chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
+        QVERIFY(!runSync(service->_downloadHttp(transfer(), server->otherHostUrl(QStringLiteral("/g")), nullptr)).ok());
+    }
+
+    void aConnectionThatKeepsBreakingKeepsTheBytesForAResume()
+    {
+        const QByteArray body = TestFiles::pattern(400 * 1024);
+        server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\"", .chunkSize = 16 * 1024, .breakAfter = 40 * 1024});
         auto t = transfer();
         const auto broken = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
         QVERIFY(!broken.ok());
         const qint64 kept = QFileInfo(*t->part).size();
-        QVERIFY(kept > 0 && kept <= 150 * 1024);
+        QCOMPARE(kept, 4 * 40 * 1024); // the first reply and three resumptions
 
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\""});
         QTest::qWait(100); // the broken request's log entry, if any, lands before we clear

@@ -73,6 +73,24 @@ private slots:
         QTest::newRow("dots only") << "..." << "fisier";
         QTest::newRow("150 characters cut to 100 and trimmed") << QString(99, u'x') + QString(51, u' ') << QString(99, u'x');
         QTest::newRow("long title keeps its first 100") << QString(150, u'y') << QString(100, u'y');
+        // A cut shortens the stem and keeps what the name was given at its end.
+        for (int n : {95, 96, 97, 98, 99, 100, 101}) {
+            const QString expected = QString(std::min(n, 96), u'a') + QStringLiteral(".m4a");
+            QTest::addRow("%d characters and .m4a", n) << QString(n, u'a') + QStringLiteral(".m4a") << expected;
+        }
+        const QChar song(0x6B4C); // three bytes of UTF-8
+        QTest::newRow("66 CJK characters and .m4a fit in the bytes with the extension")
+            << QString(66, song) + QStringLiteral(".m4a") << QString(65, song) + QStringLiteral(".m4a");
+        const QString title = QStringLiteral("Artist ft. Someone - ") + QString(120, u't');
+        QTest::newRow("a dot inside the title is no extension") << title << title.left(100);
+        QTest::newRow("long title with a dot inside keeps its .mp3")
+            << title + QStringLiteral(".mp3") << title.left(96) + QStringLiteral(".mp3");
+        const QString cleaned = QString(99, u'e');
+        QTest::newRow("a cleaned title with a suffix added is cleaned again")
+            << cleaned + QStringLiteral(" (edit).mp3") << QString(96, u'e') + QStringLiteral(".mp3");
+        const QString emoji = QStringLiteral("\U0001F3B5"); // a surrogate pair
+        QTest::newRow("the cut never splits a surrogate pair")
+            << QString(95, u'x') + emoji + emoji + QStringLiteral(".mp3") << QString(95, u'x') + QStringLiteral(".mp3");
     }
 
     void sanitize()
@@ -95,9 +113,10 @@ private slots:
         QTest::newRow("the wanted name is made safe first") << "x/y?.m4a" << QStringList{}
                                                             << QStringList{"x y .m4a", "x y  (2).m4a", "x y  (3).m4a"};
         const QString chinese = QString(100, QChar(0x6B4C)); // 300 bytes of UTF-8
-        QTest::newRow("a long Chinese title still fits") << chinese + QStringLiteral(".mp3") << QStringList{}
-                                                         << QStringList{QString(66, QChar(0x6B4C)), QString(66, QChar(0x6B4C)) + " (2)",
-                                                                        QString(66, QChar(0x6B4C)) + " (3)"};
+        const QString fits(65, QChar(0x6B4C));
+        QTest::newRow("a long Chinese title still fits, with its extension")
+            << chinese + QStringLiteral(".mp3") << QStringList{}
+            << QStringList{fits + ".mp3", fits + " (2).mp3", fits + " (3).mp3"};
     }
 
     void reservationNumbering()

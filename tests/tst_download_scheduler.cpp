@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <httplib.h>
@@ -319,6 +320,146 @@ private slots:
         QCOMPARE(DownloadService::detectedExtension(*outcome.value->path, QStringLiteral("x")), QStringLiteral("mp3"));
         QVERIFY(QFile::exists(m4a)); // the input stays
         QVERIFY(leftovers().isEmpty());
+    }
+
+    void aFileTheUserPutAtTheReservationSurvives_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("landed");
+        QTest::newRow("same type") << "Cântec.mp3" << pattern(256 * 1024) << "Cântec (2).mp3";
+        QTest::newRow("another type, re-reserved after sniffing")
+            << "Copertă.jpg" << QByteArray("\x89PNG\r\n\x1a\n", 8) + pattern(256 * 1024) << "Copertă.png";
+    }
+
+    void aFileTheUserPutAtTheReservationSurvives()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, landed);
+        server->bytes(QStringLiteral("/slow"), content, {.chunkSize = 16 * 1024, .pause = 20ms});
+        auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), wanted);
+        QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->state == TransferState::downloading);
+        // The user deletes the empty file and another program saves theirs under that name.
+        const QString reserved = *service->tasks().first()->path;
+        QVERIFY(QFile::remove(reserved));
+        TestFiles::write(reserved, "the user's own");
+        QTRY_VERIFY_WITH_TIMEOUT(pending->ended, 20000);
+        QVERIFY2(pending->outcome.ok(), qPrintable(pending->outcome.errorText()));
+        QCOMPARE(*pending->outcome.value->path, folder.filePath(landed));
+        QVERIFY(TestFiles::readAll(folder.filePath(landed)) == content);
+        QCOMPARE(TestFiles::readAll(reserved), QByteArray("the user's own"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void aPauseOrCancelWhileTheFileIsPutInPlaceChangesNothing()
+    {
+        server->bytes(QStringLiteral("/a"), pattern(64 * 1024), {.contentType = "audio/mpeg"});
+        bool acted = false;
+        connect(service.get(), &DownloadService::changed, this, [&] {
+            const auto tasks = service->tasks();
+            if (acted || tasks.isEmpty() || !tasks.first()->finishing)
+                return;
+            acted = true;
+            service->pause(tasks.first());
+            Async::spawn(service->cancel(tasks.first()));
+        });
+        const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/a")), QStringLiteral("a.mp3")));
+        QVERIFY(acted);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->status, SaveStatus::saved);
+        const auto t = service->tasks().first();
+        QTRY_VERIFY(!t->token);
+        QTest::qWait(100); // the cancel waits in 50-ms steps for the attempt
+        QCOMPARE(t->state, TransferState::done);
+        QCOMPARE(*t->path, folder.filePath(QStringLiteral("a.mp3")));
+        QVERIFY(TestFiles::readAll(*t->path) == pattern(64 * 1024));
+        QCOMPARE(store->value(QStringLiteral("transfersV2"))->count(QStringLiteral("\"state\":\"done\"")), 1);
+    }
+
+    void aPauseAsTheFetchEndsIsNeverAFailure()
+    {
+        // The pause lands after the fetch has finished but before the attempt goes on.
+        service->_fetchYoutube = [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+            QFile::copy(m4a, part);
+            service->pause(service->tasks().first());
+            co_return;
+        };
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
+                                                   {.format = QStringLiteral("mp3"), .kind = QStringLiteral("youtube")}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->status, SaveStatus::cancelled);
+        const auto t = service->tasks().first();
+        QTRY_VERIFY(!t->token);
+        QCOMPARE(t->state, TransferState::paused);
+        QVERIFY(!t->error);
+        QVERIFY(QFile::exists(*t->part)); // kept for "Reia"
+    }
+
+    void aRefetchedPartIsUnverifiedUntilComplete()
+    {
+        // Stored with a verified source whose part file is gone since.
+        const QString part = folder.filePath(QStringLiteral(".transfer-1.part"));
+        const QString path = folder.filePath(QStringLiteral("Cântec.mp3"));
+        TestFiles::write(path, {});
+        store->put(QStringLiteral("transfersV2"),
+                   QStringLiteral(R"([{"id":"1","url":"%1","name":"Cântec.mp3","state":"paused","path":"%2","part":"%3",)"
+                                  R"("remoteId":null,"etag":null,"kind":"youtube","format":"mp3","bitrate":128,"inputReady":true}])")
+                       .arg(videoLink, path, part));
+        runSync(service->load());
+        const auto t = service->tasks().first();
+        QVERIFY(t->inputReady);
+        int fetches = 0;
+        service->_fetchYoutube = [&](QString, QString partPath, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+            ++fetches;
+            TestFiles::write(partPath, TestFiles::readAll(m4a).left(1000)); // half-way, then paused
+            service->pause(t);
+            throw ApiException(QStringLiteral("paused"));
+            co_return;
+        };
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_VERIFY(fetches == 1 && !t->token);
+        QVERIFY(!t->inputReady);
+        QVERIFY(store->value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"inputReady\":false")));
+        // The next attempt fetches again instead of converting the partial file.
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_VERIFY(fetches == 2 && !t->token);
+        QCOMPARE(t->state, TransferState::paused);
+    }
+
+    void aFailedTransferLeavesNoEmptyFileAndReiaReservesAgain()
+    {
+        server->bytes(QStringLiteral("/x"), pattern(300 * 1024), {.chunkSize = 16 * 1024, .breakAfter = 100 * 1024});
+        const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/x")), QStringLiteral("x.mp3")));
+        QVERIFY(!outcome.ok());
+        const auto t = service->tasks().first();
+        QCOMPARE(t->state, TransferState::failed);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.mp3"))));
+        QVERIFY(!t->path);
+        server->bytes(QStringLiteral("/x"), pattern(300 * 1024), {.chunkSize = 16 * 1024});
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QCOMPARE(*t->path, folder.filePath(QStringLiteral("x.mp3")));
+        QVERIFY(TestFiles::readAll(*t->path) == pattern(300 * 1024));
+    }
+
+    void previewsWorkWhenTheTemporaryFolderIsAnotherFileSystem()
+    {
+        // /dev/shm is a tmpfs; the download folder is on disk.
+        QTemporaryDir shm(QStringLiteral("/dev/shm/sonivra-test-XXXXXX"));
+        QVERIFY(shm.isValid());
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", shm.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+        service->_fetchYoutube = [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+            QFile::copy(m4a, part);
+            co_return;
+        };
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = QStringLiteral("youtubePreview")}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QVERIFY(outcome.value->path->startsWith(shm.path()));
+        QVERIFY(TestFiles::readAll(*outcome.value->path) == TestFiles::readAll(m4a));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void previewsLandInTheTemporaryFolder()

@@ -24,7 +24,23 @@ void Files::replace(const QString &from, const QString &to)
 {
     std::error_code error;
     // QFile::rename refuses to replace; this is the platform's own atomic rename.
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    const std::filesystem::path source(from.toStdU16String());
+    const std::filesystem::path target(to.toStdU16String());
+    std::filesystem::rename(source, target, error);
+    if (error == std::errc::cross_device_link) {
+        // Another file system: copy next to the target first, so the target still changes in one step.
+        const std::filesystem::path copy(QString(to + QStringLiteral(".copy")).toStdU16String());
+        error.clear();
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error)
+            std::filesystem::rename(copy, target, error);
+        if (error) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        } else {
+            std::filesystem::remove(source, error);
+        }
+    }
     if (error)
         throw FileError(QString::fromLocal8Bit(error.message().c_str()));
 }

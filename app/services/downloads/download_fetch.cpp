@@ -110,7 +110,8 @@ QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr
     throw ApiException(QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
 }
 
-QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale)
+QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale,
+                                             int resumes)
 {
     const QString partPath = t->part.value_or(QString());
     qint64 offset = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
@@ -130,6 +131,7 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
 
     QFile file(partPath);
     bool resumeRefused = false;
+    bool broken = false;
     qint64 received = 0;
     qint64 total = -1;
     const qint64 maxBytes = limits.maxFileBytes;
@@ -171,15 +173,21 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
     try {
         co_await m_http->send(std::move(request));
     } catch (const HttpError &error) {
-        // Asked for the bytes after a part that already holds them all: start over rather than
-        // fail the same way on every resume.
-        if (offset <= 0 || error.kind != HttpError::Kind::badStatus || !error.response || error.response->status != 416)
+        const bool dropped = error.kind == HttpError::Kind::noConnection || error.kind == HttpError::Kind::timedOut;
+        if (dropped && error.response && t->etag && received > offset && resumes > 0) {
+            broken = true;
+        } else if (offset > 0 && error.kind == HttpError::Kind::badStatus && error.response && error.response->status == 416) {
+            // Asked for the bytes after a part that already holds them all: start over rather
+            // than fail the same way on every resume.
+            t->etag.reset();
+            resumeRefused = true;
+        } else {
             throw;
-        t->etag.reset();
-        resumeRefused = true;
+        }
     }
-    if (resumeRefused) {
-        co_await _downloadHttp(t, address, signal, progressScale);
+    if (resumeRefused || broken) {
+        file.close();
+        co_await _downloadHttp(t, address, signal, progressScale, broken ? resumes - 1 : resumes);
         co_return;
     }
     if (!file.flush())

@@ -30,27 +30,51 @@ QString DownloadService::folderPath()
     return QDir::toNativeSeparators(sonivraDir().path());
 }
 
+namespace {
+
+// Cuts `text` to at most `units` UTF-16 units and `bytes` UTF-8 bytes, never inside a surrogate pair.
+QString cut(QString text, qsizetype units, qsizetype bytes)
+{
+    const auto chopOne = [&text] { text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1); };
+    if (text.size() > units) {
+        const bool splitsPair = units > 0 && text.at(units - 1).isHighSurrogate();
+        text.truncate(splitsPair ? units - 1 : units);
+    }
+    while (!text.isEmpty() && text.toUtf8().size() > bytes)
+        chopOne();
+    return text;
+}
+
+} // namespace
+
 QString DownloadService::sanitize(const QString &name)
 {
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}]+"));
     static const QRegularExpression trailingDotsAndSpaces(QStringLiteral("[. ]+$"));
     static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?:\\.|$)"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // What a caller put after the title ("…mp3", " (edit).mp3" is cut to its ".mp3"): a short
+    // run of letters and digits after the last dot. "Artist ft. Someone" has none.
+    static const QRegularExpression extensionPattern(QStringLiteral("\\.[A-Za-z0-9]{1,5}$"));
     QString result = name;
     result.replace(forbidden, QStringLiteral(" "));
     result = result.trimmed();
     result.remove(trailingDotsAndSpaces);
-    if (result.size() > 100)
-        result = result.left(100).trimmed();
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    constexpr qsizetype maxBytes = 400; // 100 UTF-16 units never reach the 255-unit limit
+#else
     // Here a file name may hold 255 bytes, not 255 characters: 100 characters of a Chinese title
     // would not fit, let alone with " (2)" and ".part" after them.
-    if (result.toUtf8().size() > maxNameBytes) {
-        while (result.toUtf8().size() > maxNameBytes)
-            result.chop(result.size() >= 2 && result.back().isLowSurrogate() ? 2 : 1);
+    constexpr qsizetype maxBytes = maxNameBytes;
+#endif
+    if (result.size() > 100 || result.toUtf8().size() > maxBytes) {
+        // The stem is shortened, never the extension: a cut name still opens as what it is.
+        const auto match = extensionPattern.match(result);
+        const QString extension = match.hasMatch() && match.capturedStart() > 0 ? match.captured() : QString();
+        const QString stem = result.chopped(extension.size());
+        result = cut(stem, 100 - extension.size(), maxBytes - extension.toUtf8().size()).trimmed() + extension;
         result = result.trimmed();
     }
-#endif
     if (device.match(result).hasMatch())
         result.prepend(u'_');
     return result.isEmpty() ? QStringLiteral("fisier") : result;

@@ -30,6 +30,32 @@ void removeIfExists(const QString &path)
         QFile::remove(path);
 }
 
+// Only the empty file a reservation made is ours to remove or replace; once the user deleted it
+// and something else took the name, that file is theirs.
+bool isEmptyReservation(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == 0;
+}
+
+void removeEmptyReservation(const QString &path)
+{
+    if (isEmptyReservation(path))
+        QFile::remove(path);
+}
+
+// The path `t` may put its file at: its reservation while that is still the empty file it made
+// (or, gone, can be made again), else a new reservation of the same name.
+QString reclaimedPath(const QString &path)
+{
+    if (isEmptyReservation(path))
+        return path;
+    QFile again(path);
+    if (!QFileInfo::exists(path) && again.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return path;
+    return DownloadService::reservePath(QFileInfo(path).fileName());
+}
+
 } // namespace
 
 QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOptions options)
@@ -37,6 +63,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     if (options.cancellation)
         options.cancellation->checkpoint();
     co_await load();
+    checkListWritable();
     if (options.kind != QLatin1String("localAudio")) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
@@ -102,9 +129,16 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     const auto signal = CancelSignal::make();
     t->token = signal;
     const bool youtube = t->kind.startsWith(QLatin1String("youtube"));
+    const bool preview = t->kind == QLatin1String("youtubePreview");
     const bool toMp3 = youtube && t->format == QLatin1String("mp3");
+    // A pause that lands while a step completes must not be overwritten by the next state.
+    const auto enter = [this, t, signal](TransferState state) {
+        signal->checkpoint();
+        t->state = state;
+        emit changed();
+    };
     try {
-        if (!t->path && t->kind == QLatin1String("youtubePreview")) {
+        if (!t->path && preview) {
             QDir temp(QDir::temp().filePath(QStringLiteral("sonivra-audio")));
             if (!temp.mkpath(QStringLiteral(".")))
                 throw FileError(QStringLiteral("Cannot create %1").arg(temp.path()));
@@ -112,8 +146,12 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         }
         if (!t->path)
             t->path = reservePath(t->name);
-        if (!t->part)
-            t->part = sonivraDir().filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
+        if (!t->part) {
+            // Next to the final path: the temporary folder is often another file system, and a
+            // rename cannot cross one.
+            const QDir partDir = preview ? QFileInfo(*t->path).dir() : sonivraDir();
+            t->part = partDir.filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
+        }
         co_await _persist();
         const QString part = *t->part;
         const QString source = part + QStringLiteral(".source.json");
@@ -121,8 +159,9 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
 
         if (youtube) {
             if (!t->inputReady || !QFile::exists(part)) {
-                t->state = TransferState::downloading;
-                emit changed();
+                // Whatever is fetched now is unverified until the check below.
+                t->inputReady = false;
+                enter(TransferState::downloading);
                 bool fetched = false;
                 if (!t->remoteId) {
                     try {
@@ -140,7 +179,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
                         removeIfExists(part);
                         removeIfExists(source);
                     }
-                    t->state = TransferState::preparing;
+                    enter(TransferState::preparing);
                     _update(t, 0.0);
                     QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
                     QUrlQuery query;
@@ -153,6 +192,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
                 }
                 if (detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
                     throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
+                signal->checkpoint();
                 t->inputReady = true;
                 co_await _persist();
             }
@@ -162,7 +202,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         }
 
         if (t->kind == QLatin1String("localAudio") || toMp3) {
-            t->state = TransferState::converting;
+            enter(TransferState::converting);
             _update(t, youtube ? 0.8 : 0.0);
             placed = part + QStringLiteral(".mp3");
             const QString input = youtube ? part : t->url;
@@ -174,10 +214,15 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
 
         const QString ext = detectedExtension(placed, t->name);
         signal->checkpoint();
+        // The one point where the attempt is decided: from here on it ends done or failed.
+        t->finishing = true;
+        emit changed();
+        if (!preview)
+            t->path = reclaimedPath(*t->path);
         if (ext != QFileInfo(*t->path).suffix().toLower()) {
             // A link that promised one type and delivered another lands under the real extension.
             static const QRegularExpression lastExtension(QStringLiteral("\\.[^.]+$"));
-            QFile::remove(*t->path);
+            removeEmptyReservation(*t->path);
             QString stem = t->name;
             stem.remove(lastExtension);
             t->path = reservePath(stem + u'.' + ext);
@@ -192,7 +237,10 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         emit changed();
     } catch (...) {
         const auto error = std::current_exception();
-        if (signal->isCancelled() && (t->state == TransferState::paused || t->state == TransferState::cancelled)) {
+        if (signal->isCancelled()) {
+            // Only pause and cancel cancel an attempt's signal: that is never a failure.
+            if (t->state != TransferState::cancelled)
+                t->state = TransferState::paused;
             _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
         } else {
             QString message;
@@ -205,9 +253,16 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             }
             t->state = TransferState::failed;
             t->error = message;
+            // An empty reservation would sit in the user's folder as a 0-byte file; "Reia"
+            // reserves a name again.
+            if (t->path && !preview && isEmptyReservation(*t->path)) {
+                QFile::remove(*t->path);
+                t->path.reset();
+            }
             _finish(t, std::nullopt, std::make_exception_ptr(ApiException(message)));
         }
     }
+    t->finishing = false;
     t->token.reset();
     co_await _persist();
     emit changed();
@@ -226,7 +281,7 @@ void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> 
 
 void DownloadService::pause(const Transfer::Ptr &t)
 {
-    if (!isActive(t->state))
+    if (!isActive(t->state) || t->finishing)
         return;
     t->state = TransferState::paused;
     if (t->token)
@@ -252,6 +307,13 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
 {
     if (t->state == TransferState::done)
         co_return;
+    if (t->finishing) {
+        // Its file is being put in place: the attempt decides, and done is final.
+        while (t->token)
+            co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
+        if (t->state == TransferState::done)
+            co_return;
+    }
     pause(t);
     t->state = TransferState::cancelled;
     emit changed();
@@ -271,8 +333,8 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
         co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
     if (t->part)
         removeIfExists(*t->part);
-    if (t->path && QFileInfo::exists(*t->path) && QFileInfo(*t->path).size() == 0)
-        QFile::remove(*t->path);
+    if (t->path)
+        removeEmptyReservation(*t->path);
     if (t->part) {
         for (const char *suffix : {".source.json", ".mp3", ".mp3.part"})
             removeIfExists(*t->part + QLatin1String(suffix));

@@ -13,6 +13,8 @@
 namespace {
 const QString listKey = QStringLiteral("transfersV2");
 const QString recoveryKey = QStringLiteral("transfersRecovery");
+const QString unreadableList =
+    QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
 } // namespace
 
 DownloadService &DownloadService::I()
@@ -33,22 +35,35 @@ DownloadService::~DownloadService() = default;
 
 QCoro::Task<> DownloadService::load()
 {
-    if (m_loaded)
+    // A list that could not be read is read again on the next call (every save asks).
+    if (m_loaded && !m_unreadable)
+        co_return;
+    if (m_reading)
         co_return;
     m_loaded = true;
+    m_reading = true;
     QPointer self(this);
-    PreferencesStore *store = co_await Preferences::obtain();
-    const auto text = co_await store->getString(listKey);
+    std::optional<QString> text;
+    bool readable = true;
+    PreferencesStore *store = nullptr;
+    try {
+        store = co_await Preferences::obtain();
+        text = co_await store->getString(listKey);
+    } catch (const std::exception &) {
+        readable = false;
+    }
     if (!self)
         co_return;
-    if (text) {
+    if (readable && text) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isArray()) {
-            // Damaged data is never thrown away; the list starts empty and the next write replaces it.
-            co_await store->setString(recoveryKey, *text);
+            // Damaged data is never thrown away; the list starts empty and the next write
+            // replaces it, but only once the damaged text is safe under the recovery key.
+            const bool kept = co_await store->setString(recoveryKey, *text);
             if (!self)
                 co_return;
+            readable = kept;
         } else {
             for (const QJsonValue element : doc.array()) {
                 if (!element.isObject())
@@ -58,7 +73,15 @@ QCoro::Task<> DownloadService::load()
             }
         }
     }
+    m_unreadable = !readable;
+    m_reading = false;
     emit changed();
+}
+
+void DownloadService::checkListWritable() const
+{
+    if (m_unreadable)
+        throw ApiException(unreadableList);
 }
 
 QCoro::Task<> DownloadService::_persist()
@@ -68,7 +91,11 @@ QCoro::Task<> DownloadService::_persist()
     for (const auto &transfer : m_transfers)
         encoded.append(transfer->toJson());
     QString snapshot = OrderedJson::array(encoded);
-    return m_saveChain.enqueue([snapshot = std::move(snapshot)]() -> QCoro::Task<> {
+    const bool refused = m_unreadable;
+    return m_saveChain.enqueue([snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {
+        // What is stored could not be read: writing now would replace it with a partial list.
+        if (refused)
+            throw ApiException(unreadableList);
         PreferencesStore *store = co_await Preferences::obtain();
         if (!co_await store->setString(listKey, snapshot))
             throw ApiException(QStringLiteral("Nu pot salva lista descărcărilor."));

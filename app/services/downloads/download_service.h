@@ -39,12 +39,15 @@ public:
     // A read-only snapshot of the list, newest first.
     QList<Transfer::Ptr> tasks() const { return m_transfers; }
 
-    // Reads the stored list once per process. Unfinished transfers come back paused.
+    // Reads the stored list once per process (again while it could not be read). Unfinished
+    // transfers come back paused.
     QCoro::Task<> load();
 
     // Writes a snapshot of the whole list taken now; writes reach the store one at a time, in call
     // order. Fails with "Nu pot salva lista descărcărilor." when the store refuses this write.
     QCoro::Task<> _persist();
+    // Throws when the stored list exists but could not be read: nothing may be added to it.
+    void checkListWritable() const;
 
     // The download folder and the files in it.
 
@@ -70,7 +73,10 @@ public:
     // service, the file of a finished conversion job (started once, then polled).
     QCoro::Task<QString> _source(Transfer::Ptr t, CancelSignal::Ptr signal, std::optional<QString> sourceUrl = {});
     // Fills t's part file from `address`, resuming when the server proves the bytes are the same.
-    QCoro::Task<> _downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale = 1.0);
+    // A connection that breaks mid-body is resumed from the bytes on disk `resumes` times, when
+    // the server's entity tag proves the rest belongs to them.
+    QCoro::Task<> _downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale = 1.0,
+                                int resumes = 3);
     void _update(const Transfer::Ptr &t, std::optional<double> progress = {});
     void _pump();
     QCoro::Task<> _run(Transfer::Ptr t);
@@ -101,5 +107,7 @@ private:
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     WriteChain m_saveChain;
     bool m_loaded = false;
+    bool m_reading = false;
+    bool m_unreadable = false; // the stored list exists but could not be read: no writes
     int m_running = 0;
 };

@@ -40,6 +40,9 @@ struct Transfer {
     std::optional<QString> etag;
     std::optional<QString> error;
     CancelSignal::Ptr token;
+    // The attempt has passed its last checkpoint and is putting the file in place: a pause or
+    // cancel from here on would contradict the file that lands.
+    bool finishing = false;
     ProgressCallback onProgress;
     OneShot<SaveResult>::Ptr completion;
 
