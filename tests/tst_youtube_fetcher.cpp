@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,16 @@ class YoutubeFetcherTest : public QObject {
         int n = 0;
         for (const auto &r : server->received())
             n += r.path == QLatin1String("/videoplayback");
+        return n;
+    }
+
+    // How many of this process's open files are `path`.
+    static int openHandlesTo(const QString &path)
+    {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        int n = 0;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            n += fd.symLinkTarget() == target;
         return n;
     }
 
@@ -202,13 +213,72 @@ private slots:
         QCOMPARE(fetch({.streams = {stream()}}, overall).errorText(), QStringLiteral("Descărcarea a depășit timpul maxim."));
     }
 
-    void aBrokenStreamIsUnavailableAndKeepsItsBytes()
+    void aBrokenStreamResumesFromItsBytes_data()
     {
-        server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 16 * 1024, .breakAfter = 64 * 1024});
-        QCOMPARE(fetch({.streams = {stream()}}).errorText(), unavailable);
-        const qint64 kept = QFileInfo(part).size();
-        QVERIFY(kept > 0 && kept <= 64 * 1024);
-        QVERIFY(QFile::exists(part + QStringLiteral(".source.json")));
+        QTest::addColumn<qint64>("breakAfter"); // every response breaks after this many bytes
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<int>("requests");
+        // 256 KiB + 5: three resumptions are allowed after the first request.
+        QTest::newRow("breaks twice, then completes") << qint64(100 * 1024) << true << 3;
+        QTest::newRow("keeps breaking: unavailable, the bytes kept") << qint64(32 * 1024) << false << 4;
+    }
+
+    void aBrokenStreamResumesFromItsBytes()
+    {
+        QFETCH(qint64, breakAfter);
+        QFETCH(bool, completes);
+        QFETCH(int, requests);
+        server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 16 * 1024, .breakAfter = breakAfter});
+        const auto outcome = fetch({.streams = {stream()}});
+        QCOMPARE(byteRequests(), requests);
+        if (completes) {
+            QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+            QVERIFY(TestFiles::readAll(part) == body);
+        } else {
+            QCOMPARE(outcome.errorText(), unavailable);
+            QCOMPARE(QFileInfo(part).size(), requests * breakAfter);
+            QVERIFY(TestFiles::readAll(part) == body.left(requests * breakAfter));
+            QVERIFY(QFile::exists(part + QStringLiteral(".source.json")));
+        }
+    }
+
+    void theWorkerHasLetGoOfItsFilesWhenTheFetchReturns()
+    {
+        // Stopped while bytes are flowing: nothing is written after the caller hears of it, so
+        // the caller may delete, append or truncate at once.
+        server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 4 * 1024, .pause = 10ms});
+        auto stop = CancelSignal::make();
+        bool stopped = false;
+        int handlesWhileRunning = 0;
+        int handlesAtReturn = -1;
+        ProgressCallback progress = [&](double v) {
+            if (v > 0.05 && !stopped) {
+                stopped = true;
+                handlesWhileRunning = openHandlesTo(part);
+                stop->cancel(QStringLiteral("paused"));
+            }
+        };
+        // Looked at in the very step the caller resumes in, before the event loop runs again.
+        const auto outcome = runSync([](QString video, QString part, CancelSignal::Ptr stop, ProgressCallback progress,
+                                        VideoPlatformClientFactory factory, int *handles) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await downloadYoutubeAudio(video, part, stop, progress, factory);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            *handles = openHandlesTo(part);
+            if (failure)
+                std::rethrow_exception(failure);
+        }(video, part, stop, progress, FakeVideoPlatform::factory({.streams = {stream()}}), &handlesAtReturn));
+        QCOMPARE(outcome.errorText(), QStringLiteral("paused"));
+        QCOMPARE(handlesWhileRunning, 1);
+        QCOMPARE(handlesAtReturn, 0);
+        QCOMPARE(openHandlesTo(part + QStringLiteral(".source.json")), 0);
+        const QByteArray atReturn = TestFiles::readAll(part);
+        QTest::qWait(100);
+        QVERIFY(TestFiles::readAll(part) == atReturn);
+        QVERIFY(atReturn.size() > 0 && atReturn == body.left(atReturn.size()));
     }
 };
 

@@ -22,6 +22,17 @@ class YtDlpClientTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
     }
 
+    // Alive and not a zombie (an orphan's reaper may be slow, or absent in a container).
+    static bool running(int pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) != "Z";
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,6 +109,21 @@ private slots:
         auto cancel = CancelSignal::make();
         QTimer::singleShot(200, [cancel] { cancel->cancel(QStringLiteral("paused")); });
         QCOMPARE(runSync(YtDlpClient::run({"--version"}, cancel, 60s)).errorText(), QStringLiteral("paused"));
+
+        // A time-out and a cancellation end the program's own children too.
+        qputenv("FAKE_YTDLP_MODE", "spawn");
+        for (const bool cancelled : {false, true}) {
+            QFile::remove(argsFile + QStringLiteral(".child"));
+            auto stop = CancelSignal::make();
+            if (cancelled)
+                QTimer::singleShot(300, [stop] { stop->cancel(QStringLiteral("paused")); });
+            QVERIFY(!runSync(YtDlpClient::run({"--version"}, stop, cancelled ? 60s : 300ms)).ok());
+            QFile childFile(argsFile + QStringLiteral(".child"));
+            QVERIFY(childFile.open(QIODevice::ReadOnly));
+            const int child = childFile.readAll().trimmed().toInt();
+            QVERIFY(child > 0);
+            QTRY_VERIFY(!running(child));
+        }
 
         qputenv("SONIVRA_YT_DLP", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
         QVERIFY(!runSync(YtDlpClient::run({"--version"}, nullptr, 5s)).ok());

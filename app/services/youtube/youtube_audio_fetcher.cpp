@@ -115,6 +115,7 @@ QCoro::Task<> YoutubeFetchWorker::_download()
         emit done();
     } catch (...) {
         qCDebug(lcFetch).noquote() << "fetch failed:" << errorText(std::current_exception());
+        part.close(); // before anyone hears of the failure and touches the file
         emit error();
     }
     part.close();
@@ -162,6 +163,8 @@ QCoro::Task<> downloadYoutubeAudio(QString video, QString partPath, CancelSignal
     const auto unavailableNow = [fail] { fail(std::make_exception_ptr(ApiException(unavailable))); };
     QObject::connect(worker, &YoutubeFetchWorker::error, &channel, unavailableNow);
     QObject::connect(worker, &YoutubeFetchWorker::exited, &channel, unavailableNow); // harmless after "done"
+    Latch gone; // the worker has closed its files: the caller may delete, append or truncate them
+    QObject::connect(worker, &YoutubeFetchWorker::exited, &gone, &Latch::set);
     QObject::connect(thread, &QThread::started, worker, &YoutubeFetchWorker::start);
     QObject::connect(worker, &YoutubeFetchWorker::exited, thread, &QThread::quit);
     QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -177,6 +180,14 @@ QCoro::Task<> downloadYoutubeAudio(QString video, QString partPath, CancelSignal
     handle->stop(); // the worker closes its files and client and ends its thread
     idle.stop();
     overall.stop();
+    // A worker stuck in a system call must not hold the caller for ever.
+    QTimer exitLimit;
+    exitLimit.setSingleShot(true);
+    QObject::connect(&exitLimit, &QTimer::timeout, &gone, &Latch::set);
+    exitLimit.start(limits.exitWait);
+    co_await gone.wait();
+    if (!exitLimit.isActive())
+        qCWarning(lcFetch) << "the fetch worker did not stop in time";
     if (cancelToken)
         cancelToken->unsubscribe(cancelId);
     if (failure)

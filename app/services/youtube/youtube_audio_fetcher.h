@@ -15,6 +15,7 @@ struct YoutubeFetchLimits {
     std::chrono::milliseconds idle{40'000};      // between progress messages
     std::chrono::milliseconds overall{720'000};
     qint64 maxSize = qint64(1) << 30;
+    std::chrono::milliseconds exitWait{10'000}; // for the worker to close its files after a stop
 };
 
 // Fetches a video's AAC audio-only stream into `partPath` on a worker thread, resuming a part

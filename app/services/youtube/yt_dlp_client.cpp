@@ -18,6 +18,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcYtDlp, "sonivra.ytdlp")
 
 std::optional<QString> VideoPlatformClient::parseVideoId(const QString &text)
@@ -94,6 +99,11 @@ QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Pt
     });
     const int cancelId = cancel ? cancel->subscribe([&wake] { wake.poke(); }) : 0;
     timer.start(limit);
+#ifdef Q_OS_UNIX
+    // Its own process group: a one-file release runs the real program as a child of its own,
+    // and ending the group ends both.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start(program(), arguments);
     std::exception_ptr failure;
     try {
@@ -110,6 +120,10 @@ QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Pt
     if (cancel)
         cancel->unsubscribe(cancelId);
     if (process.state() != QProcess::NotRunning) {
+#ifdef Q_OS_UNIX
+        if (const qint64 pid = process.processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+#endif
         process.kill();
         process.waitForFinished(5000); // a killed process goes at once; never leave it behind
     }
@@ -164,6 +178,8 @@ QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
 namespace {
 
 constexpr std::chrono::seconds processLimit{120}; // a guard; callers set their own, shorter limits
+constexpr int maxStreamRetries = 3;
+constexpr std::chrono::milliseconds streamRetryPause{200};
 
 QString watchLink(const QString &id)
 {
@@ -258,6 +274,7 @@ QCoro::Task<> YtDlpClient::bytes(AudioStream stream, qint64 offset, ChunkCallbac
 {
     const auto signal = CancelSignal::anyOf(cancel, m_closed);
     qint64 position = offset;
+    int retries = 0;
     while (position < stream.size) {
         const qint64 last = std::min(position + rangeSize, stream.size) - 1;
         HttpRequest request;
@@ -270,7 +287,23 @@ QCoro::Task<> YtDlpClient::bytes(AudioStream stream, qint64 offset, ChunkCallbac
             position += chunk.size();
             onChunk(chunk);
         };
-        co_await m_http->send(std::move(request));
+        bool broken = false;
+        try {
+            co_await m_http->send(std::move(request));
+        } catch (const HttpError &error) {
+            // A connection that broke mid-body goes on from the bytes already here, as curl's
+            // and yt-dlp's own retries do; the caller's idle and overall limits still hold.
+            broken = error.kind == HttpError::Kind::noConnection || error.kind == HttpError::Kind::timedOut;
+            if (!broken || retries >= maxStreamRetries)
+                throw;
+        }
+        if (broken) {
+            ++retries;
+            qCDebug(lcYtDlp) << "stream broke at" << position << "; resuming, try" << retries;
+            const auto pause = streamRetryPause * retries;
+            co_await cancellableDelay(pause, signal);
+            continue;
+        }
         if (position == before)
             throw ApiException(QStringLiteral("the stream sent nothing"));
     }
