@@ -103,6 +103,56 @@ private slots:
         QVERIFY(!received[1].headers.contains(QStringLiteral("x-client-id")));
     }
 
+    void clientIdNeverFollowsARedirectToAnotherHost()
+    {
+        store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QVERIFY(runSync(ApiClient::initialize()).ok());
+        const QString target = server->otherHostUrl(QStringLiteral("/stored/file.mp3"));
+        server->route(QStringLiteral("GET"), QStringLiteral("/app/api/grab/file"), [target](const httplib::Request &, httplib::Response &res) {
+            res.status = 302;
+            res.set_header("Location", target.toStdString());
+        });
+        server->route(QStringLiteral("POST"), QStringLiteral("/app/api/grab/moved"), [this](const httplib::Request &, httplib::Response &res) {
+            res.status = 303;
+            res.set_header("Location", server->url(QStringLiteral("/app/api/grab/status")).toStdString());
+        });
+        server->bytes(QStringLiteral("/stored/file.mp3"), pattern(1000));
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
+        auto http = ApiClient::media();
+        HttpRequest file;
+        file.url = server->url(QStringLiteral("/app/api/grab/file?id=1"));
+        file.headers = {{"Range", "bytes=0-"}};
+        const auto fetched = runSync(http->send(std::move(file)));
+        QVERIFY2(fetched.ok(), qPrintable(fetched.errorText()));
+        QCOMPARE(fetched.value->body, pattern(1000));
+        HttpRequest moved;
+        moved.method = "POST";
+        moved.url = server->url(QStringLiteral("/app/api/grab/moved"));
+        const auto seeOther = runSync(http->send(std::move(moved)));
+        QVERIFY2(seeOther.ok(), qPrintable(seeOther.errorText()));
+        QCOMPARE(seeOther.value->body, QByteArray(R"({"state":"done"})"));
+
+        QTRY_COMPARE(server->received().size(), 4);
+        const auto received = server->received();
+        QCOMPARE(received[0].headers.value(QStringLiteral("x-client-id")), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QCOMPARE(received[1].path, QStringLiteral("/stored/file.mp3"));
+        QVERIFY(!received[1].headers.contains(QStringLiteral("x-client-id")));
+        QCOMPARE(received[1].headers.value(QStringLiteral("range")), QStringLiteral("bytes=0-")); // the caller's own headers go on
+        // Back on the backend's host the id is sent again; a 303 turns the POST into a GET.
+        QCOMPARE(received[3].method, QStringLiteral("GET"));
+        QCOMPARE(received[3].headers.value(QStringLiteral("x-client-id")), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    }
+
+    void clientIdThatCannotBeReadIsNeverReplaced()
+    {
+        store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        store->failReads = true;
+        QVERIFY(!runSync(ApiClient::initialize()).ok());
+        QCOMPARE(ApiClient::clientId().size(), 32); // a passing one for this run
+        QCOMPARE(store->writes, 0);
+        QCOMPARE(store->value(QStringLiteral("clientId")), std::optional<QString>(QStringLiteral("0123456789abcdef0123456789abcdef")));
+    }
+
     void clientId_data()
     {
         QTest::addColumn<QString>("stored"); // null: nothing stored

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sqlite3.h>
 
 class PreferencesTest : public QObject {
     Q_OBJECT
@@ -69,6 +70,25 @@ private slots:
         QCOMPARE(events.size(), 1);
         QVERIFY2(events.first().contains(QStringLiteral(" preferences Damaged preferences file moved aside to ") + aside.first()),
                  qPrintable(events.first()));
+    }
+
+    void aFailedReadIsAnErrorNotAnAbsentValue()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        auto store = SqlitePreferences::open(path);
+        QVERIFY(store->write(QStringLiteral("transfersV2"), QStringLiteral("[]")));
+        QCOMPARE(store->read(QStringLiteral("absent")), std::nullopt);
+        // Another program breaks the file under us: reading fails, and says so.
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "ALTER TABLE prefs RENAME TO elsewhere", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY_THROWS_EXCEPTION(StoreReadError, store->read(QStringLiteral("transfersV2")));
+        QVERIFY_THROWS_EXCEPTION(StoreReadError, store->read(QStringLiteral("absent")));
+        QVERIFY(!runSync(store->getString(QStringLiteral("transfersV2"))).ok());
+        QCOMPARE(sqlite3_exec(other, "ALTER TABLE elsewhere RENAME TO prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(store->read(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[]")));
     }
 
     void unobtainableStoreFails()

@@ -69,6 +69,26 @@ private slots:
         QCOMPARE(Diagnostics::events().size(), 2);
         QVERIFY(Diagnostics::events().last().endsWith(QStringLiteral(" qt Binding loop detected for property \"width\"")));
     }
+
+    void onlyInterfaceErrorsReachTheLogOnceEach()
+    {
+        // An offline search: 25 pictures that cannot load, and the window system's chatter.
+        QLoggingCategory qml("qml");
+        for (int i = 0; i < 25; ++i)
+            qCWarning(qml).noquote() << QStringLiteral("qrc:/qt/qml/Sonivra/ResultTile.qml:20:13: QML Image: Error transferring "
+                                                       "https://i.ytimg.com/vi/%1/mqdefault.jpg - server replied: Not Found")
+                                            .arg(i);
+        QLoggingCategory platform("qt.qpa.xcb");
+        qCWarning(platform, "QXcbConnection: XCB error: 3 (BadWindow)");
+        QCOMPARE(Diagnostics::events().size(), 0);
+
+        // The same broken binding on every frame is one entry; another error is another.
+        QLoggingCategory binding("qt.qml.binding");
+        for (int i = 0; i < 10; ++i)
+            qCWarning(binding, "Binding loop detected for property \"height\"");
+        qCCritical(platform, "Could not connect to display");
+        QCOMPARE(Diagnostics::events().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -202,6 +202,41 @@ private slots:
         QCOMPARE(stored[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
     }
 
+    void aListThatCannotBeReadIsNeverOverwritten()
+    {
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), QLatin1Char('[') + validElement + QLatin1Char(']'));
+        DownloadService service;
+        store.failReads = true;
+        QVERIFY(runSync(service.load()).ok());
+        QVERIFY(service.tasks().isEmpty());
+        const int writes = store.writes;
+        QCOMPARE(runSync(service.save(QStringLiteral("https://x.test/b.mp3"), QStringLiteral("b.mp3"))).errorText(),
+                 QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația."));
+        QVERIFY(service.tasks().isEmpty());
+        QVERIFY(!runSync(service._persist()).ok());
+        QCOMPARE(store.writes, writes);
+        QVERIFY(store.value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"id\":\"1\"")));
+
+        // Once the store reads again, the next load has the list.
+        store.failReads = false;
+        QVERIFY(runSync(service.load()).ok());
+        QCOMPARE(service.tasks().size(), 1);
+        QVERIFY(runSync(service._persist()).ok());
+    }
+
+    void damagedTextIsReplacedOnlyOnceItIsSafe()
+    {
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":"));
+        DownloadService service;
+        store.refuseWrites = true; // the recovery copy cannot be written
+        QVERIFY(runSync(service.load()).ok());
+        store.refuseWrites = false;
+        QVERIFY(!runSync(service._persist()).ok());
+        QCOMPARE(store.value(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[{\"id\":")));
+    }
+
     void refusedWriteFailsAndTheChainGoesOn()
     {
         TestStore store;

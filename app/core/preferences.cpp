@@ -109,10 +109,15 @@ SqlitePreferences::~SqlitePreferences()
 std::optional<QString> SqlitePreferences::read(const QString &key)
 {
     Statement s(m_db, "SELECT value FROM prefs WHERE key = ?1");
-    if (!s.bind(1, key))
-        return std::nullopt;
-    if (sqlite3_step(s.stmt) != SQLITE_ROW)
-        return std::nullopt;
+    const int rc = s.bind(1, key) ? sqlite3_step(s.stmt) : sqlite3_errcode(m_db);
+    if (rc == SQLITE_DONE)
+        return std::nullopt; // absent
+    if (rc != SQLITE_ROW) {
+        // Locked past the busy wait, an I/O error: the value may well exist, so this must never
+        // read as "absent" to a caller that would then write over it.
+        qCWarning(lcPrefs) << "read of" << key << "failed:" << sqlite3_errstr(rc);
+        throw StoreReadError(QStringLiteral("Nu pot citi preferințele aplicației."));
+    }
     const auto *text = static_cast<const char *>(sqlite3_column_blob(s.stmt, 0));
     return QString::fromUtf8(text, sqlite3_column_bytes(s.stmt, 0));
 }

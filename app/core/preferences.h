@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api_exception.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
@@ -7,11 +9,17 @@
 
 struct sqlite3;
 
+// A value could not be read (as opposed to being absent).
+struct StoreReadError : ApiException {
+    using ApiException::ApiException;
+};
+
 // The key-value store that holds every persisted setting and list as text.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
 
+    // Nothing when the key is absent; throws StoreReadError when the store cannot be read.
     virtual QCoro::Task<std::optional<QString>> getString(QString key) = 0;
     // False when the store did not save the value.
     virtual QCoro::Task<bool> setString(QString key, QString value) = 0;

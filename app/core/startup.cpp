@@ -7,18 +7,42 @@
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QtGlobal>
 
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
+// What the log is for: the interface failing to build, lay out or paint. A picture that cannot
+// be loaded (an offline search shows 25) or a word from the window system is not that, and would
+// push real errors out of the 100 kept.
+bool isInterfaceError(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
+        return false;
+    const QByteArray category(context.category ? context.category : "default");
+    if (category.startsWith("sonivra.")) // our own diagnostics, not the toolkit's
+        return false;
+    if (type == QtWarningMsg && (category.startsWith("qt.qpa") || category.startsWith("qt.multimedia")))
+        return false;
+    static const QRegularExpression imageLoad(QStringLiteral("QML (Image|IconImage|AnimatedImage|BorderImage): "));
+    return !message.contains(imageLoad);
+}
+
 void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Our own categories ("sonivra.*") are diagnostics of their own, not toolkit errors.
-    const bool ours = context.category && qstrncmp(context.category, "sonivra.", 8) == 0;
-    if (!ours && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg))
-        Diagnostics::record(QStringLiteral("qt"), message);
+    if (isInterfaceError(type, context, message)) {
+        // One entry per distinct error: a binding that fails on every frame is one fault.
+        static QSet<QString> seen;
+        if (seen.size() > 1000)
+            seen.clear();
+        if (!seen.contains(message)) {
+            seen.insert(message);
+            Diagnostics::record(QStringLiteral("qt"), message);
+        }
+    }
     if (previousHandler)
         previousHandler(type, context, message);
 }

@@ -12,7 +12,9 @@ TestStore::~TestStore()
 
 QCoro::Task<std::optional<QString>> TestStore::getString(QString key)
 {
-    return m_store->getString(std::move(key));
+    if (failReads)
+        throw StoreReadError(QStringLiteral("Nu pot citi preferințele aplicației."));
+    co_return co_await m_store->getString(std::move(key));
 }
 
 QCoro::Task<bool> TestStore::setString(QString key, QString value)

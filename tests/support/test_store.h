@@ -21,6 +21,7 @@ public:
     void put(const QString &key, const QString &value) { m_store->write(key, value); }
 
     bool refuseWrites = false;
+    bool failReads = false; // reads fail as a locked or broken database's do
     int writes = 0; // accepted writes
 
 private:

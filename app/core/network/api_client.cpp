@@ -53,15 +53,24 @@ QString ApiClient::clientId()
 QCoro::Task<> ApiClient::initialize()
 {
     static const QRegularExpression valid(QStringLiteral("^[a-f0-9]{32}$"));
+    const auto fresh = [] {
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    };
     PreferencesStore *store = co_await Preferences::obtain();
-    QString id = (co_await store->getString(clientIdKey)).value_or(QString());
+    QString id;
+    try {
+        id = (co_await store->getString(clientIdKey)).value_or(QString());
+    } catch (const StoreReadError &) {
+        // The stored id may well exist: this run uses a passing one and the store keeps its own.
+        storedClientId() = fresh();
+        throw;
+    }
     storedClientId() = id;
     if (valid.match(id).hasMatch())
         co_return;
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
-    id = QString::fromLatin1(bytes.toHex());
+    id = fresh();
     storedClientId() = id; // used for this run even if it cannot be stored
     if (!co_await store->setString(clientIdKey, id))
         throw ApiException(QStringLiteral("Nu pot salva identificatorul instalării."));

@@ -66,7 +66,7 @@ HttpError::HttpError(Kind k, QString d, std::optional<HttpResponse> r, std::exce
 
 HttpTransport::HttpTransport(QString baseUrl, Timeouts timeouts, RequestHook hook)
     : m_baseUrl(std::move(baseUrl)), m_timeouts(timeouts), m_hook(std::move(hook)),
-      m_manager(std::make_unique<QNetworkAccessManager>())
+      m_manager(std::make_shared<QNetworkAccessManager>())
 {
 }
 
@@ -96,14 +96,44 @@ QUrl HttpTransport::resolve(const QString &pathOrUrl, const QList<QPair<QString,
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 {
+    // Redirects are followed here, not by Qt: Qt sends every header of the first request to the
+    // new address, and the request hook (the client id for the backend's host only) must decide
+    // again for each one.
+    constexpr int maxRedirects = 10;
+    const auto manager = m_manager;
+    const RequestHook hook = m_hook;
+    const Timeouts timeouts = m_timeouts;
+    QUrl url = resolve(request.url, request.query);
+    for (int hop = 0;; ++hop) {
+        std::optional<QUrl> redirect;
+        HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirect);
+        if (!redirect)
+            co_return response;
+        if (hop >= maxRedirects)
+            throw HttpError(HttpError::Kind::noConnection, QStringLiteral("too many redirects"), response);
+        if (url.scheme() == QLatin1String("https") && redirect->scheme() != QLatin1String("https"))
+            throw HttpError(HttpError::Kind::refused, QStringLiteral("redirect to a less safe address refused"), response,
+                            std::make_exception_ptr(ApiException(QStringLiteral("Conexiunea necesită HTTPS."))));
+        if (response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.json.reset();
+            request.raw.reset();
+            request.contentType.clear();
+        }
+        url = *redirect;
+    }
+}
+
+QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
+                                                  RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect)
+{
     if (request.cancel)
         request.cancel->checkpoint();
 
-    const QUrl url = resolve(request.url, request.query);
     auto headers = request.headers;
-    if (m_hook) {
+    if (hook) {
         try {
-            m_hook(url, headers);
+            hook(url, headers);
         } catch (...) {
             throw HttpError(HttpError::Kind::refused, errorText(std::current_exception()), std::nullopt,
                             std::current_exception());
@@ -111,7 +141,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     }
 
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const bool streaming = static_cast<bool>(request.onChunk);
     if (streaming)
         req.setRawHeader("Accept-Encoding", "identity"); // byte offsets must mean what they say
@@ -136,19 +166,17 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
     QNetworkReply *raw = nullptr;
     if (request.method == "HEAD")
-        raw = m_manager->head(req);
+        raw = manager->head(req);
     else if (request.bodyStream)
-        raw = m_manager->sendCustomRequest(req, request.method, request.bodyStream.get());
+        raw = manager->sendCustomRequest(req, request.method, request.bodyStream.get());
     else if (request.json || request.raw || request.method == "POST" || request.method == "PUT" || request.method == "PATCH")
-        raw = m_manager->sendCustomRequest(req, request.method, body); // an empty body still says "Content-Length: 0"
+        raw = manager->sendCustomRequest(req, request.method, body); // an empty body still says "Content-Length: 0"
     else
-        raw = m_manager->sendCustomRequest(req, request.method);
+        raw = manager->sendCustomRequest(req, request.method);
     if (streaming)
         raw->setReadBufferSize(1 << 20); // the socket waits while we write; memory stays flat
 
-    // From here on nothing touches `this`: the transport may be gone before the reply ends.
     QPointer<QNetworkReply> reply(raw);
-    const Timeouts timeouts = m_timeouts;
     const auto receiveTimeout = request.receiveTimeout.value_or(timeouts.receive);
     const bool uploads = request.bodyStream || !body.isEmpty();
 
@@ -180,6 +208,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     });
     HttpResponse response;
     bool headRead = false;
+    bool redirected = false; // the answer is a redirect this loop follows
     bool streamBody = false;
     bool bodyFlowing = false; // the head is dealt with: chunks may go straight to onChunk
     std::exception_ptr chunkFailure;
@@ -214,11 +243,13 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const int code = status.toInt();
-            // A redirect that is being followed is not the answer yet.
-            if (!headRead && status.isValid() && (code < 300 || code >= 400 || reply->isFinished())) {
+            if (!headRead && status.isValid()) {
                 headRead = true;
                 readHead(reply, response);
-                const bool accepted = request.acceptAnyStatus || (code >= 200 && code <= 299);
+                // A streamed upload cannot be sent again: its redirect is its answer.
+                redirected = !request.bodyStream && (code == 301 || code == 302 || code == 303 || code == 307 || code == 308)
+                    && !response.header("location").isEmpty();
+                const bool accepted = !redirected && (request.acceptAnyStatus || (code >= 200 && code <= 299));
                 // A refused answer keeps its body for whoever explains the refusal.
                 streamBody = streaming && accepted;
                 if (streamBody && request.onResponse) {
@@ -265,6 +296,10 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     }
     if (!headRead)
         throw HttpError(HttpError::Kind::noConnection, detail.isEmpty() ? QStringLiteral("no response") : detail);
+    if (redirected) {
+        redirect = url.resolved(QUrl::fromEncoded(response.header("location")));
+        co_return response;
+    }
     if (!request.acceptAnyStatus && (response.status < 200 || response.status > 299))
         throw HttpError(HttpError::Kind::badStatus, QStringLiteral("HTTP %1").arg(response.status), response);
     co_return response;

@@ -102,8 +102,13 @@ public:
     static void trustOnlyForTests(const QList<QSslCertificate> &authorities);
 
 private:
+    // One request and its answer; a redirect's target goes to `redirect` instead of being followed.
+    static QCoro::Task<HttpResponse> exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
+                                              RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect);
+
     QString m_baseUrl;
     Timeouts m_timeouts;
     RequestHook m_hook;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // Shared with requests in flight: the transport may be gone before their reply ends.
+    std::shared_ptr<QNetworkAccessManager> m_manager;
 };
