@@ -170,6 +170,25 @@ private slots:
         QCOMPARE(f.player.error(), QString());
     }
 
+    void playAfterAFailedOpenRetriesTheFailedTrack()
+    {
+        // A plays; B's file is gone. The output still holds A, as the real one does.
+        Fixture f;
+        QVERIFY(runSync(f.player.playTracks(tracks({"A"}))).ok());
+        f.output.failing << QStringLiteral("/music/B");
+        QVERIFY(runSync(f.player.playTracks(tracks({"B"}))).ok());
+        QCOMPARE(f.player.error(), AppPlayer::openFailedMessage());
+        QVERIFY(runSync(f.player.play()).ok());
+        QCOMPARE(f.output.resumes, 0); // A stays silent under B's title
+        QCOMPARE(f.output.opened, QStringList{"/music/A"});
+        QCOMPARE(f.player.error(), AppPlayer::openFailedMessage());
+        // Once B can be played, "Redă" opens it.
+        f.output.failing.clear();
+        QVERIFY(runSync(f.player.play()).ok());
+        QCOMPARE(f.output.opened, (QStringList{"/music/A", "/music/B"}));
+        QCOMPARE(f.player.error(), QString());
+    }
+
     void closePlayerForgetsEverything()
     {
         Fixture f;

@@ -379,6 +379,11 @@ private slots:
         state->chooseQuality(QStringLiteral("128"));
         QVERIFY(state->hasAudio());
         QCOMPARE(state->audioInfo(), QStringLiteral("128 kbps • MP3"));
+        // Choosing again what is chosen changes nothing.
+        state->chooseFormat(QStringLiteral("mp3"));
+        state->chooseMode(YoutubeScreenState::link);
+        QVERIFY(state->hasAudio());
+        QCOMPARE(state->mode(), int(YoutubeScreenState::link));
         QCOMPARE(state->saveLabel(), QStringLiteral("Salvează MP3"));
         state->chooseFormat(QStringLiteral("m4a"));
         QVERIFY(!state->hasAudio());

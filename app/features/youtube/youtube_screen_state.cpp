@@ -498,7 +498,7 @@ void YoutubeScreenState::togglePreview() { Async::spawn(_togglePreview()); }
 
 void YoutubeScreenState::chooseMode(int mode)
 {
-    if (mode < link || mode > list)
+    if (mode < link || mode > list || mode == m_mode)
         return;
     m_mode = mode;
     dropAudio();
@@ -507,7 +507,10 @@ void YoutubeScreenState::chooseMode(int mode)
 
 void YoutubeScreenState::chooseFormat(const QString &format)
 {
-    m_format = ytFormatFromText(format);
+    const auto chosen = ytFormatFromText(format);
+    if (chosen == m_format)
+        return; // the card and its preview stay
+    m_format = chosen;
     dropAudio();
     emit changed();
 }

@@ -255,6 +255,10 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
     } catch (...) {
         if (superseded())
             co_return;
+        // The output may still hold the previous track: "Redă" must open this one again, never
+        // resume that one under this one's title.
+        if (m_output)
+            m_output->release();
         setError(openFailedMessage());
     }
     _broadcast();
