@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -74,6 +75,57 @@ private slots:
         QCOMPARE(root->property("calls").toInt(), calls);
     }
 
+    // From the keyboard: Tab reaches the control and shows the ring, Return, Enter and Space
+    // press it, and an icon-only button shows its tip.
+    void everyButtonWorksFromTheKeyboard_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("tip"); // shown on keyboard focus; empty: none expected
+        QTest::newRow("GradientButton") << QByteArray("GradientButton { label: 'Salvează'; handler: act }") << QString();
+        QTest::newRow("ChoiceChip") << QByteArray("ChoiceChip { label: '320'; handler: act }") << QString();
+        QTest::newRow("PasteButton") << QByteArray("PasteButton { handler: act }") << QString();
+        QTest::newRow("PreviewButton") << QByteArray("PreviewButton { handler: act }") << QStringLiteral("Ascultă");
+        QTest::newRow("IconButton") << QByteArray("IconButton { glyph: 'settings'; tip: 'Setări'; onClicked: act() }")
+                                    << QStringLiteral("Setări");
+        QTest::newRow("segment") << QByteArray("SegmentedSelector { width: 240; value: 'm4a'\n"
+                                               "  options: [{label: 'MP3', value: 'mp3'}, {label: 'M4A', value: 'm4a'}]\n"
+                                               "  onChosen: act() }")
+                                 << QString();
+    }
+
+    void everyButtonWorksFromTheKeyboard()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, tip);
+        QmlHarness harness(600, 400);
+        QQuickItem *root = harness.load("Column { spacing: 20; padding: 20; property int calls: 0\n"
+                                        "  function act() { calls++ }\n"
+                                        "  TextField { objectName: 'field'; width: 200 }\n  "
+                                        + control + " }");
+        QVERIFY(root);
+        auto *field = root->findChild<QQuickItem *>("field");
+        field->forceActiveFocus();
+        QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QQuickItem *focused = harness.window().activeFocusItem();
+        QVERIFY(focused && focused != field);
+        QTRY_VERIFY(QmlHarness::findVisible(focused, QStringLiteral("focusRing")));
+        if (!tip.isEmpty()) {
+            const auto tipShown = [&] {
+                const QList<QQuickItem *> all = QmlHarness::items(harness.window().contentItem());
+                return std::any_of(all.cbegin(), all.cend(), [&](QQuickItem *item) {
+                    return item != focused && item->isVisible() && item->property("text").toString() == tip;
+                });
+            };
+            QTRY_VERIFY(tipShown());
+        }
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(&harness.window(), key);
+        QTRY_COMPARE(root->property("calls").toInt(), 3);
+
+        field->forceActiveFocus();
+        QTRY_VERIFY(!QmlHarness::findVisible(focused, QStringLiteral("focusRing")));
+    }
+
     // A tap outside the focused text field takes its focus; a tap on a button still presses it.
     void tapCatcherTakesFocusFromTextFields()
     {
@@ -98,6 +150,28 @@ private slots:
         QmlHarness::click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QmlHarness::click(button);
+        QTRY_COMPARE(root->property("presses").toInt(), 1);
+        QVERIFY(!field->hasActiveFocus());
+    }
+
+    // The same inside a scrolling page, whose view takes every press it can.
+    void tapCatcherWorksInsideAScrollingPage()
+    {
+        QmlHarness harness(600, 400);
+        QQuickItem *root = harness.load(QByteArray(
+            "TapCatcher { id: page; property int presses: 0\n"
+            "  Flickable { anchors.fill: parent; contentHeight: 2000\n"
+            "    TextField { objectName: 'field'; x: 20; y: 20; width: 200 }\n"
+            "    Button { objectName: 'button'; x: 20; y: 120; text: 'Apasă'; onClicked: page.presses++ } } }"));
+        QVERIFY(root);
+        auto *field = root->findChild<QQuickItem *>("field");
+        QmlHarness::click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300)); // empty space
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QmlHarness::click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QmlHarness::click(root->findChild<QQuickItem *>("button"));
         QTRY_COMPARE(root->property("presses").toInt(), 1);
         QVERIFY(!field->hasActiveFocus());
     }

@@ -1,4 +1,5 @@
 #include "features/home/home_shell_state.h"
+#include "features/lyrics/lyrics_screen_state.h"
 #include "features/home/incoming_links.h"
 #include "support/qml_harness.h"
 
@@ -13,13 +14,6 @@ class FakeLibrary : public QObject {
 public:
     int loads = 0;
     Q_INVOKABLE void _load() { ++loads; }
-};
-
-class FakeLyrics : public QObject {
-    Q_OBJECT
-public:
-    QStringList received;
-    Q_INVOKABLE void useReference(const QString &address, const QString &name) { received << address << name; }
 };
 
 class FakeLinks : public IncomingLinks {
@@ -133,14 +127,17 @@ private slots:
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
         auto *shell = root->findChild<HomeShellState *>();
-        FakeLyrics lyrics;
-        shell->setLyricsState(&lyrics);
+        // The shell's own lyrics page, as built: nothing set by hand.
+        auto *lyrics = pageAt(root, 0)->property("screenState").value<LyricsScreenState *>();
+        QVERIFY(lyrics);
+        QCOMPARE(shell->lyricsState(), lyrics);
         shell->_select(4);
         // As the library page calls it.
         QJSValue handler = pageAt(root, 4)->property("useReferenceHandler").value<QJSValue>();
         QVERIFY(handler.isCallable());
         handler.call({QStringLiteral("https://cdn.example/ref.mp3"), QStringLiteral("ref.mp3")});
-        QCOMPARE(lyrics.received, (QStringList{"https://cdn.example/ref.mp3", "ref.mp3"}));
+        QCOMPARE(lyrics->referenceUrl(), QStringLiteral("https://cdn.example/ref.mp3"));
+        QCOMPARE(lyrics->referenceLabel(), QStringLiteral("ref.mp3"));
         QCOMPARE(shell->selectedIndex(), 0);
     }
 
@@ -187,6 +184,25 @@ private slots:
             QTRY_COMPARE(root->property("depth").toInt(), 1);
             QTest::qWait(250);
         }
+    }
+
+    // From the keyboard: Return on a top-bar button opens its page, and closing the page gives
+    // the focus back to that button.
+    void aClosedPageGivesTheFocusBackToItsOpener()
+    {
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        auto *settings = root->findChild<QQuickItem *>("settingsButton");
+        settings->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_COMPARE(root->property("depth").toInt(), 2);
+        QTest::qWait(250);
+        QQuickItem *back = QmlHarness::findVisible(root, QStringLiteral("backButton"));
+        back->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&harness.window(), Qt::Key_Space);
+        QTRY_COMPARE(root->property("depth").toInt(), 1);
+        QTRY_VERIFY(settings->hasActiveFocus());
+        QVERIFY(QmlHarness::findVisible(settings, QStringLiteral("focusRing")));
     }
 };
 

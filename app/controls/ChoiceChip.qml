@@ -15,6 +15,8 @@ AbstractButton {
     onClicked: if (handler) handler()
     Accessible.checked: selected
 
+    FocusRing { radius: 14 }
+
     background: Rectangle {
         radius: 11
         color: chip.selected ? AppTheme.primary : AppTheme.field

@@ -29,6 +29,7 @@ Rectangle {
                 implicitHeight: titles.implicitHeight + 8
                 Accessible.name: AppPlayer.currentTitle
                 onClicked: queueSheet.open()
+                FocusRing { radius: 10 }
                 contentItem: ColumnLayout {
                     id: titles
                     spacing: 1
@@ -120,24 +121,11 @@ Rectangle {
         }
     }
 
-    component BarButton: ToolButton {
-        id: button
-        property string glyph
-        property string tip
+    component BarButton: IconButton {
         property bool emphasised: false
         implicitWidth: 44
         implicitHeight: 44
-        Accessible.name: tip
-        ToolTip.visible: hovered
-        ToolTip.text: tip
-        ToolTip.delay: 500
-        contentItem: Item {
-            Icon {
-                anchors.centerIn: parent
-                glyph: button.glyph
-                size: button.emphasised ? 28 : 22
-                color: button.emphasised ? AppTheme.primary : AppTheme.text
-            }
-        }
+        glyphSize: emphasised ? 28 : 22
+        glyphColor: emphasised ? AppTheme.primary : AppTheme.text
     }
 }

@@ -20,6 +20,8 @@ AbstractButton {
     onClicked: if (active) handler()
     Accessible.name: label
 
+    FocusRing { radius: 19 }
+
     background: Item {
         SoftShadowBox {
             visible: button.active

@@ -11,6 +11,8 @@ AbstractButton {
     onClicked: if (handler) handler()
     Accessible.name: "Lipește"
 
+    FocusRing { radius: 13 }
+
     background: Item {}
     contentItem: Item {
         Rectangle {

@@ -15,6 +15,11 @@ AbstractButton {
     scale: pressed ? 0.9 : 1
     Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
+    ToolTip.visible: (hovered || visualFocus) && !busy
+    ToolTip.text: Accessible.name
+    ToolTip.delay: visualFocus ? 0 : 500
+    FocusRing { radius: width / 2 + gap }
+
     background: Rectangle {
         radius: width / 2
         color: AppTheme.raised

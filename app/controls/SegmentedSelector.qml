@@ -29,7 +29,8 @@ Rectangle {
                 height: segments.height
                 text: modelData.label
                 Accessible.checked: selected
-                onClicked: selector.chosen(modelData.value)
+                onClicked: if (!selected) selector.chosen(modelData.value)
+                FocusRing { radius: 13 }
                 background: Rectangle {
                     radius: 10
                     color: segment.selected ? AppTheme.primary : (segment.hovered ? AppTheme.raised : "transparent")

@@ -14,6 +14,7 @@ AbstractButton {
     Accessible.checked: selected
 
     contentItem: Item {}
+    FocusRing { radius: 16 }
     Column {
         id: column
         anchors.horizontalCenter: parent.horizontalCenter

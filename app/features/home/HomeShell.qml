@@ -21,9 +21,20 @@ AmbientBackground {
         id: shellState
         shown: shell.StackView.status === StackView.Active
         libraryState: libraryPage.screenState !== undefined ? libraryPage.screenState : null
+        lyricsState: lyricsPage.screenState
     }
 
-    function openPage(component) { shell.StackView.view.push(component) }
+    // The control that opened a page gets the keyboard focus back when the page closes.
+    property Item opener: null
+    function openPage(component) {
+        opener = shell.Window.activeFocusItem
+        shell.StackView.view.push(component)
+    }
+    StackView.onActivated: {
+        if (opener)
+            opener.forceActiveFocus(Qt.TabFocusReason)
+        opener = null
+    }
 
     Component { id: transfersPage; TransfersScreen {} }
     Component { id: settingsPage; SettingsScreen {} }
@@ -48,8 +59,8 @@ AmbientBackground {
                 mipmap: true
             }
             Item { Layout.fillWidth: true }
-            TopBarButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: shell.openPage(transfersPage) }
-            TopBarButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: shell.openPage(settingsPage) }
+            IconButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: shell.openPage(transfersPage) }
+            IconButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: shell.openPage(settingsPage) }
         }
 
         RowLayout {

@@ -48,6 +48,7 @@ GlassCard {
 
     component CardButton: Button {
         property string glyph
+        FocusRing { gap: -4; radius: 10 }
         flat: true
         font.capitalization: Font.MixedCase
         icon.source: AppTheme.icon(glyph)

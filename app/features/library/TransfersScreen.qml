@@ -19,10 +19,11 @@ AmbientBackground {
             Layout.preferredHeight: 64
             Layout.leftMargin: 12
             spacing: 8
-            ToolButton {
+            IconButton {
                 objectName: "backButton"
-                Accessible.name: "Înapoi"
-                contentItem: Item { Icon { anchors.centerIn: parent; glyph: "arrow_back"; color: AppTheme.text } }
+                glyph: "arrow_back"
+                tip: "Înapoi"
+                glyphColor: AppTheme.text
                 onClicked: page.StackView.view.pop()
             }
             Label { text: "Descărcări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }

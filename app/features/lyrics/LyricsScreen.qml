@@ -6,6 +6,9 @@ import Sonivra
 // The lyrics page. Its form and results arrive with the lyrics creator.
 AmbientBackground {
     id: page
+    readonly property alias screenState: lyricsState
+
+    LyricsScreenState { id: lyricsState }
 
     Flickable {
         anchors.fill: parent

@@ -31,10 +31,11 @@ AmbientBackground {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 16
                 spacing: 8
-                ToolButton {
+                IconButton {
                     objectName: "backButton"
-                    Accessible.name: "Înapoi"
-                    contentItem: Item { Icon { anchors.centerIn: parent; glyph: "arrow_back"; color: AppTheme.text } }
+                    glyph: "arrow_back"
+                    tip: "Înapoi"
+                    glyphColor: AppTheme.text
                     onClicked: page.StackView.view.pop()
                 }
                 Label { text: "Setări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
@@ -76,13 +77,12 @@ AmbientBackground {
                         gradient: AppTheme.folderGradient
                         handler: () => settings._openFolder()
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "copyPathButton"
                         enabled: settings.folderPath !== ""
-                        Accessible.name: "Copiază calea"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Copiază calea"
-                        contentItem: Item { Icon { anchors.centerIn: parent; glyph: "copy"; color: parent.parent.enabled ? AppTheme.text : AppTheme.muted } }
+                        glyph: "copy"
+                        tip: "Copiază calea"
+                        glyphColor: AppTheme.text
                         onClicked: settings.copyPath()
                     }
                 }
@@ -126,6 +126,7 @@ AmbientBackground {
 
             Button {
                 objectName: "copyDiagnosticsButton"
+                FocusRing { gap: -4; radius: 10 }
                 Layout.bottomMargin: 20
                 flat: true
                 font.capitalization: Font.MixedCase

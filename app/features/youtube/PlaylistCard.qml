@@ -44,6 +44,7 @@ GlassCard {
             Button {
                 objectName: "stopButton"
                 flat: true
+                FocusRing { gap: -4; radius: 10 }
                 text: "Oprește după fișierul curent"
                 enabled: !card.screenState.stopRequested
                 onClicked: card.screenState.requestStop()

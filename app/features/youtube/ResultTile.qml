@@ -11,6 +11,8 @@ ItemDelegate {
     padding: 10
     Accessible.name: result.title || ""
 
+    FocusRing { radius: 19 }
+
     background: Rectangle {
         radius: 16
         color: tile.hovered ? AppTheme.raised : AppTheme.alpha(AppTheme.surface, 0.85)
