@@ -4,6 +4,7 @@
 #include "support/qml_harness.h"
 #include "support/test_store.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 
@@ -27,6 +28,17 @@ struct OneTransfer {
         emit service.changed();
     }
 };
+
+// What the page shows for one row, by role name.
+QVariantMap cardAt(TransfersScreenState &screen, int row)
+{
+    QVariantMap card;
+    TransfersModel *model = screen.cards();
+    const auto roles = model->roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        card.insert(QString::fromLatin1(it.value()), model->data(model->index(row), it.key()));
+    return card;
+}
 
 } // namespace
 
@@ -60,7 +72,7 @@ private slots:
         QFETCH(QString, buttons);
         OneTransfer one(state, 0.5, std::nullopt);
         TransfersScreenState screen(one.service);
-        const QVariantMap card = screen.cards().value(0).toMap();
+        const QVariantMap card = cardAt(screen, 0);
         QCOMPARE(card.value("name").toString(), QStringLiteral("Melodie.mp3"));
         QCOMPARE(card.value("status").toString(), status);
         QCOMPARE(card.value("active").toBool(), active);
@@ -91,7 +103,7 @@ private slots:
         QFETCH(double, shown);
         OneTransfer one(TransferState::downloading, progress, std::nullopt);
         TransfersScreenState screen(one.service);
-        QCOMPARE(screen.cards().value(0).toMap().value("progress").toDouble(), shown);
+        QCOMPARE(cardAt(screen, 0).value("progress").toDouble(), shown);
     }
 
     // A failure message replaces "Eșuat", also once cancelled, until a resume clears it.
@@ -99,14 +111,56 @@ private slots:
     {
         OneTransfer one(TransferState::failed, 0.3, QStringLiteral("Serverul nu răspunde."));
         TransfersScreenState screen(one.service);
-        QCOMPARE(screen.cards().value(0).toMap().value("status").toString(), QStringLiteral("Serverul nu răspunde."));
+        QCOMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("Serverul nu răspunde."));
         one.transfer->state = TransferState::cancelled;
         emit one.service.changed();
-        QCOMPARE(screen.cards().value(0).toMap().value("status").toString(), QStringLiteral("Serverul nu răspunde."));
+        QTRY_COMPARE(cardAt(screen, 0).value("canResume").toBool(), true);
+        QCOMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("Serverul nu răspunde."));
         one.transfer->error.reset();
         one.transfer->state = TransferState::paused;
         emit one.service.changed();
-        QCOMPARE(screen.cards().value(0).toMap().value("status").toString(), QStringLiteral("În pauză"));
+        QTRY_COMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("În pauză"));
+    }
+
+    // A progress step of one transfer changes its row only, and a flood of steps reaches the
+    // page at most once a frame, ending on the last value.
+    void progressChangesOneRowAtFrameRate()
+    {
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":\"2\",\"url\":\"https://a/2\",\"name\":\"B.mp3\"},"
+                                                               "{\"id\":\"1\",\"url\":\"https://a/1\",\"name\":\"A.mp3\"}]"));
+        DownloadService service;
+        QVERIFY(runSync(service.load()).ok());
+        const Transfer::Ptr second = service.tasks().at(1);
+        second->state = TransferState::downloading;
+        TransfersScreenState screen(service);
+        TransfersModel *model = screen.cards();
+        QTest::qWait(50); // a quiet frame
+        QList<QPair<int, int>> rows;
+        int structural = 0;
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &top, const QModelIndex &bottom) { rows.append({top.row(), bottom.row()}); });
+        connect(model, &QAbstractItemModel::modelReset, this, [&] { ++structural; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [&] { ++structural; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&] { ++structural; });
+
+        second->progress = 0.1;
+        emit service.changed();
+        QCOMPARE(rows, (QList<QPair<int, int>>{{1, 1}}));
+
+        // A thousand chunks in one go: one more update now at most, then one when the frame ends.
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= 1000; ++i) {
+            second->progress = 0.1 + i * 0.0008;
+            emit service.changed();
+        }
+        QTRY_COMPARE(cardAt(screen, 1).value("progress").toDouble(), 0.9);
+        QVERIFY2(rows.size() <= 1 + 1 + int(clock.elapsed() / TransfersScreenState::frame.count()) + 1,
+                 qPrintable(QString::number(rows.size())));
+        QCOMPARE(structural, 0);
+        for (const auto &[top, bottom] : rows)
+            QVERIFY(top == 1 && bottom == 1);
     }
 
     // The page itself, live on the download manager: empty first, then one card per transfer.
@@ -136,6 +190,17 @@ private slots:
         QQuickItem *bar = QmlHarness::findVisible(root, "progress");
         QVERIFY(bar);
         QVERIFY(bar->property("indeterminate").toBool());
+
+        // A keyboard user on "Pauză" keeps the focus while the bytes come in.
+        QQuickItem *pauseButton = QmlHarness::findVisible(root, "pauseButton");
+        pauseButton->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 5; ++i) {
+            running->progress = 0.1 * i;
+            emit DownloadService::I().changed();
+            QTest::qWait(20);
+        }
+        QVERIFY(pauseButton->hasActiveFocus());
+        QCOMPARE(QmlHarness::findVisible(root, "pauseButton"), pauseButton);
 
         // "Pauză" on the running card pauses it: its card now offers "Reia".
         QmlHarness::click(QmlHarness::findVisible(root, "pauseButton"));

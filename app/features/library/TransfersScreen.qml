@@ -31,7 +31,7 @@ AmbientBackground {
 
         Label {
             objectName: "emptyText"
-            visible: transfers.cards.length === 0
+            visible: list.count === 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
@@ -44,7 +44,7 @@ AmbientBackground {
         ListView {
             id: list
             objectName: "transferList"
-            visible: transfers.cards.length > 0
+            visible: list.count > 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.maximumWidth: 900
@@ -58,12 +58,12 @@ AmbientBackground {
             model: transfers.cards
             ScrollBar.vertical: ScrollBar {}
             delegate: TransferCard {
-                required property var modelData
+                required property var model
                 width: list.width - list.leftMargin - list.rightMargin
-                card: modelData
-                onPause: transfers.pause(modelData.id)
-                onResume: transfers.resume(modelData.id)
-                onCancel: transfers.cancel(modelData.id)
+                card: model
+                onPause: transfers.pause(model.transferId)
+                onResume: transfers.resume(model.transferId)
+                onCancel: transfers.cancel(model.transferId)
             }
         }
     }

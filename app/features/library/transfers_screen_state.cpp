@@ -3,30 +3,7 @@
 #include "core/async.h"
 #include "services/downloads/download_service.h"
 
-#include <cmath>
-
 namespace {
-
-QString stateLabel(TransferState state)
-{
-    switch (state) {
-    case TransferState::queued: return QStringLiteral("În așteptare");
-    case TransferState::preparing: return QStringLiteral("Pregătesc");
-    case TransferState::downloading: return QStringLiteral("Descarc");
-    case TransferState::converting: return QStringLiteral("Convertesc pe dispozitiv");
-    case TransferState::paused: return QStringLiteral("În pauză");
-    case TransferState::failed: return QStringLiteral("Eșuat");
-    case TransferState::cancelled: return QStringLiteral("Anulat");
-    case TransferState::done: return QStringLiteral("Salvat");
-    }
-    return {};
-}
-
-bool isActive(TransferState state)
-{
-    return state == TransferState::queued || state == TransferState::preparing ||
-           state == TransferState::downloading || state == TransferState::converting;
-}
 
 Transfer::Ptr find(const DownloadService &service, const QString &id)
 {
@@ -43,29 +20,30 @@ TransfersScreenState::TransfersScreenState(QObject *parent) : TransfersScreenSta
 TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *parent)
     : QObject(parent), m_service(service)
 {
-    connect(&m_service, &DownloadService::changed, this, &TransfersScreenState::rebuild);
-    rebuild();
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(frame);
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            sync();
+    });
+    connect(&m_service, &DownloadService::changed, this, &TransfersScreenState::serviceChanged);
+    sync();
 }
 
-void TransfersScreenState::rebuild()
+void TransfersScreenState::serviceChanged()
 {
-    QVariantList cards;
-    for (const Transfer::Ptr &t : m_service.tasks()) {
-        const bool active = isActive(t->state);
-        const double progress = t->progress;
-        cards.append(QVariantMap{
-            {QStringLiteral("id"), t->id},
-            {QStringLiteral("name"), t->name},
-            {QStringLiteral("status"), t->error ? *t->error : stateLabel(t->state)},
-            {QStringLiteral("active"), active},
-            {QStringLiteral("progress"), std::isnan(progress) || progress < 0 ? -1.0 : std::clamp(progress, 0.0, 1.0)},
-            {QStringLiteral("canPause"), active},
-            {QStringLiteral("canResume"), !active && t->state != TransferState::done},
-            {QStringLiteral("canCancel"), t->state != TransferState::done && t->state != TransferState::cancelled},
-        });
-    }
-    m_cards = cards;
-    emit cardsChanged();
+    // The first change after a quiet frame shows at once; a burst waits for the frame to end.
+    if (m_frame.isActive())
+        m_pending = true;
+    else
+        sync();
+}
+
+void TransfersScreenState::sync()
+{
+    m_pending = false;
+    m_cards.sync(m_service.tasks());
+    m_frame.start();
 }
 
 void TransfersScreenState::pause(const QString &id)

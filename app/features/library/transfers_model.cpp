@@ -1,0 +1,97 @@
+#include "features/library/transfers_model.h"
+
+#include <cmath>
+
+namespace {
+
+QString stateLabel(TransferState state)
+{
+    switch (state) {
+    case TransferState::queued: return QStringLiteral("În așteptare");
+    case TransferState::preparing: return QStringLiteral("Pregătesc");
+    case TransferState::downloading: return QStringLiteral("Descarc");
+    case TransferState::converting: return QStringLiteral("Convertesc pe dispozitiv");
+    case TransferState::paused: return QStringLiteral("În pauză");
+    case TransferState::failed: return QStringLiteral("Eșuat");
+    case TransferState::cancelled: return QStringLiteral("Anulat");
+    case TransferState::done: return QStringLiteral("Salvat");
+    }
+    return {};
+}
+
+bool isActive(TransferState state)
+{
+    return state == TransferState::queued || state == TransferState::preparing || state == TransferState::downloading
+        || state == TransferState::converting;
+}
+
+} // namespace
+
+TransfersModel::Card TransfersModel::cardOf(const Transfer &t)
+{
+    const bool active = isActive(t.state);
+    const double progress = t.progress;
+    return Card{
+        .transferId = t.id,
+        .name = t.name,
+        .status = t.error ? *t.error : stateLabel(t.state),
+        .active = active,
+        .progress = std::isnan(progress) || progress < 0 ? -1.0 : std::clamp(progress, 0.0, 1.0),
+        .canPause = active,
+        .canResume = !active && t.state != TransferState::done,
+        .canCancel = t.state != TransferState::done && t.state != TransferState::cancelled,
+    };
+}
+
+QVariant TransfersModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cards.size())
+        return {};
+    const Card &c = m_cards.at(index.row());
+    switch (role) {
+    case transferId: return c.transferId;
+    case name: return c.name;
+    case status: return c.status;
+    case active: return c.active;
+    case progress: return c.progress;
+    case canPause: return c.canPause;
+    case canResume: return c.canResume;
+    case canCancel: return c.canCancel;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> TransfersModel::roleNames() const
+{
+    return {{transferId, "transferId"}, {name, "name"},           {status, "status"},       {active, "active"},
+            {progress, "progress"},     {canPause, "canPause"},   {canResume, "canResume"}, {canCancel, "canCancel"}};
+}
+
+void TransfersModel::sync(const QList<Transfer::Ptr> &transfers)
+{
+    const qsizetype added = transfers.size() - m_cards.size();
+    if (added < 0 || (added < transfers.size() && transfers.at(added)->id != m_cards.value(0).transferId)) {
+        // Not the shape the download manager keeps (it never removes): start over.
+        beginResetModel();
+        m_cards.clear();
+        for (const Transfer::Ptr &t : transfers)
+            m_cards.append(cardOf(*t));
+        endResetModel();
+        return;
+    }
+    if (added > 0) {
+        beginInsertRows({}, 0, int(added) - 1);
+        QList<Card> fresh;
+        for (qsizetype i = 0; i < added; ++i)
+            fresh.append(cardOf(*transfers.at(i)));
+        m_cards = fresh + m_cards;
+        endInsertRows();
+    }
+    for (qsizetype row = added; row < transfers.size(); ++row) {
+        Card card = cardOf(*transfers.at(row));
+        if (card == m_cards.at(row))
+            continue;
+        m_cards[row] = std::move(card);
+        emit dataChanged(index(int(row)), index(int(row)));
+    }
+}
