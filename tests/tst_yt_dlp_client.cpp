@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimer>
 #include <signal.h>
@@ -86,6 +88,44 @@ private slots:
         QCOMPARE(streams[2].tag, 140); // "140-drc"
         QCOMPARE(streams[2].size, qint64(0)); // only an estimate: no size
         QCOMPARE(streams[3].container, QStringLiteral("webm"));
+    }
+
+    void thumbnailsFromTheMetadata_data()
+    {
+        QTest::addColumn<QByteArray>("thumbnails"); // JSON members added to a video's (single quotes for double)
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("medium");
+        const QString id = QStringLiteral("dQw4w9WgXcQ");
+        QTest::newRow("sizes given: the smallest that is big enough")
+            << QByteArray("'thumbnails':[{'url':'https://t/168.jpg','width':168},{'url':'https://t/336.jpg','width':336},"
+                          "{'url':'https://t/480.jpg','width':480},{'url':'https://t/1280.jpg','width':1280}]")
+            << "https://t/480.jpg" << "https://t/336.jpg";
+        QTest::newRow("all too small: the widest")
+            << QByteArray("'thumbnails':[{'url':'https://t/246.jpg','width':246},{'url':'https://t/120.jpg','width':120}]")
+            << "https://t/246.jpg" << "https://t/246.jpg";
+        QTest::newRow("no sizes: the last, which is the best")
+            << QByteArray("'thumbnails':[{'url':'https://t/a.jpg'},{'url':'https://t/b.webp'}]") << "https://t/b.webp"
+            << "https://t/b.webp";
+        QTest::newRow("one thumbnail") << QByteArray("'thumbnail':'https://t/max.webp'") << "https://t/max.webp"
+                                       << "https://t/max.webp";
+        QTest::newRow("plain http is not taken") << QByteArray("'thumbnail':'http://t/max.jpg'")
+                                                 << "https://i.ytimg.com/vi/" + id + "/hqdefault.jpg"
+                                                 << "https://i.ytimg.com/vi/" + id + "/mqdefault.jpg";
+        QTest::newRow("none: the platform's own addresses") << QByteArray() << "https://i.ytimg.com/vi/" + id + "/hqdefault.jpg"
+                                                            << "https://i.ytimg.com/vi/" + id + "/mqdefault.jpg";
+    }
+
+    void thumbnailsFromTheMetadata()
+    {
+        QFETCH(QByteArray, thumbnails);
+        QByteArray json = "{'id':'dQw4w9WgXcQ','title':'T'";
+        if (!thumbnails.isEmpty())
+            json += ',' + thumbnails;
+        json += '}';
+        json.replace('\'', '"'); // written with single quotes above
+        const VideoInfo v = YtDlpClient::videoFromJson(QJsonDocument::fromJson(json).object());
+        QTEST(v.thumbnailHigh, "high");
+        QTEST(v.thumbnailMedium, "medium");
     }
 
     void failingAndHangingYtDlp()

@@ -200,6 +200,38 @@ QList<VideoInfo> entriesOf(const QByteArray &json, int max)
     return videos;
 }
 
+// The smallest picture at least `width` wide; else the widest; else the last listed (yt-dlp
+// lists them from worst to best); else the single "thumbnail". HTTPS only.
+std::optional<QString> thumbnailOf(const QJsonObject &json, int width)
+{
+    const auto secure = [](const QString &url) { return url.startsWith(QLatin1String("https://")); };
+    std::optional<QString> fitting, widest, last;
+    int fittingWidth = 0, widestWidth = 0;
+    for (const QJsonValue &entry : json.value(QStringLiteral("thumbnails")).toArray()) {
+        const QString url = entry.toObject().value(QStringLiteral("url")).toString();
+        if (!secure(url))
+            continue;
+        last = url;
+        const int w = entry.toObject().value(QStringLiteral("width")).toInt();
+        if (w >= width && (!fitting || w < fittingWidth)) {
+            fitting = url;
+            fittingWidth = w;
+        }
+        if (w > widestWidth) {
+            widest = url;
+            widestWidth = w;
+        }
+    }
+    if (fitting)
+        return fitting;
+    if (widest)
+        return widest;
+    if (last)
+        return last;
+    const QString single = json.value(QStringLiteral("thumbnail")).toString();
+    return secure(single) ? std::optional(single) : std::nullopt;
+}
+
 } // namespace
 
 VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
@@ -214,9 +246,10 @@ VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
     const QJsonValue duration = json.value(QStringLiteral("duration"));
     if (duration.isDouble() && duration.toDouble() > 0)
         v.durationSeconds = duration.toDouble();
-    // The platform's standard per-video thumbnails.
-    v.thumbnailHigh = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(v.id);
-    v.thumbnailMedium = QStringLiteral("https://i.ytimg.com/vi/%1/mqdefault.jpg").arg(v.id);
+    // The pictures the metadata names, at the size each use needs; the platform's standard
+    // per-video addresses when it names none.
+    v.thumbnailHigh = thumbnailOf(json, 480).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(v.id));
+    v.thumbnailMedium = thumbnailOf(json, 320).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/mqdefault.jpg").arg(v.id));
     return v;
 }
 
