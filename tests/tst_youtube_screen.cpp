@@ -635,6 +635,35 @@ private slots:
         harness.window().close();
     }
 
+    // In a short window: a picked result's card, below the tiles, is scrolled into view, and
+    // the snack bar it causes leaves its button uncovered.
+    void thePickedCardAndItsSnackStayInView()
+    {
+        auto state = makeState();
+        QmlHarness harness(1000, 640);
+        QQuickItem *root = loadPage(harness, state.get());
+        QVERIFY(root);
+        state->chooseMode(YoutubeScreenState::searching);
+        state->setSearchText(QStringLiteral("piesa"));
+        QVERIFY(runMain(*state).ok());
+        QTRY_COMPARE(QmlHarness::named(root, "resultTile").size(), 2);
+        QmlHarness::click(QmlHarness::named(root, "resultTile")[1]);
+        QTRY_VERIFY(QmlHarness::findVisible(root, "audioCard"));
+        const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem *card = QmlHarness::findVisible(root, "audioCard");
+        QTest::qWait(500); // laid out and scrolled
+        QTRY_VERIFY2(sceneRect(card).bottom() <= 640 && sceneRect(card).top() >= 0, qPrintable(QString::number(sceneRect(card).bottom())));
+
+        emit state->snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+        QQuickItem *bar = root->findChild<QQuickItem *>("snackBar");
+        QTRY_VERIFY(bar->property("shown").toBool());
+        QTest::qWait(300); // the bar slides in
+        QQuickItem *save = QmlHarness::findVisible(root, "saveButton");
+        QVERIFY2(sceneRect(save).bottom() <= sceneRect(bar).top(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(sceneRect(save).bottom()).arg(sceneRect(bar).top())));
+        harness.window().close();
+    }
+
     // A link, MP3 chosen, "Obține MP3", "Salvează MP3": the real bytes from the HTTPS server,
     // converted by ffmpeg, land in the folder as an MP3.
     void endToEndMp3()

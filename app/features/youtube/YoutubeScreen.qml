@@ -11,13 +11,56 @@ AmbientBackground {
 
     Connections {
         target: page.screenState
-        function onSnack(text) { Snack.show(text) }
+        function onSnack(text) {
+            Snack.show(text)
+            // The card whose button caused it stays above the bar at the window's bottom.
+            const card = audioCard.visible ? audioCard : (playlistCard.visible ? playlistCard : null)
+            if (card)
+                flick.bringIntoView(card, page.snackReserve())
+        }
+        function onChanged() {
+            // A card that appears (a picked search result: below the tiles) is scrolled to.
+            const shown = page.screenState.hasAudio
+            if (shown && !page.audioShown) {
+                revealing.restart()
+                Qt.callLater(page.revealAudio)
+            }
+            page.audioShown = shown
+        }
         function onDropFocus() { page.forceActiveFocus() }
         function onPasted() { linkField.cursorPosition = linkField.length }
     }
 
+    property bool audioShown: false
+    // The card's place is known only once the column has laid it out: follow it for a moment.
+    Timer { id: revealing; interval: 400 }
+    function revealAudio() {
+        if (revealing.running && audioCard.visible)
+            flick.bringIntoView(audioCard, 0)
+    }
+    // How far the window's snack bar reaches above this page's bottom edge.
+    function snackReserve() {
+        const bottom = page.mapToItem(null, 0, page.height).y
+        return Math.max(0, bottom - (page.Window.height - 96)) + 12
+    }
+
     Flickable {
+        id: flick
         anchors.fill: parent
+        // Room to scroll the last card above a snack bar.
+        bottomMargin: 96
+        // Scrolls just enough for `item` to show whole, `reserve` pixels above the bottom edge.
+        function bringIntoView(item, reserve) {
+            const top = item.mapToItem(contentItem, 0, 0).y
+            const bottom = top + item.height
+            let y = contentY
+            if (bottom > y + height - reserve)
+                y = bottom - height + reserve
+            if (top < y)
+                y = top - 12
+            // Not held to contentHeight: it may not have caught up with the layout yet.
+            contentY = Math.max(0, y)
+        }
         contentHeight: column.implicitHeight + 48
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -161,6 +204,7 @@ AmbientBackground {
             }
 
             PlaylistCard {
+                id: playlistCard
                 visible: page.screenState.mode === 2 && page.screenState.hasPlaylist
                 Layout.fillWidth: true
                 screenState: page.screenState
@@ -174,6 +218,9 @@ AmbientBackground {
             }
 
             AudioCard {
+                id: audioCard
+                onYChanged: page.revealAudio()
+                onHeightChanged: page.revealAudio()
                 visible: page.screenState.hasAudio
                 Layout.fillWidth: true
                 screenState: page.screenState
