@@ -202,9 +202,11 @@ private slots:
         const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(TestFiles::readAll(*t->part) == body);
+        QTRY_COMPARE(server->received().size(), 3); // the log may lag the last reply a little
         QStringList ranges;
         for (const auto &r : server->received())
             ranges << r.headers.value(QStringLiteral("range"));
+        ranges.sort(); // logged as each reply ends, which a broken one may do late
         QCOMPARE(ranges, (QStringList{QString(), QStringLiteral("bytes=153600-"), QStringLiteral("bytes=307200-")}));
 
         // Without an entity tag nothing proves the rest belongs to the bytes on disk.

@@ -230,7 +230,7 @@ private slots:
         QFETCH(int, requests);
         server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 16 * 1024, .breakAfter = breakAfter});
         const auto outcome = fetch({.streams = {stream()}});
-        QCOMPARE(byteRequests(), requests);
+        QTRY_COMPARE(byteRequests(), requests); // logged as each reply ends
         if (completes) {
             QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
             QVERIFY(TestFiles::readAll(part) == body);
