@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -65,6 +69,8 @@ QString programFolder()
                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+const QColor viewColor(0xFF07070C); // the splash's background
+
 QQuickWindow *viewOf(uintptr_t handle) { return reinterpret_cast<QQuickWindow *>(handle); }
 
 // Fires once the view shows something: its first rendered frame, or, while the view cannot be
@@ -89,7 +95,9 @@ void whenReady(SonivraViewController *controller, SonivraFrameCallback callback,
     QTimer::singleShot(0, controller->engine.context, checkContent);
 }
 
-class TopLevelWindow : public QWindow {
+// Painted in the splash's colour: between the moment the window system maps it and the view's
+// first frame, the user sees the splash's background rather than an empty frame.
+class TopLevelWindow : public QRasterWindow {
 public:
     TopLevelWindow(SonivraMessageHandler handler, void *user) : m_handler(handler), m_user(user) {}
 
@@ -100,6 +108,8 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), viewColor); }
+
     bool event(QEvent *event) override
     {
         switch (event->type()) {
@@ -122,7 +132,7 @@ protected:
         default:
             break;
         }
-        return QWindow::event(event);
+        return QRasterWindow::event(event);
     }
 
 private:
@@ -153,7 +163,20 @@ bool sonivra_platform_initialize(int argc, char **argv)
     g_argv.push_back(nullptr);
     g_argc = argc;
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Without a display Qt ends the process from inside its constructor (abort, code 134): say
+    // why and end with 1, as for any other failure to start.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "vemra: cannot start the window system: %s\n", qPrintable(message));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        if (previous)
+            previous(type, context, message);
+    });
     g_application = new QGuiApplication(g_argc, g_argv.data());
+    qInstallMessageHandler(previous);
     // The host ends the process when its main window is destroyed, not Qt.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     return true;
@@ -208,7 +231,7 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
     controller->engine.qml = new QQmlEngine;
     controller->engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller->view = new QQuickWindow;
-    controller->view->setColor(QColor(0xFF07070C));
+    controller->view->setColor(viewColor);
     controller->view->resize(width, height);
     // The moment the user first sees the window, for start-up measurements
     // (QT_LOGGING_RULES="sonivra.engine.info=true").

@@ -5,6 +5,7 @@
 #include "sonivra_engine.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -63,6 +64,22 @@ private slots:
             QVERIFY(!window.GetHandle());
         }
         sonivra_project_destroy(project);
+    }
+
+    // No display to open: the program says why and ends with 1, not with an abort.
+    void noDisplayEndsWithOne()
+    {
+        QProcess vemra;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        vemra.setProcessEnvironment(environment);
+        vemra.start(QStringLiteral(VEMRA_PROGRAM), {});
+        QVERIFY(vemra.waitForFinished(30000));
+        QCOMPARE(vemra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vemra.exitCode(), 1);
+        QVERIFY(vemra.readAllStandardError().contains("vemra: cannot start the window system"));
     }
 
     // Without the application module there is no engine: creation fails and the program ends with 1.

@@ -25,7 +25,10 @@ QCoro::Task<> start(QPointer<QQmlEngine> engine, QPointer<QQuickWindow> view)
     co_await Startup::bringUpServices();
     if (engine && view) {
         QQuickItem *content = view->contentItem();
-        co_await Root::create(*engine, content, root.data());
+        QQuickItem *made = co_await Root::create(*engine, content, root.data());
+        // A window that can never show anything is not shown: the program ends with 1.
+        if (!made && view)
+            QCoreApplication::exit(1);
     }
 }
 
