@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
@@ -107,6 +109,12 @@ public:
         m_handler(m_user, &message);
     }
 
+    // What assistive technology starts from: see TopLevelAccessible.
+    QAccessibleInterface *accessibleRoot() const override
+    {
+        return QAccessible::queryAccessibleInterface(const_cast<TopLevelWindow *>(this));
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), viewColor); }
 
@@ -141,6 +149,57 @@ private:
 };
 
 } // namespace
+
+// Assistive technology finds an application's windows among its top-level windows; the view is
+// a child window of the host's, so the top-level says what it holds: a frame with the view (and
+// through it every page) inside.
+class TopLevelAccessible : public QAccessibleObject {
+public:
+    explicit TopLevelAccessible(TopLevelWindow *window) : QAccessibleObject(window) {}
+
+    QWindow *window() const override { return static_cast<QWindow *>(object()); }
+    QAccessible::Role role() const override { return QAccessible::Window; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? window()->title() : QString();
+    }
+    QRect rect() const override { return window()->geometry(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.active = window()->isActive();
+        s.invisible = !window()->isVisible();
+        return s;
+    }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+    int childCount() const override { return int(views().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QQuickWindow *> list = views();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(views().indexOf(qobject_cast<QQuickWindow *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+
+private:
+    QList<QQuickWindow *> views() const { return object()->findChildren<QQuickWindow *>(Qt::FindDirectChildrenOnly); }
+};
+
+QAccessibleInterface *accessibleTopLevel(const QString &, QObject *object)
+{
+    if (auto *window = dynamic_cast<TopLevelWindow *>(object))
+        return new TopLevelAccessible(window);
+    return nullptr;
+}
 
 struct SonivraWindow {
     std::unique_ptr<TopLevelWindow> window;
@@ -177,6 +236,7 @@ bool sonivra_platform_initialize(int argc, char **argv)
     });
     g_application = new QGuiApplication(g_argc, g_argv.data());
     qInstallMessageHandler(previous);
+    QAccessible::installFactory(accessibleTopLevel);
     // The host ends the process when its main window is destroyed, not Qt.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     return true;
@@ -232,6 +292,7 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
     controller->engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller->view = new QQuickWindow;
     controller->view->setColor(viewColor);
+    controller->view->setTitle(QStringLiteral("Sonivra")); // its name for assistive technology
     controller->view->resize(width, height);
     // The moment the user first sees the window, for start-up measurements
     // (QT_LOGGING_RULES="sonivra.engine.info=true").

@@ -1,5 +1,6 @@
 #include "support/qml_harness.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -76,7 +77,7 @@ private slots:
     }
 
     // From the keyboard: Tab reaches the control and shows the ring, Return, Enter and Space
-    // press it, and an icon-only button shows its tip.
+    // press it, and an icon-only button shows its tip. Assistive technology names and presses it.
     void everyButtonWorksFromTheKeyboard_data()
     {
         QTest::addColumn<QByteArray>("control");
@@ -121,6 +122,14 @@ private slots:
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
             QTest::keyClick(&harness.window(), key);
         QTRY_COMPARE(root->property("calls").toInt(), 3);
+
+        // A screen reader's "press" acts the same.
+        QAccessible::setActive(true);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+        QVERIFY(accessible && accessible->actionInterface());
+        QCOMPARE(accessible->text(QAccessible::Name).isEmpty(), false);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(root->property("calls").toInt(), 4);
 
         field->forceActiveFocus();
         QTRY_VERIFY(!QmlHarness::findVisible(focused, QStringLiteral("focusRing")));

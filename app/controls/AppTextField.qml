@@ -16,6 +16,8 @@ TextField {
     selectionColor: AppTheme.alpha(AppTheme.primary, 0.4)
     selectedTextColor: AppTheme.text
     font.pixelSize: 15
+    // Named by its hint for assistive technology, as a sighted user knows it.
+    Accessible.name: placeholderText
 
     background: Rectangle {
         implicitHeight: 54

@@ -13,6 +13,8 @@ AbstractButton {
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     onClicked: if (handler) handler()
+    Accessible.name: label
+    Accessible.checkable: true
     Accessible.checked: selected
 
     FocusRing { radius: 14 }

@@ -2,7 +2,7 @@ import QtQuick
 import Sonivra
 
 // The mark of keyboard focus on a button, in the theme's colours; it also lets Enter press the
-// button as Space does. Put one inside each button.
+// button as Space does, and assistive technology press it. Put one inside each button.
 Rectangle {
     id: ring
     objectName: "focusRing"
@@ -18,4 +18,13 @@ Rectangle {
     z: 10
 
     EnterActivates { target: ring.control }
+
+    // Assistive technology's "press" (Qt Quick's buttons leave it to the page to answer).
+    Connections {
+        target: ring.control ? ring.control.Accessible : null
+        function onPressAction() {
+            if (ring.control.enabled)
+                ring.control.clicked()
+        }
+    }
 }

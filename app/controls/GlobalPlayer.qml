@@ -72,7 +72,8 @@ Rectangle {
             value: Math.min(Math.max(0, Math.floor(AppPlayer.position)), AppPlayer.trackDuration)
             enabled: AppPlayer.trackDuration > 0
             stepSize: 1
-            Accessible.name: Math.floor(AppPlayer.position / 1000) + " secunde"
+            Accessible.name: "Poziția în piesă"
+            Accessible.description: Math.floor(AppPlayer.position / 1000) + " secunde"
             // Every move of the user's hand seeks, also while dragging.
             onMoved: AppPlayer.seekTo(Math.round(value))
         }

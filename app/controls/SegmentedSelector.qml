@@ -28,6 +28,8 @@ Rectangle {
                 width: (segments.width - segments.spacing * (selector.options.length - 1)) / selector.options.length
                 height: segments.height
                 text: modelData.label
+                Accessible.name: modelData.label
+                Accessible.checkable: true
                 Accessible.checked: selected
                 onClicked: if (!selected) selector.chosen(modelData.value)
                 FocusRing { radius: 13 }

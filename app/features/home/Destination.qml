@@ -11,6 +11,7 @@ AbstractButton {
     property bool showLabel: true
     implicitHeight: column.implicitHeight
     Accessible.name: label
+    Accessible.checkable: true
     Accessible.checked: selected
 
     contentItem: Item {}

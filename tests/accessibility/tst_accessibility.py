@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The running program as assistive technology sees it, through AT-SPI.
+
+Run inside a session bus and a display (see run.sh): starts vemra, finds its window and pages by
+name and role, and presses buttons through AT-SPI's own actions.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+FAILURES = []
+
+
+def check(condition, what):
+    print(("PASS   : " if condition else "FAIL!  : ") + what, flush=True)
+    if not condition:
+        FAILURES.append(what)
+
+
+def wait_for(find, seconds=60.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def descendants(root):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        yield node
+        try:
+            stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+        except Exception:  # a node that went away while we walked
+            pass
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def find(root, role, name, visible=True):
+    for node in descendants(root):
+        try:
+            if node.getRoleName() == role and node.name == name and (not visible or showing(node)):
+                return node
+        except Exception:
+            pass
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    index = names.index("press") if "press" in names else 0
+    action.doAction(index)
+
+
+def main(program):
+    pyatspi.Registry.getDesktop(0)  # brings the accessibility bus up before the program asks for it
+    home = tempfile.mkdtemp(prefix="sonivra-atspi-")
+    env = dict(os.environ, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    env.pop("XDG_DATA_HOME", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    vemra = subprocess.Popen([program], env=env)
+    try:
+        def application():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "Sonivra" and app.get_process_id() == vemra.pid:
+                    return app
+            return None
+
+        app = wait_for(application)
+        check(app is not None, "the application is on the accessibility bus")
+        if app is None:
+            return
+        window = wait_for(lambda: app.childCount > 0 and app.getChildAtIndex(0))
+        check(window is not None and window.getRoleName() == "frame" and window.name == "vemra",
+              "the application has its window, named")
+
+        # The shell's destinations, after the splash.
+        youtube = wait_for(lambda: find(window, "push button", "YouTube"))
+        check(youtube is not None, "the shell's destinations are found by name")
+        for label in ("Versuri", "TikTok", "Universal", "Bibliotecă", "Descărcări", "Setări"):
+            check(find(window, "push button", label) is not None, "destination or top-bar button '%s'" % label)
+        if youtube is None:
+            return
+
+        # Pressing a destination through AT-SPI switches the page.
+        press(youtube)
+        check(wait_for(lambda: youtube.getState().contains(pyatspi.STATE_CHECKED), 10) is not None,
+              "pressing 'YouTube' through AT-SPI selects it")
+        field = wait_for(lambda: find(window, "text", "https://youtube.com/watch?v=...  sau  ID"), 10)
+        check(field is not None, "the link field is found by its hint")
+        button = wait_for(lambda: find(window, "push button", "Obține audio"), 10)
+        check(button is not None, "the page's main button is found by its label")
+        if button is None:
+            return
+        press(button)
+        banner = wait_for(lambda: find(window, "label", "Lipește un link sau ID YouTube."), 10)
+        check(banner is not None, "pressing the main button through AT-SPI acts: the page says what is missing")
+    finally:
+        vemra.terminate()
+        try:
+            vemra.wait(10)
+        except subprocess.TimeoutExpired:
+            vemra.kill()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    print("Totals: %d failed" % len(FAILURES), flush=True)
+    sys.exit(1 if FAILURES else 0)
