@@ -635,6 +635,31 @@ private slots:
         harness.window().close();
     }
 
+    // From the keyboard: Return on the main button acts and the focus stays on it; a field that
+    // held the focus gives it up when its text is taken.
+    void theMainButtonKeepsTheKeyboardFocus()
+    {
+        auto state = makeState();
+        QmlHarness harness(1000, 900);
+        QQuickItem *root = loadPage(harness, state.get());
+        QVERIFY(root);
+        QQuickItem *button = QmlHarness::findVisible(root, "mainButton");
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(QmlHarness::findVisible(root, "errorBanner"));
+        QVERIFY(button->hasActiveFocus());
+
+        state->chooseMode(YoutubeScreenState::searching);
+        QTRY_VERIFY(QmlHarness::findVisible(root, "searchField"));
+        QQuickItem *field = QmlHarness::findVisible(root, "searchField");
+        field->forceActiveFocus();
+        type(&harness.window(), "piesa");
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(!QmlHarness::named(root, "resultTile").isEmpty());
+        QVERIFY(!field->hasActiveFocus());
+        harness.window().close();
+    }
+
     // In a short window: a picked result's card, below the tiles, is scrolled into view, and
     // the snack bar it causes leaves its button uncovered.
     void thePickedCardAndItsSnackStayInView()

@@ -27,7 +27,12 @@ AmbientBackground {
             }
             page.audioShown = shown
         }
-        function onDropFocus() { page.forceActiveFocus() }
+        // A field gives up the keyboard (its text is taken); a button pressed from the keyboard keeps it.
+        function onDropFocus() {
+            const focused = page.Window.activeFocusItem
+            if (focused && focused.cursorPosition !== undefined)
+                page.forceActiveFocus()
+        }
         function onPasted() { linkField.cursorPosition = linkField.length }
     }
 
