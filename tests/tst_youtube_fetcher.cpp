@@ -246,6 +246,8 @@ private slots:
     {
         // Stopped while bytes are flowing: nothing is written after the caller hears of it, so
         // the caller may delete, append or truncate at once.
+        // Long enough that the worker is still at it when the caller hears of the stop.
+        body = TestFiles::pattern(4 * 1024 * 1024);
         server->bytes(QStringLiteral("/videoplayback"), body, {.chunkSize = 4 * 1024, .pause = 10ms});
         auto stop = CancelSignal::make();
         bool stopped = false;
