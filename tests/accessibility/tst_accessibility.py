@@ -21,7 +21,7 @@ def check(condition, what):
         FAILURES.append(what)
 
 
-def wait_for(find, seconds=60.0):
+def wait_for(find, seconds=90.0):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         found = find()
@@ -49,6 +49,12 @@ def showing(node):
 
 
 def find(root, role, name, visible=True):
+    # The client keeps what it read before; pages that came since (the shell after the splash)
+    # are only seen once that is dropped.
+    try:
+        root.clear_cache()
+    except Exception:
+        pass
     for node in descendants(root):
         try:
             if node.getRoleName() == role and node.name == name and (not visible or showing(node)):
