@@ -2,7 +2,7 @@
 // of peak resident memory in MiB.
 
 #include "core/network/http_transport.h"
-#include "core/startup.h"
+#include "root/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/test_store.h"

@@ -3,7 +3,7 @@
 // number of progress notifications.
 
 #include "core/network/http_transport.h"
-#include "core/startup.h"
+#include "root/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/test_store.h"
 

@@ -1,4 +1,4 @@
-#include "core/root.h"
+#include "root/root.h"
 #include "features/home/home_shell_state.h"
 #include "features/splash/splash_screen_state.h"
 #include "support/qml_harness.h"

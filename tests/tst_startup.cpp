@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
-#include "core/startup.h"
+#include "root/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/test_store.h"

@@ -1,5 +1,6 @@
 #include "core/app_settings.h"
 
+#include "core/bitrates.h"
 #include "core/preferences.h"
 
 #include <QPointer>
@@ -10,8 +11,12 @@ const QString qualityKey = QStringLiteral("ytQuality");
 } // namespace
 
 const QStringList AppSettings::formats{QStringLiteral("m4a"), QStringLiteral("mp3")};
-const QStringList AppSettings::qualities{QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("192"),
-                                         QStringLiteral("256"), QStringLiteral("320")};
+const QStringList AppSettings::qualities = [] {
+    QStringList texts;
+    for (int rate : mp3Bitrates())
+        texts << QString::number(rate);
+    return texts;
+}();
 
 YtFormat ytFormatFromText(const QString &text)
 {

@@ -1,7 +1,7 @@
 #include "support/qml_harness.h"
 
 #include "core/assets.h"
-#include "core/root.h"
+#include "root/root.h"
 
 #include <QFont>
 #include <QGuiApplication>

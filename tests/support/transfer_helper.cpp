@@ -5,7 +5,7 @@
 
 #include "core/network/http_transport.h"
 #include "core/preferences.h"
-#include "core/startup.h"
+#include "root/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 

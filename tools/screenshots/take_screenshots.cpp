@@ -4,7 +4,7 @@
 
 #include "core/assets.h"
 #include "core/preferences.h"
-#include "core/root.h"
+#include "root/root.h"
 #include "features/home/home_shell_state.h"
 #include "features/splash/splash_screen_state.h"
 #include "services/downloads/download_service.h"

@@ -22,11 +22,7 @@ QString SettingsScreenState::ytFormat() const { return AppSettings::I().ytFormat
 
 QString SettingsScreenState::ytQuality() const { return AppSettings::I().ytQuality(); }
 
-QStringList SettingsScreenState::qualities() const
-{
-    return {QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("192"), QStringLiteral("256"),
-            QStringLiteral("320")};
-}
+QStringList SettingsScreenState::qualities() const { return AppSettings::qualities; }
 
 void SettingsScreenState::load() { Async::spawn(loadFolder()); }
 

@@ -4,7 +4,6 @@
 #include "core/network/api_client.h"
 #include "core/ordered_json.h"
 #include "core/preferences.h"
-#include "services/youtube/youtube_audio_fetcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,11 +22,26 @@ DownloadService &DownloadService::I()
     return *instance;
 }
 
+namespace {
+
+DownloadService::YoutubeFetch &installedYoutubeFetch()
+{
+    static DownloadService::YoutubeFetch fetch = [](QString, QString, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+        throw ApiException(QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum."));
+        co_return;
+    };
+    return fetch;
+}
+
+} // namespace
+
+void DownloadService::installYoutubeFetch(YoutubeFetch fetch)
+{
+    installedYoutubeFetch() = std::move(fetch);
+}
+
 DownloadService::DownloadService(QObject *parent)
-    : QObject(parent), _fetchYoutube([](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
-          return downloadYoutubeAudio(std::move(video), std::move(part), std::move(cancel), std::move(progress));
-      }),
-      m_http(ApiClient::media())
+    : QObject(parent), _fetchYoutube(installedYoutubeFetch()), m_http(ApiClient::media())
 {
 }
 

@@ -82,8 +82,12 @@ public:
     QCoro::Task<> _run(Transfer::Ptr t);
     void _finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error = {});
 
-    // How a YouTube video's audio reaches a part file; tests put another fetcher here.
-    std::function<QCoro::Task<>(QString video, QString partPath, CancelSignal::Ptr, ProgressCallback)> _fetchYoutube;
+    using YoutubeFetch = std::function<QCoro::Task<>(QString video, QString partPath, CancelSignal::Ptr, ProgressCallback)>;
+    // How a YouTube video's audio reaches a part file; tests put another fetcher here. New
+    // services start with the one the YouTube source installed (services/youtube does so when the
+    // module loads); without one every direct fetch fails and the backend's conversion is used.
+    YoutubeFetch _fetchYoutube;
+    static void installYoutubeFetch(YoutubeFetch fetch);
     LocalMediaProcessor _processor;
 
     int running() const { return m_running; }

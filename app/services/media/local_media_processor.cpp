@@ -1,6 +1,7 @@
 #include "services/media/local_media_processor.h"
 
 #include "core/api_exception.h"
+#include "core/bitrates.h"
 #include "core/files.h"
 #include "core/one_shot.h"
 #include "core/platform/ffmpeg_runner.h"
@@ -85,11 +86,10 @@ QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QSt
 
 QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Options o)
 {
-    static const QList<int> bitrates{64, 128, 192, 256, 320};
     const QString inputPath = QFileInfo(input).absoluteFilePath();
     const QString outputPath = QFileInfo(output).absoluteFilePath();
     if (!std::isfinite(o.start) || !std::isfinite(o.pitch) || (o.end && !std::isfinite(*o.end)) || o.start < 0
-        || (o.end && *o.end <= o.start) || std::abs(o.pitch) > 12 || !bitrates.contains(o.bitrate)
+        || (o.end && *o.end <= o.start) || std::abs(o.pitch) > 12 || !mp3Bitrates().contains(o.bitrate)
         || inputPath == outputPath)
         throw ApiException(invalidParameters);
     const auto checkpoint = [&o] {

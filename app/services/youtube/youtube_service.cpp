@@ -5,7 +5,6 @@
 #include "services/youtube/yt_dlp_client.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -13,12 +12,6 @@ namespace {
 
 const QString mainDomain = QStringLiteral("youtube.com");
 const QString shortHost = QStringLiteral("youtu.be");
-
-bool isValidId(const QString &candidate)
-{
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
-    return valid.match(candidate).hasMatch();
-}
 
 bool onMainDomain(const QString &host)
 {
@@ -65,25 +58,7 @@ QString YoutubeService::normalizeUrl(const QString &text)
         if (url.scheme().toLower() != QLatin1String("https") || !(host == shortHost || onMainDomain(host)))
             throw ApiException(QStringLiteral("Introdu un link YouTube HTTPS valid."));
     }
-    static const QList<QRegularExpression> rules{
-        QRegularExpression(QStringLiteral("youtube\\..*?/watch.*?v=([^&/]*)")),
-        QRegularExpression(QStringLiteral("youtu\\.be/([^?&/]*)")),
-        QRegularExpression(QStringLiteral("youtube\\..*?/embed/([^?&/]*)")),
-        QRegularExpression(QStringLiteral("youtube\\..*?/shorts/([A-Za-z0-9_-]*)$")),
-        QRegularExpression(QStringLiteral("youtube\\..*?/live/([^?&/]*)")),
-    };
-    QString id;
-    if (isValidId(trimmed)) {
-        id = trimmed;
-    } else {
-        for (const QRegularExpression &rule : rules) {
-            const auto match = rule.match(trimmed);
-            if (match.hasMatch() && isValidId(match.captured(1))) {
-                id = match.captured(1);
-                break;
-            }
-        }
-    }
+    const QString id = VideoPlatformClient::parseVideoId(trimmed).value_or(QString());
     if (id.isEmpty())
         throw ApiException(QStringLiteral("Introdu un link sau ID YouTube valid."));
     return QStringLiteral("https://www.youtube.com/watch?v=") + id;

@@ -27,15 +27,24 @@ Q_LOGGING_CATEGORY(lcYtDlp, "sonivra.ytdlp")
 
 std::optional<QString> VideoPlatformClient::parseVideoId(const QString &text)
 {
-    static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
-    static const QRegularExpression inLink(
-        QStringLiteral("(?:[?&]v=|youtu\\.be/|/shorts/|/embed/|/live/|/v/)([A-Za-z0-9_-]{11})(?![A-Za-z0-9_-])"));
+    // A bare ID, else the first link form that yields a valid one: watch, short, embed, shorts
+    // (the rest of the text), live.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    static const QList<QRegularExpression> rules{
+        QRegularExpression(QStringLiteral("youtube\\..*?/watch.*?v=([^&/]*)")),
+        QRegularExpression(QStringLiteral("youtu\\.be/([^?&/]*)")),
+        QRegularExpression(QStringLiteral("youtube\\..*?/embed/([^?&/]*)")),
+        QRegularExpression(QStringLiteral("youtube\\..*?/shorts/([A-Za-z0-9_-]*)$")),
+        QRegularExpression(QStringLiteral("youtube\\..*?/live/([^?&/]*)")),
+    };
     const QString trimmed = text.trimmed();
-    if (bare.match(trimmed).hasMatch())
+    if (valid.match(trimmed).hasMatch())
         return trimmed;
-    const auto match = inLink.match(trimmed);
-    if (match.hasMatch())
-        return match.captured(1);
+    for (const QRegularExpression &rule : rules) {
+        const auto match = rule.match(trimmed);
+        if (match.hasMatch() && valid.match(match.captured(1)).hasMatch())
+            return match.captured(1);
+    }
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "core/root.h"
+#include "root/root.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -30,7 +30,7 @@ QQuickItem *instantiate(QQmlComponent &component, QQuickItem *parent, const QVar
     return root;
 }
 
-const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Sonivra/core/MusicStudioApp.qml"));
+const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Sonivra/root/MusicStudioApp.qml"));
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "app_entry.h"
 #include "core/assets.h"
 #include "core/async.h"
-#include "core/root.h"
-#include "core/startup.h"
+#include "root/root.h"
+#include "root/startup.h"
 
 #include <QDir>
 #include <QFont>

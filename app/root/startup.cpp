@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "root/startup.h"
 
 #include "core/app_settings.h"
 #include "core/async.h"
