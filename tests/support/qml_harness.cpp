@@ -104,6 +104,13 @@ void QmlHarness::click(QQuickItem *item)
 {
     QVERIFY(item);
     QQuickWindow *window = item->window();
+    // Layouts that changed since the last frame place their items only when polished: aim at
+    // where the item will be, not where it was made.
+    QList<QQuickItem *> chain;
+    for (QQuickItem *up = item; up; up = up->parentItem())
+        chain.prepend(up);
+    for (QQuickItem *up : chain)
+        up->ensurePolished();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
