@@ -79,9 +79,9 @@ class TestYoutubeScreen : public QObject {
     static Outcome<std::monostate> runMain(YoutubeScreenState &state)
     {
         switch (state.mode()) {
-        case YoutubeScreenState::searching:
+        case YoutubeScreenState::Search:
             return runSync(state._search());
-        case YoutubeScreenState::list:
+        case YoutubeScreenState::List:
             return runSync(state._loadPlaylist());
         default:
             return runSync(state._resolve());
@@ -220,33 +220,33 @@ private slots:
     // What the user typed wrong, or what the platform refused, lands in the banner.
     void inputErrors_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<YoutubeScreenState::Mode>("mode");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("platformFails");
         QTest::addColumn<QString>("error");
-        QTest::newRow("link empty") << 0 << " \n" << false << "Lipește un link sau ID YouTube.";
-        QTest::newRow("search empty") << 1 << "  " << false << "Scrie ce melodie cauți.";
-        QTest::newRow("playlist link empty") << 2 << "" << false << "Lipește un link de playlist.";
-        QTest::newRow("words are no link") << 0 << "never gonna" << false << "Introdu un link sau ID YouTube valid.";
-        QTest::newRow("a short link is no playlist") << 2 << "https://youtu.be/x?list=PL1" << false
+        QTest::newRow("link empty") << YoutubeScreenState::Link << " \n" << false << "Lipește un link sau ID YouTube.";
+        QTest::newRow("search empty") << YoutubeScreenState::Search << "  " << false << "Scrie ce melodie cauți.";
+        QTest::newRow("playlist link empty") << YoutubeScreenState::List << "" << false << "Lipește un link de playlist.";
+        QTest::newRow("words are no link") << YoutubeScreenState::Link << "never gonna" << false << "Introdu un link sau ID YouTube valid.";
+        QTest::newRow("a short link is no playlist") << YoutubeScreenState::List << "https://youtu.be/x?list=PL1" << false
                                                      << "Introdu un link de listă YouTube HTTPS valid.";
-        QTest::newRow("the platform refuses the video") << 0 << "dQw4w9WgXcQ" << true
+        QTest::newRow("the platform refuses the video") << YoutubeScreenState::Link << "dQw4w9WgXcQ" << true
                                                         << "Nu pot citi acest clip. Verifică linkul și reîncearcă.";
-        QTest::newRow("the search fails") << 1 << "cântec" << true << "Căutarea a eșuat. Verifică conexiunea și reîncearcă.";
-        QTest::newRow("the playlist fails") << 2 << "https://www.youtube.com/playlist?list=PL1" << true
+        QTest::newRow("the search fails") << YoutubeScreenState::Search << "cântec" << true << "Căutarea a eșuat. Verifică conexiunea și reîncearcă.";
+        QTest::newRow("the playlist fails") << YoutubeScreenState::List << "https://www.youtube.com/playlist?list=PL1" << true
                                             << "Nu am putut încărca lista. Verifică linkul și reîncearcă.";
     }
 
     void inputErrors()
     {
-        QFETCH(int, mode);
+        QFETCH(YoutubeScreenState::Mode, mode);
         QFETCH(QString, text);
         QFETCH(bool, platformFails);
         QFETCH(QString, error);
         platform.failing = platformFails;
         auto state = makeState();
         state->chooseMode(mode);
-        if (mode == YoutubeScreenState::searching)
+        if (mode == YoutubeScreenState::Search)
             state->setSearchText(text);
         else
             state->setLinkText(text);
@@ -282,7 +282,7 @@ private slots:
     void searchResultsSurviveTheOtherModes()
     {
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::searching);
+        state->chooseMode(YoutubeScreenState::Search);
         QCOMPARE(state->mainLabel(), QStringLiteral("Caută"));
         state->setSearchText(QStringLiteral("  piesa "));
         QVERIFY(runMain(*state).ok());
@@ -294,13 +294,13 @@ private slots:
         state->_pickResult(1);
         QCOMPARE(state->linkText(), link(2));
         QVERIFY(state->hasAudio());
-        state->chooseMode(YoutubeScreenState::link);
+        state->chooseMode(YoutubeScreenState::Link);
         QVERIFY(!state->hasAudio());
         QCOMPARE(state->mainLabel(), QStringLiteral("Obține audio"));
         state->setLinkText(QString());
         QVERIFY(runSync(state->_resolve()).ok());
         QCOMPARE(state->error(), QStringLiteral("Lipește un link sau ID YouTube."));
-        state->chooseMode(YoutubeScreenState::searching);
+        state->chooseMode(YoutubeScreenState::Search);
         QCOMPARE(state->results().size(), 2);
         QVERIFY(!state->error().isEmpty());
     }
@@ -308,7 +308,7 @@ private slots:
     void pickingAResultWhileAPreviewPlays()
     {
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::searching);
+        state->chooseMode(YoutubeScreenState::Search);
         state->setSearchText(QStringLiteral("piesa"));
         QVERIFY(runMain(*state).ok());
         state->_pickResult(0);
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(!state->previewPlaying() && !state->previewLoading() && !state->previewPath());
         QCOMPARE(output.state(), AudioOutput::State::playing); // the player goes on
         QCOMPARE(output.stops, stops);
-        QCOMPARE(state->mode(), int(YoutubeScreenState::searching));
+        QCOMPARE(state->mode(), YoutubeScreenState::Search);
         QCOMPARE(state->results().size(), 2);
         QCOMPARE(state->audioTitle(), QStringLiteral("Piesa 2"));
 
@@ -381,9 +381,9 @@ private slots:
         QCOMPARE(state->audioInfo(), QStringLiteral("128 kbps • MP3"));
         // Choosing again what is chosen changes nothing.
         state->chooseFormat(QStringLiteral("mp3"));
-        state->chooseMode(YoutubeScreenState::link);
+        state->chooseMode(YoutubeScreenState::Link);
         QVERIFY(state->hasAudio());
-        QCOMPARE(state->mode(), int(YoutubeScreenState::link));
+        QCOMPARE(state->mode(), YoutubeScreenState::Link);
         QCOMPARE(state->saveLabel(), QStringLiteral("Salvează MP3"));
         state->chooseFormat(QStringLiteral("m4a"));
         QVERIFY(!state->hasAudio());
@@ -456,7 +456,7 @@ private slots:
     {
         failingVideos << link(2);
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::list);
+        state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
         QCOMPARE(state->playlistHeading(), QStringLiteral("Lista mea • 3 melodii"));
@@ -486,7 +486,7 @@ private slots:
     {
         slowVideos << link(2);
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::list);
+        state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
         QSignalSpy snack(state.get(), &YoutubeScreenState::snack);
@@ -512,7 +512,7 @@ private slots:
     void closingThePageEndsTheRunBeforeTheNextVideo()
     {
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::list);
+        state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
         auto run = runAsync(state->_downloadPlaylist());
@@ -544,7 +544,7 @@ private slots:
         platform.playlist->title = title;
         platform.playlistVideos = videos(count, thumbnail);
         auto state = makeState();
-        state->chooseMode(YoutubeScreenState::list);
+        state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
         QCOMPARE(state->playlistTitles().size(), 30);
@@ -649,7 +649,7 @@ private slots:
         QTRY_VERIFY(QmlHarness::findVisible(root, "errorBanner"));
         QVERIFY(button->hasActiveFocus());
 
-        state->chooseMode(YoutubeScreenState::searching);
+        state->chooseMode(YoutubeScreenState::Search);
         QTRY_VERIFY(QmlHarness::findVisible(root, "searchField"));
         QQuickItem *field = QmlHarness::findVisible(root, "searchField");
         field->forceActiveFocus();
@@ -668,7 +668,7 @@ private slots:
         QmlHarness harness(1000, 640);
         QQuickItem *root = loadPage(harness, state.get());
         QVERIFY(root);
-        state->chooseMode(YoutubeScreenState::searching);
+        state->chooseMode(YoutubeScreenState::Search);
         state->setSearchText(QStringLiteral("piesa"));
         QVERIFY(runMain(*state).ok());
         QTRY_COMPARE(QmlHarness::named(root, "resultTile").size(), 2);

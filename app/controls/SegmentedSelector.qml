@@ -6,8 +6,8 @@ import Sonivra
 Rectangle {
     id: selector
     property var options: []
-    property string value
-    signal chosen(string value)
+    property var value // a text or an enum's value
+    signal chosen(var value)
     implicitHeight: 42
     implicitWidth: segments.implicitWidth + 8
     radius: 14

@@ -128,7 +128,7 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     shot(QStringLiteral("10-youtube-link-error"));
 
     // Caută: results, one of them picked.
-    state->chooseMode(YoutubeScreenState::searching);
+    state->chooseMode(YoutubeScreenState::Search);
     state->setSearchText(QStringLiteral("hituri vara"));
     Async::spawn(state->_search());
     settle(300);
@@ -136,7 +136,7 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     shot(QStringLiteral("11-youtube-search"));
 
     // Listă: 45 videos, 30 shown.
-    state->chooseMode(YoutubeScreenState::list);
+    state->chooseMode(YoutubeScreenState::List);
     state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PLdemo"));
     Async::spawn(state->_loadPlaylist());
     settle(300);

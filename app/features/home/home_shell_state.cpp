@@ -46,7 +46,7 @@ void HomeShellState::setLibraryState(QObject *state)
     emit pageStatesChanged();
 }
 
-void HomeShellState::setLyricsState(QObject *state)
+void HomeShellState::setLyricsState(LyricsScreenState *state)
 {
     if (m_lyrics == state)
         return;
@@ -73,7 +73,7 @@ void HomeShellState::_select(int index)
 void HomeShellState::onUseReference(const QString &address, const QString &name)
 {
     if (m_lyrics)
-        QMetaObject::invokeMethod(m_lyrics, "useReference", Q_ARG(QString, address), Q_ARG(QString, name));
+        m_lyrics->useReference(address, name);
     setSelected(Lyrics);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/lyrics/lyrics_screen_state.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,7 @@ class HomeShellState : public QObject {
     // Whether the shell is the page on top; shared links switch pages only then.
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
     Q_PROPERTY(QObject *libraryState READ libraryState WRITE setLibraryState NOTIFY pageStatesChanged)
-    Q_PROPERTY(QObject *lyricsState READ lyricsState WRITE setLyricsState NOTIFY pageStatesChanged)
+    Q_PROPERTY(LyricsScreenState *lyricsState READ lyricsState WRITE setLyricsState NOTIFY pageStatesChanged)
     // The user's text scale; the bottom bar labels only the selected page above 1.4.
     Q_PROPERTY(qreal textScaleFactor MEMBER m_textScale NOTIFY textScaleFactorChanged)
 public:
@@ -27,8 +29,8 @@ public:
     int selectedIndex() const { return m_selected; }
     QObject *libraryState() const { return m_library; }
     void setLibraryState(QObject *state);
-    QObject *lyricsState() const { return m_lyrics; }
-    void setLyricsState(QObject *state);
+    LyricsScreenState *lyricsState() const { return m_lyrics; }
+    void setLyricsState(LyricsScreenState *state);
 
     Q_INVOKABLE void _select(int index);
     // From the library page: an uploaded audio reference goes to the lyrics page.
@@ -48,7 +50,7 @@ private:
     bool m_shown = true;
     qreal m_textScale = 1.0;
     QPointer<QObject> m_library;
-    QPointer<QObject> m_lyrics;
+    QPointer<LyricsScreenState> m_lyrics;
     QMetaObject::Connection m_sharedConnection;
     QMetaObject::Connection m_lifecycleConnection;
 };

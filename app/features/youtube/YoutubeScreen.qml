@@ -90,24 +90,24 @@ AmbientBackground {
                 SegmentedSelector {
                     objectName: "modeSelector"
                     Layout.fillWidth: true
-                    value: String(page.screenState.mode)
+                    value: page.screenState.mode
                     options: [
-                        { label: "Link", value: "0", glyph: "link" },
-                        { label: "Caută", value: "1", glyph: "search" },
-                        { label: "Listă", value: "2", glyph: "playlist" }
+                        { label: "Link", value: YoutubeScreenState.Link, glyph: "link" },
+                        { label: "Caută", value: YoutubeScreenState.Search, glyph: "search" },
+                        { label: "Listă", value: YoutubeScreenState.List, glyph: "playlist" }
                     ]
-                    onChosen: value => page.screenState.chooseMode(Number(value))
+                    onChosen: value => page.screenState.chooseMode(value)
                 }
 
                 // The link field serves Link and Listă with the same text.
                 AppTextField {
                     id: linkField
                     objectName: "linkField"
-                    visible: page.screenState.mode !== 1
+                    visible: page.screenState.mode !== YoutubeScreenState.Search
                     Layout.fillWidth: true
-                    glyph: page.screenState.mode === 2 ? "playlist" : "link"
+                    glyph: page.screenState.mode === YoutubeScreenState.List ? "playlist" : "link"
                     rightPadding: pasteButton.width + 16
-                    placeholderText: page.screenState.mode === 2 ? "Link playlist YouTube (…&list=…)"
+                    placeholderText: page.screenState.mode === YoutubeScreenState.List ? "Link playlist YouTube (…&list=…)"
                                                         : "https://youtube.com/watch?v=...  sau  ID"
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
@@ -123,7 +123,7 @@ AmbientBackground {
                 AppTextField {
                     id: searchField
                     objectName: "searchField"
-                    visible: page.screenState.mode === 1
+                    visible: page.screenState.mode === YoutubeScreenState.Search
                     Layout.fillWidth: true
                     glyph: "search"
                     placeholderText: "Caută o melodie după nume…"
@@ -193,11 +193,11 @@ AmbientBackground {
             }
 
             ColumnLayout {
-                visible: page.screenState.mode === 1 && page.screenState.results.length > 0
+                visible: page.screenState.mode === YoutubeScreenState.Search && page.screenState.results.length > 0
                 Layout.fillWidth: true
                 spacing: 10
                 Repeater {
-                    model: page.screenState.mode === 1 ? page.screenState.results : []
+                    model: page.screenState.mode === YoutubeScreenState.Search ? page.screenState.results : []
                     ResultTile {
                         required property var modelData
                         required property int index
@@ -210,7 +210,7 @@ AmbientBackground {
 
             PlaylistCard {
                 id: playlistCard
-                visible: page.screenState.mode === 2 && page.screenState.hasPlaylist
+                visible: page.screenState.mode === YoutubeScreenState.List && page.screenState.hasPlaylist
                 Layout.fillWidth: true
                 screenState: page.screenState
             }

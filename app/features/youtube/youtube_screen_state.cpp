@@ -64,9 +64,9 @@ void YoutubeScreenState::setSearchText(const QString &text)
 QString YoutubeScreenState::mainLabel() const
 {
     switch (m_mode) {
-    case searching:
+    case Search:
         return QStringLiteral("Caută");
-    case list:
+    case List:
         return QStringLiteral("Încarcă lista");
     default:
         return m_format == YtFormat::mp3 ? QStringLiteral("Obține MP3") : QStringLiteral("Obține audio");
@@ -75,10 +75,10 @@ QString YoutubeScreenState::mainLabel() const
 
 QString YoutubeScreenState::mainGlyph() const
 {
-    return m_mode == list ? QStringLiteral("playlist_add_check") : QStringLiteral("search");
+    return m_mode == List ? QStringLiteral("playlist_add_check") : QStringLiteral("search");
 }
 
-bool YoutubeScreenState::mainBusy() const { return m_mode == link ? m_resolving : m_listBusy; }
+bool YoutubeScreenState::mainBusy() const { return m_mode == Link ? m_resolving : m_listBusy; }
 
 QVariantList YoutubeScreenState::results() const
 {
@@ -477,10 +477,10 @@ void YoutubeScreenState::_settingsChanged()
 void YoutubeScreenState::runMain()
 {
     switch (m_mode) {
-    case searching:
+    case Search:
         Async::spawn(_search());
         break;
-    case list:
+    case List:
         Async::spawn(_loadPlaylist());
         break;
     default:
@@ -496,9 +496,9 @@ void YoutubeScreenState::downloadPlaylist() { Async::spawn(_downloadPlaylist());
 
 void YoutubeScreenState::togglePreview() { Async::spawn(_togglePreview()); }
 
-void YoutubeScreenState::chooseMode(int mode)
+void YoutubeScreenState::chooseMode(Mode mode)
 {
-    if (mode < link || mode > list || mode == m_mode)
+    if (mode == m_mode)
         return;
     m_mode = mode;
     dropAudio();

@@ -21,7 +21,7 @@ class DownloadService;
 class YoutubeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int mode READ mode NOTIFY changed)
+    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(QString format READ format NOTIFY changed)
@@ -59,7 +59,8 @@ class YoutubeScreenState : public QObject {
     Q_PROPERTY(QString downloadAllLabel READ downloadAllLabel NOTIFY changed)
     Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
 public:
-    enum Mode { link = 0, searching = 1, list = 2 };
+    enum Mode { Link, Search, List };
+    Q_ENUM(Mode)
 
     explicit YoutubeScreenState(QObject *parent = nullptr);
     // With its collaborators given: tests use their own download manager, platform and player.
@@ -70,7 +71,7 @@ public:
     // "03:07", "59:05", "1:01:05".
     static QString durationText(std::chrono::seconds duration);
 
-    int mode() const { return m_mode; }
+    Mode mode() const { return m_mode; }
     QString linkText() const { return m_linkText; }
     void setLinkText(const QString &text);
     QString searchText() const { return m_searchText; }
@@ -85,7 +86,7 @@ public:
     QString mainGlyph() const;
     bool mainBusy() const;
     bool mainEnabled() const { return !m_resolving && !m_listBusy && !m_playlistDownloading; }
-    bool showEmpty() const { return m_mode == link && !m_audio && !m_error && !m_resolving; }
+    bool showEmpty() const { return m_mode == Link && !m_audio && !m_error && !m_resolving; }
     QVariantList results() const;
     bool hasAudio() const { return m_audio.has_value(); }
     std::optional<YtAudio> audio() const { return m_audio; }
@@ -131,7 +132,7 @@ public:
     Q_INVOKABLE void downloadPlaylist();
     Q_INVOKABLE void togglePreview();
     Q_INVOKABLE void paste() { _paste(); }
-    Q_INVOKABLE void chooseMode(int mode);
+    Q_INVOKABLE void chooseMode(YoutubeScreenState::Mode mode);
     Q_INVOKABLE void chooseFormat(const QString &format);
     Q_INVOKABLE void chooseQuality(const QString &quality);
     Q_INVOKABLE void requestStop();
@@ -159,7 +160,7 @@ private:
     AppPlayer &m_player;
     YoutubeService m_service;
 
-    int m_mode = link;
+    Mode m_mode = Link;
     QString m_linkText;
     QString m_searchText;
     YtFormat m_format = YtFormat::m4a;
