@@ -3,6 +3,7 @@
 #include "support/async_test.h"
 #include "support/test_store.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,6 +201,38 @@ private slots:
         const auto stored = QJsonDocument::fromJson(store.value(QStringLiteral("transfersV2"))->toUtf8()).array();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    }
+
+    // A list as this build stores it (captured to a file) loads, and is written back byte for
+    // byte: every kind, both formats, done and paused, absent values, quotes and non-Latin names.
+    void aStoredListLoadsAndIsWrittenBackUnchanged()
+    {
+        QFile fixture(QStringLiteral(FIXTURES "/transfers/stored-v2.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString stored = QString::fromUtf8(fixture.readAll());
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), stored);
+        DownloadService service;
+        QVERIFY(runSync(service.load()).ok());
+        const auto tasks = service.tasks();
+        QCOMPARE(tasks.size(), 4);
+        QStringList kinds, formats, states;
+        for (const auto &t : tasks) {
+            kinds << t->kind;
+            formats << t->format;
+            states << transferStateName(t->state);
+        }
+        QCOMPARE(kinds, (QStringList{"youtube", "youtubePreview", "localAudio", "http"}));
+        QCOMPARE(formats, (QStringList{"mp3", "m4a", "mp3", "m4a"}));
+        QCOMPARE(states, (QStringList{"paused", "done", "done", "paused"}));
+        QCOMPARE(tasks[0]->bitrate, 192);
+        QVERIFY(tasks[0]->inputReady);
+        QCOMPARE(tasks[0]->remoteId, std::optional<QString>(QStringLiteral("g-77")));
+        QCOMPARE(tasks[3]->etag, std::optional<QString>(QStringLiteral("W/\"e-1\"")));
+        QVERIFY(!tasks[3]->path);
+
+        QVERIFY(runSync(service._persist()).ok());
+        QCOMPARE(*store.value(QStringLiteral("transfersV2")), stored);
     }
 
     void aListThatCannotBeReadIsNeverOverwritten()
