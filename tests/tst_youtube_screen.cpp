@@ -286,10 +286,13 @@ private slots:
         QCOMPARE(state->mainLabel(), QStringLiteral("Caută"));
         state->setSearchText(QStringLiteral("  piesa "));
         QVERIFY(runMain(*state).ok());
-        const QVariantList rows = state->results();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].toMap().value(QStringLiteral("line")).toString(), QStringLiteral("Canal • 03:07"));
-        QCOMPARE(rows[1].toMap().value(QStringLiteral("line")).toString(), QStringLiteral("Canal")); // no duration
+        YoutubeResultsModel *rows = state->results();
+        QCOMPARE(rows->count(), 2);
+        QCOMPARE(rows->data(rows->index(0), YoutubeResultsModel::line).toString(), QStringLiteral("Canal • 03:07"));
+        QCOMPARE(rows->data(rows->index(1), YoutubeResultsModel::line).toString(), QStringLiteral("Canal")); // no duration
+        // Nothing but a new search touches the rows (their pictures would load again).
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
 
         state->_pickResult(1);
         QCOMPARE(state->linkText(), link(2));
@@ -301,8 +304,9 @@ private slots:
         QVERIFY(runSync(state->_resolve()).ok());
         QCOMPARE(state->error(), QStringLiteral("Lipește un link sau ID YouTube."));
         state->chooseMode(YoutubeScreenState::Search);
-        QCOMPARE(state->results().size(), 2);
+        QCOMPARE(state->results()->count(), 2);
         QVERIFY(!state->error().isEmpty());
+        QCOMPARE(resets.size() + changes.size(), 0);
     }
 
     void pickingAResultWhileAPreviewPlays()
@@ -326,7 +330,7 @@ private slots:
         QCOMPARE(output.state(), AudioOutput::State::playing); // the player goes on
         QCOMPARE(output.stops, stops);
         QCOMPARE(state->mode(), YoutubeScreenState::Search);
-        QCOMPARE(state->results().size(), 2);
+        QCOMPARE(state->results()->count(), 2);
         QCOMPARE(state->audioTitle(), QStringLiteral("Piesa 2"));
 
         // The new result's preview, then a press while it plays pauses the player.

@@ -193,16 +193,16 @@ AmbientBackground {
             }
 
             ColumnLayout {
-                visible: page.screenState.mode === YoutubeScreenState.Search && page.screenState.results.length > 0
+                visible: page.screenState.mode === YoutubeScreenState.Search && page.screenState.results.count > 0
                 Layout.fillWidth: true
                 spacing: 10
                 Repeater {
-                    model: page.screenState.mode === YoutubeScreenState.Search ? page.screenState.results : []
+                    model: page.screenState.results
                     ResultTile {
-                        required property var modelData
+                        required property var model
                         required property int index
                         Layout.fillWidth: true
-                        result: modelData
+                        result: model
                         onClicked: page.screenState.pickResult(index)
                     }
                 }

@@ -80,21 +80,6 @@ QString YoutubeScreenState::mainGlyph() const
 
 bool YoutubeScreenState::mainBusy() const { return m_mode == Link ? m_resolving : m_listBusy; }
 
-QVariantList YoutubeScreenState::results() const
-{
-    QVariantList rows;
-    for (const YtSearchResult &r : m_results) {
-        QString line = r.author;
-        if (r.duration)
-            line += QStringLiteral(" • ") + durationText(*r.duration);
-        rows.append(QVariantMap{{QStringLiteral("title"), r.title},
-                                {QStringLiteral("line"), line},
-                                {QStringLiteral("thumbnail"), r.thumbnail},
-                                {QStringLiteral("url"), r.url}});
-    }
-    return rows;
-}
-
 QString YoutubeScreenState::audioInfo() const
 {
     if (!m_audio)
@@ -214,8 +199,7 @@ QCoro::Task<> YoutubeScreenState::_search()
     emit dropFocus();
     m_listBusy = true;
     m_error.reset();
-    m_results.clear();
-    emit resultsChanged();
+    m_results.reset({});
     dropAudio();
     emit changed();
 
@@ -230,8 +214,7 @@ QCoro::Task<> YoutubeScreenState::_search()
     if (!self)
         co_return;
     if (found) {
-        m_results = *found;
-        emit resultsChanged();
+        m_results.reset(*found);
     } else
         failWith(failure);
     m_listBusy = false;
@@ -278,9 +261,9 @@ QCoro::Task<> YoutubeScreenState::_loadPlaylist()
 
 void YoutubeScreenState::_pickResult(int index)
 {
-    if (index < 0 || index >= m_results.size())
+    if (index < 0 || index >= m_results.count())
         return;
-    const YtSearchResult picked = m_results.at(index);
+    const YtSearchResult picked = m_results.results().at(index);
     m_linkText = picked.url;
     _cancelPreview();
     m_error.reset();

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/cancel_signal.h"
 #include "core/platform/audio_output.h"
+#include "features/youtube/youtube_results_model.h"
 #include "services/youtube/youtube_service.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +37,7 @@ class YoutubeScreenState : public QObject {
     Q_PROPERTY(bool mainEnabled READ mainEnabled NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
     // Each result: title, line (author, and " • " and the duration when known), thumbnail, url.
-    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(YoutubeResultsModel *results READ results CONSTANT)
     // The audio card.
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
     Q_PROPERTY(QString audioTitle READ audioTitle NOTIFY changed)
@@ -87,7 +88,7 @@ public:
     bool mainBusy() const;
     bool mainEnabled() const { return !m_resolving && !m_listBusy && !m_playlistDownloading; }
     bool showEmpty() const { return m_mode == Link && !m_audio && !m_error && !m_resolving; }
-    QVariantList results() const;
+    YoutubeResultsModel *results() { return &m_results; }
     bool hasAudio() const { return m_audio.has_value(); }
     std::optional<YtAudio> audio() const { return m_audio; }
     QString audioTitle() const { return m_audio ? m_audio->title : QString(); }
@@ -110,7 +111,6 @@ public:
     QString downloadAllLabel() const;
     bool stopRequested() const { return m_stopRequested; }
     int processed() const { return m_processed; }
-    QList<YtSearchResult> resultList() const { return m_results; }
 
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> _resolve();
@@ -141,7 +141,6 @@ signals:
     void changed();
     // Lists have their own signals: rebuilding their rows on every progress step would reload
     // every thumbnail.
-    void resultsChanged();
     void playlistChanged();
     void snack(const QString &text);
     // The page should take the keyboard focus away from its fields.
@@ -172,7 +171,7 @@ private:
     int m_audioRecord = 0; // tells one audio record from the next, even with the same fields
     bool m_saving = false;
     double m_progress = 0.0;
-    QList<YtSearchResult> m_results;
+    YoutubeResultsModel m_results;
     std::optional<QString> m_playlistTitle;
     QList<YtSearchResult> m_playlistVideos;
     bool m_playlistDownloading = false;
