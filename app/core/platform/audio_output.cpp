@@ -1,13 +1,3 @@
 #include "core/platform/audio_output.h"
 
-namespace {
-AudioOutput *&installed()
-{
-    static AudioOutput *output = nullptr;
-    return output;
-}
-} // namespace
-
-AudioOutput *AudioOutput::current() { return installed(); }
-
-void AudioOutput::install(AudioOutput *output) { installed() = output; }
+template class Installable<AudioOutput>;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/platform/installable.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
 // The platform's audio output: one source at a time. The host's plugin installs the
 // implementation; its events arrive on the UI thread.
-class AudioOutput : public QObject {
+class AudioOutput : public QObject, public Installable<AudioOutput> {
     Q_OBJECT
 public:
     enum class State { stopped, playing, paused, completed };
@@ -27,12 +29,11 @@ public:
     virtual bool hasSource() const = 0;
     virtual State state() const = 0;
 
-    static AudioOutput *current();
-    static void install(AudioOutput *output);
-
 signals:
     void positionChanged(qint64 positionMs);
     void durationChanged(qint64 durationMs);
     void stateChanged(AudioOutput::State state);
     void completed();
 };
+
+extern template class Installable<AudioOutput>;

@@ -1,19 +1,3 @@
 #include "core/platform/ffmpeg_runner.h"
 
-namespace {
-FFmpegRunner *&installed()
-{
-    static FFmpegRunner *runner = nullptr;
-    return runner;
-}
-} // namespace
-
-FFmpegRunner *FFmpegRunner::current()
-{
-    return installed();
-}
-
-void FFmpegRunner::install(FFmpegRunner *runner)
-{
-    installed() = runner;
-}
+template class Installable<FFmpegRunner>;

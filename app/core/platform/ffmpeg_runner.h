@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/installable.h"
+
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
@@ -8,7 +10,7 @@
 
 // Runs the FFmpeg and FFprobe programs. The host's plugin installs the implementation; callbacks
 // arrive on the thread that started the run.
-class FFmpegRunner {
+class FFmpegRunner : public Installable<FFmpegRunner> {
 public:
     struct Run {
         int id = 0;
@@ -29,7 +31,6 @@ public:
     virtual void cancel(int id) = 0;
     // FFprobe's format section as text properties; empty when it found no media information.
     virtual QCoro::Task<QMap<QString, QString>> probeFormat(QStringList arguments) = 0;
-
-    static FFmpegRunner *current();
-    static void install(FFmpegRunner *runner);
 };
+
+extern template class Installable<FFmpegRunner>;

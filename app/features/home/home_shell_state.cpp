@@ -4,17 +4,7 @@
 
 #include <QGuiApplication>
 
-namespace {
-IncomingLinks *&installedLinks()
-{
-    static IncomingLinks *links = nullptr;
-    return links;
-}
-} // namespace
-
-IncomingLinks *IncomingLinks::current() { return installedLinks(); }
-
-void IncomingLinks::install(IncomingLinks *links) { installedLinks() = links; }
+template class Installable<IncomingLinks>;
 
 HomeShellState::HomeShellState(QObject *parent) : QObject(parent)
 {

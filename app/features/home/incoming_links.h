@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/platform/installable.h"
+
 #include <QObject>
 #include <QString>
 
 // Links shared into the application, as the home shell sees them. The incoming-share service
 // installs the implementation; without one no link ever arrives.
-class IncomingLinks : public QObject {
+class IncomingLinks : public QObject, public Installable<IncomingLinks> {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -14,9 +16,8 @@ public:
     // Asks the platform for a link shared while the application was in the background.
     virtual void receive() = 0;
 
-    static IncomingLinks *current();
-    static void install(IncomingLinks *links);
-
 signals:
     void urlChanged();
 };
+
+extern template class Installable<IncomingLinks>;
