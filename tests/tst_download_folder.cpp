@@ -193,7 +193,7 @@ private slots:
             DownloadService::reservePath(QStringLiteral("song.mp3"));
             QFAIL("a reservation in an unwritable folder succeeded");
         } catch (const FileError &e) {
-            QVERIFY2(!e.message.isEmpty(), "the system's reason is passed on");
+            QVERIFY2(!e.message().isEmpty(), "the system's reason is passed on");
         }
     }
 

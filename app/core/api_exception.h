@@ -4,18 +4,28 @@
 #include <QString>
 #include <exception>
 
-// A failure the user is meant to read: `error` is the one Romanian message, shown as it stands.
-class ApiException : public std::exception {
+// Every failure of ours: a text, and what() as its UTF-8 form.
+class Failure : public std::exception {
 public:
-    explicit ApiException(QString message) : error(std::move(message)), m_utf8(error.toUtf8()) {}
-
+    virtual QString message() const = 0;
     const char *what() const noexcept override { return m_utf8.constData(); }
-    QString toString() const { return error; }
 
-    QString error;
+protected:
+    void setText(const QString &text) { m_utf8 = text.toUtf8(); }
 
 private:
     QByteArray m_utf8;
+};
+
+// A failure the user is meant to read: `error` is the one Romanian message, shown as it stands.
+class ApiException : public Failure {
+public:
+    explicit ApiException(QString message) : error(std::move(message)) { setText(error); }
+
+    QString message() const override { return error; }
+    QString toString() const { return error; }
+
+    QString error;
 };
 
 // The transfer was stopped by a pause or a cancel, not failed.
@@ -24,16 +34,15 @@ public:
     using ApiException::ApiException;
 };
 
-// The text form of any error that reached us as an exception.
+// The text form of any error that reached us as an exception: a Failure's message, else what().
 QString errorText(const std::exception_ptr &error);
 
 // A file-system failure, passed on with the system's own words.
-class FileError : public std::exception {
+class FileError : public Failure {
 public:
-    explicit FileError(QString message) : message(std::move(message)), m_utf8(this->message.toUtf8()) {}
-    const char *what() const noexcept override { return m_utf8.constData(); }
-    QString message;
+    explicit FileError(QString reason) : m_reason(std::move(reason)) { setText(m_reason); }
+    QString message() const override { return m_reason; }
 
 private:
-    QByteArray m_utf8;
+    QString m_reason;
 };

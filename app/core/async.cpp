@@ -31,10 +31,8 @@ QString errorText(const std::exception_ptr &error)
         return {};
     try {
         std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.error;
-    } catch (const FileError &e) {
-        return e.message;
+    } catch (const Failure &e) {
+        return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -58,7 +58,7 @@ QCoro::Task<> Files::replaceInBackground(QString from, QString to)
             replace(from, to);
             return {};
         } catch (const FileError &e) {
-            return e.message.isEmpty() ? QStringLiteral("rename failed") : e.message;
+            return e.message().isEmpty() ? QStringLiteral("rename failed") : e.message();
         }
     });
     const QString failure = co_await job;

@@ -60,8 +60,9 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 }
 
 HttpError::HttpError(Kind k, QString d, std::optional<HttpResponse> r, std::exception_ptr c)
-    : kind(k), detail(std::move(d)), response(std::move(r)), cause(std::move(c)), m_what(detail.toUtf8())
+    : kind(k), detail(std::move(d)), response(std::move(r)), cause(std::move(c))
 {
+    setText(detail);
 }
 
 HttpTransport::HttpTransport(QString baseUrl, Timeouts timeouts, RequestHook hook)

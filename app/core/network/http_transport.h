@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api_exception.h"
 #include "core/cancel_signal.h"
 
 #include <QByteArray>
@@ -53,7 +54,7 @@ struct HttpRequest {
 };
 
 // Why a request failed. A cancelled request does not end here: it throws the signal's reason.
-class HttpError : public std::exception {
+class HttpError : public Failure {
 public:
     enum class Kind {
         timedOut,     // connect, send or receive time-out
@@ -63,15 +64,12 @@ public:
     };
 
     HttpError(Kind kind, QString detail, std::optional<HttpResponse> response = {}, std::exception_ptr cause = {});
-    const char *what() const noexcept override { return m_what.constData(); }
+    QString message() const override { return detail; }
 
     Kind kind;
     QString detail;
     std::optional<HttpResponse> response;
     std::exception_ptr cause;
-
-private:
-    QByteArray m_what;
 };
 
 // Runs before every request; may add headers or throw to refuse it.
