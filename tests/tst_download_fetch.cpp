@@ -7,7 +7,6 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -212,6 +211,25 @@ private slots:
         // Without an entity tag nothing proves the rest belongs to the bytes on disk.
         server->bytes(QStringLiteral("/g"), body, {.chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
         QVERIFY(!runSync(service->_downloadHttp(transfer(), server->otherHostUrl(QStringLiteral("/g")), nullptr)).ok());
+    }
+
+    // Every step reaches the requester; listeners hear of progress at most once a frame: the
+    // first step at once, the last one when the frame ends.
+    void listenersHearOfProgressAtFrameRate()
+    {
+        auto t = transfer();
+        int notifications = 0;
+        connect(service.get(), &DownloadService::changed, this, [&] { ++notifications; });
+        for (int i = 1; i <= 1000; ++i)
+            service->_update(t, i / 1000.0); // a burst of chunks within one frame
+        QCOMPARE(progress.size(), 1000);
+        QCOMPARE(notifications, 1);
+        QTRY_COMPARE(notifications, 2);
+        QTest::qWait(40);
+        QCOMPARE(notifications, 2); // nothing more once the burst is told
+        QCOMPARE(t->progress, 1.0);
+        service->_update(t, 0.5); // a later step, after a quiet frame, is told at once
+        QCOMPARE(notifications, 3);
     }
 
     void aConnectionThatKeepsBreakingKeepsTheBytesForAResume()

@@ -418,7 +418,7 @@ private slots:
         QVERIFY(runMain(*state).ok());
         QSignalSpy snack(state.get(), &YoutubeScreenState::snack);
         QList<double> seen;
-        connect(state.get(), &YoutubeScreenState::changed, this, [&] {
+        connect(state.get(), &YoutubeScreenState::progressChanged, this, [&] {
             if (state->saving())
                 seen << state->progress();
         });
@@ -430,6 +430,8 @@ private slots:
         QVERIFY(seen.size() >= 2);
         QCOMPARE(seen.first(), 0.0);
         QVERIFY(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 1; }));
+        // Once per percent at most, however many chunks the save wrote.
+        QVERIFY2(seen.size() <= 102, qPrintable(QString::number(seen.size())));
         QCOMPARE(transferOf(link(1))->kind, QStringLiteral("youtube"));
     }
 

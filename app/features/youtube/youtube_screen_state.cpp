@@ -280,16 +280,20 @@ QCoro::Task<> YoutubeScreenState::_save()
     m_progress = 0.0;
     m_error.reset();
     emit changed();
+    emit progressChanged();
 
     QPointer<YoutubeScreenState> self(this);
     YoutubeService::DownloadOptions options;
     options.format = m_audio->format;
     options.quality = m_quality;
     options.onProgress = [self](double fraction) {
-        if (!self || fraction < 0)
+        if (!self || !std::isfinite(fraction) || fraction < 0)
             return;
+        const auto percent = [](double f) { return qRound(std::clamp(f, 0.0, 1.0) * 100.0); };
+        const bool shows = percent(fraction) != percent(self->m_progress) || (self->m_progress == 0) != (fraction == 0);
         self->m_progress = fraction;
-        emit self->changed();
+        if (shows)
+            emit self->progressChanged();
     };
     const YtAudio audio = *m_audio;
     std::exception_ptr failure;

@@ -45,8 +45,9 @@ class YoutubeScreenState : public QObject {
     Q_PROPERTY(QString audioInfo READ audioInfo NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    // Its own signal, once per percent: a save reports every chunk it writes.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY changed)
     Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
     // The playlist card.
@@ -142,6 +143,7 @@ signals:
     // Lists have their own signals: rebuilding their rows on every progress step would reload
     // every thumbnail.
     void playlistChanged();
+    void progressChanged();
     void snack(const QString &text);
     // The page should take the keyboard focus away from its fields.
     void dropFocus();

@@ -45,6 +45,13 @@ void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> prog
         if (t->onProgress)
             t->onProgress(*progress);
     }
+    // Bytes arrive far more often than a screen is drawn: listeners hear of progress at most
+    // once a frame, the first step at once and the last one when the frame ends.
+    if (m_progressFrame.isActive()) {
+        m_progressPending = true;
+        return;
+    }
+    m_progressFrame.start();
     emit changed();
 }
 

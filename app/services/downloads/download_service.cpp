@@ -43,6 +43,12 @@ void DownloadService::installYoutubeFetch(YoutubeFetch fetch)
 DownloadService::DownloadService(QObject *parent)
     : QObject(parent), _fetchYoutube(installedYoutubeFetch()), m_http(ApiClient::media())
 {
+    m_progressFrame.setSingleShot(true);
+    m_progressFrame.setInterval(std::chrono::milliseconds(16));
+    connect(&m_progressFrame, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_progressPending, false))
+            emit changed();
+    });
 }
 
 DownloadService::~DownloadService() = default;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 // The download manager: every transfer of the process, persisted as one list, newest first.
 class DownloadService : public QObject {
@@ -110,6 +111,8 @@ protected:
 private:
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     WriteChain m_saveChain;
+    QTimer m_progressFrame; // progress heard by listeners at most once per run of this timer
+    bool m_progressPending = false;
     bool m_loaded = false;
     bool m_reading = false;
     bool m_unreadable = false; // the stored list exists but could not be read: no writes
