@@ -1,4 +1,4 @@
-#include "controls/key_activation.h"
+#include "controls/event_watchers.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,16 +7,28 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 
-void EnterActivates::setTarget(QQuickItem *target)
+void EventWatcher::setTarget(QQuickItem *target)
 {
     if (target == m_target)
         return;
     if (m_target)
-        m_target->removeEventFilter(this);
+        disconnect(m_target, &QQuickItem::windowChanged, this, nullptr);
     m_target = target;
-    if (m_target)
-        m_target->installEventFilter(this);
+    if (m_target) // a watcher of the window follows the item into another one
+        connect(m_target, &QQuickItem::windowChanged, this, [this] { watch(watchedOf(m_target)); });
+    watch(watchedOf(m_target));
     emit targetChanged();
+}
+
+void EventWatcher::watch(QObject *object)
+{
+    if (object == m_watched)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = object;
+    if (m_watched)
+        m_watched->installEventFilter(this);
 }
 
 bool EnterActivates::eventFilter(QObject *watched, QEvent *event)
@@ -33,29 +45,6 @@ bool EnterActivates::eventFilter(QObject *watched, QEvent *event)
     return space.isAccepted();
 }
 
-void FocusDropper::setTarget(QQuickItem *target)
-{
-    if (target == m_target)
-        return;
-    if (m_target)
-        disconnect(m_target, nullptr, this, nullptr);
-    m_target = target;
-    if (m_target) {
-        connect(m_target, &QQuickItem::windowChanged, this, &FocusDropper::watch);
-        watch(m_target->window());
-    }
-    emit targetChanged();
-}
-
-void FocusDropper::watch(QQuickWindow *window)
-{
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
-}
-
 bool FocusDropper::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
@@ -66,15 +55,16 @@ bool FocusDropper::eventFilter(QObject *, QEvent *event)
         m_pressedAt = mouse->scenePosition();
         return false;
     }
-    if (!m_pressed || !m_target || !m_window)
+    QQuickItem *catcher = target();
+    if (!m_pressed || !catcher || !catcher->window())
         return false;
     m_pressed = false;
     // A drag (scrolling the page) is not a tap.
     if ((mouse->scenePosition() - m_pressedAt).manhattanLength() > QGuiApplication::styleHints()->startDragDistance())
         return false;
-    QQuickItem *focused = m_window->activeFocusItem();
+    QQuickItem *focused = catcher->window()->activeFocusItem();
     const bool textField = focused && focused->metaObject()->indexOfProperty("cursorPosition") >= 0;
     if (textField && !focused->contains(focused->mapFromScene(mouse->scenePosition())))
-        m_target->forceActiveFocus();
+        catcher->forceActiveFocus();
     return false;
 }
