@@ -182,7 +182,7 @@ private slots:
             {
                 auto t = std::make_shared<Transfer>();
                 t->id = id;
-                m_transfers.prepend(t);
+                transfers().prepend(t);
             }
         } service;
         QStringList order;

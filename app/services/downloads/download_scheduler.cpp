@@ -79,7 +79,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     t->onProgress = options.onProgress;
     t->completion = OneShot<SaveResult>::make();
     const auto completion = t->completion;
-    m_transfers.prepend(t);
+    transfers().prepend(t);
     co_await _persist();
 
     if (options.cancellation) {
@@ -98,7 +98,7 @@ void DownloadService::_pump()
 {
     while (m_running < maxRunning) {
         Transfer::Ptr next;
-        for (auto it = m_transfers.crbegin(); it != m_transfers.crend(); ++it) {
+        for (auto it = transfers().crbegin(); it != transfers().crend(); ++it) {
             if ((*it)->state == TransferState::queued) {
                 next = *it;
                 break;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/network/http_transport.h"
-#include "core/write_chain.h"
 #include "services/media/local_media_processor.h"
 #include "services/downloads/transfer.h"
+#include "services/downloads/transfer_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -38,7 +38,7 @@ public:
     QCoro::Task<> cancel(Transfer::Ptr t);
 
     // A read-only snapshot of the list, newest first.
-    QList<Transfer::Ptr> tasks() const { return m_transfers; }
+    QList<Transfer::Ptr> tasks() const { return m_list.items(); }
 
     // Reads the stored list once per process (again while it could not be read). Unfinished
     // transfers come back paused.
@@ -106,15 +106,12 @@ signals:
     void changed();
 
 protected:
-    QList<Transfer::Ptr> m_transfers;
+    QList<Transfer::Ptr> &transfers() { return m_list.items(); }
 
 private:
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
-    WriteChain m_saveChain;
+    TransferList m_list;
     QTimer m_progressFrame; // progress heard by listeners at most once per run of this timer
     bool m_progressPending = false;
-    bool m_loaded = false;
-    bool m_reading = false;
-    bool m_unreadable = false; // the stored list exists but could not be read: no writes
     int m_running = 0;
 };

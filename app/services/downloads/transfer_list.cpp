@@ -1,0 +1,85 @@
+#include "services/downloads/transfer_list.h"
+
+#include "core/api_exception.h"
+#include "core/ordered_json.h"
+#include "core/preferences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+const QString listKey = QStringLiteral("transfersV2");
+const QString recoveryKey = QStringLiteral("transfersRecovery");
+const QString unreadableList =
+    QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
+} // namespace
+
+QCoro::Task<bool> TransferList::load()
+{
+    // A list that could not be read is read again on the next call (every save asks).
+    if (m_loaded && !m_unreadable)
+        co_return false;
+    if (m_reading)
+        co_return false;
+    m_loaded = true;
+    m_reading = true;
+    QPointer self(this);
+    std::optional<QString> text;
+    bool readable = true;
+    PreferencesStore *store = nullptr;
+    try {
+        store = co_await Preferences::obtain();
+        text = co_await store->getString(listKey);
+    } catch (const std::exception &) {
+        readable = false;
+    }
+    if (!self)
+        co_return false;
+    if (readable && text) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+            // Damaged data is never thrown away; the list starts empty and the next write
+            // replaces it, but only once the damaged text is safe under the recovery key.
+            const bool kept = co_await store->setString(recoveryKey, *text);
+            if (!self)
+                co_return false;
+            readable = kept;
+        } else {
+            for (const QJsonValue element : doc.array()) {
+                if (!element.isObject())
+                    continue;
+                if (auto transfer = Transfer::fromJson(element.toObject()))
+                    m_items.append(std::move(transfer));
+            }
+        }
+    }
+    m_unreadable = !readable;
+    m_reading = false;
+    co_return true;
+}
+
+void TransferList::checkWritable() const
+{
+    if (m_unreadable)
+        throw ApiException(unreadableList);
+}
+
+QCoro::Task<> TransferList::persist()
+{
+    QStringList encoded;
+    encoded.reserve(m_items.size());
+    for (const auto &transfer : m_items)
+        encoded.append(transfer->toJson());
+    QString snapshot = OrderedJson::array(encoded);
+    const bool refused = m_unreadable;
+    return m_chain.enqueue([snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {
+        // What is stored could not be read: writing now would replace it with a partial list.
+        if (refused)
+            throw ApiException(unreadableList);
+        PreferencesStore *store = co_await Preferences::obtain();
+        if (!co_await store->setString(listKey, snapshot))
+            throw ApiException(QStringLiteral("Nu pot salva lista descărcărilor."));
+    });
+}

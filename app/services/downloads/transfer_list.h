@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/write_chain.h"
+#include "services/downloads/transfer.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+
+// The download manager's persisted list: every transfer of the process, newest first, read once
+// from the preferences store ("transfersV2") and written whole, one write at a time in call order.
+class TransferList : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    QList<Transfer::Ptr> &items() { return m_items; }
+    const QList<Transfer::Ptr> &items() const { return m_items; }
+
+    // Reads the stored list once (again while it could not be read). Damaged text is kept under
+    // "transfersRecovery"; unreadable elements are skipped. Completes with whether it read.
+    QCoro::Task<bool> load();
+    // A snapshot of the list taken now, written after every earlier write. Fails with "Nu pot
+    // salva lista descărcărilor." when the store refuses it.
+    QCoro::Task<> persist();
+    // Throws when the stored list exists but could not be read: nothing may be added or written.
+    void checkWritable() const;
+
+private:
+    QList<Transfer::Ptr> m_items;
+    WriteChain m_chain;
+    bool m_loaded = false;
+    bool m_reading = false;
+    bool m_unreadable = false;
+};
