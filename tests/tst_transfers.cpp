@@ -241,11 +241,13 @@ private slots:
         store.put(QStringLiteral("transfersV2"), QLatin1Char('[') + validElement + QLatin1Char(']'));
         DownloadService service;
         store.failReads = true;
-        QVERIFY(runSync(service.load()).ok());
+        const QString unreadable =
+            QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
+        QCOMPARE(runSync(service.load()).errorText(), unreadable); // for start-up's guard to record
         QVERIFY(service.tasks().isEmpty());
         const int writes = store.writes;
         QCOMPARE(runSync(service.save(QStringLiteral("https://x.test/b.mp3"), QStringLiteral("b.mp3"))).errorText(),
-                 QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația."));
+                 unreadable);
         QVERIFY(service.tasks().isEmpty());
         QVERIFY(!runSync(service._persist()).ok());
         QCOMPARE(store.writes, writes);
@@ -264,7 +266,7 @@ private slots:
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":"));
         DownloadService service;
         store.refuseWrites = true; // the recovery copy cannot be written
-        QVERIFY(runSync(service.load()).ok());
+        QVERIFY(!runSync(service.load()).ok());
         store.refuseWrites = false;
         QVERIFY(!runSync(service._persist()).ok());
         QCOMPARE(store.value(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[{\"id\":")));

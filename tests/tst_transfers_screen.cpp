@@ -4,7 +4,6 @@
 #include "support/qml_harness.h"
 #include "support/test_store.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 
@@ -144,20 +143,15 @@ private slots:
         connect(model, &QAbstractItemModel::layoutChanged, this, [&] { ++structural; });
         connect(model, &QAbstractItemModel::rowsInserted, this, [&] { ++structural; });
 
-        second->progress = 0.1;
-        emit service.changed();
+        service._update(second, 0.1);
         QCOMPARE(rows, (QList<QPair<int, int>>{{1, 1}}));
 
-        // A thousand chunks in one go: one more update now at most, then one when the frame ends.
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 1; i <= 1000; ++i) {
-            second->progress = 0.1 + i * 0.0008;
-            emit service.changed();
-        }
+        // A thousand chunks in one go: the page follows once more, when the frame ends.
+        for (int i = 1; i <= 1000; ++i)
+            service._update(second, 0.1 + i * 0.0008);
         QTRY_COMPARE(cardAt(screen, 1).value("progress").toDouble(), 0.9);
-        QVERIFY2(rows.size() <= 1 + 1 + int(clock.elapsed() / TransfersScreenState::frame.count()) + 1,
-                 qPrintable(QString::number(rows.size())));
+        QTest::qWait(40);
+        QCOMPARE(rows.size(), 2);
         QCOMPARE(structural, 0);
         for (const auto &[top, bottom] : rows)
             QVERIFY(top == 1 && bottom == 1);

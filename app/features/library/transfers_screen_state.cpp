@@ -20,30 +20,14 @@ TransfersScreenState::TransfersScreenState(QObject *parent) : TransfersScreenSta
 TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *parent)
     : QObject(parent), m_service(service)
 {
-    m_frame.setSingleShot(true);
-    m_frame.setInterval(frame);
-    connect(&m_frame, &QTimer::timeout, this, [this] {
-        if (m_pending)
-            sync();
-    });
-    connect(&m_service, &DownloadService::changed, this, &TransfersScreenState::serviceChanged);
+    // The download manager tells of progress at most once a frame.
+    connect(&m_service, &DownloadService::changed, this, &TransfersScreenState::sync);
     sync();
-}
-
-void TransfersScreenState::serviceChanged()
-{
-    // The first change after a quiet frame shows at once; a burst waits for the frame to end.
-    if (m_frame.isActive())
-        m_pending = true;
-    else
-        sync();
 }
 
 void TransfersScreenState::sync()
 {
-    m_pending = false;
     m_cards.sync(m_service.tasks());
-    m_frame.start();
 }
 
 void TransfersScreenState::pause(const QString &id)

@@ -62,8 +62,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
 {
     if (options.cancellation)
         options.cancellation->checkpoint();
-    co_await load();
-    checkListWritable();
+    co_await load(); // fails, adding nothing, while the stored list cannot be read
     if (options.kind != QLatin1String("localAudio")) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())

@@ -50,11 +50,6 @@ QCoro::Task<> DownloadService::load()
         emit changed();
 }
 
-void DownloadService::checkListWritable() const
-{
-    m_list.checkWritable();
-}
-
 QCoro::Task<> DownloadService::_persist()
 {
     return m_list.persist();

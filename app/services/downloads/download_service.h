@@ -47,8 +47,6 @@ public:
     // Writes a snapshot of the whole list taken now; writes reach the store one at a time, in call
     // order. Fails with "Nu pot salva lista descărcărilor." when the store refuses this write.
     QCoro::Task<> _persist();
-    // Throws when the stored list exists but could not be read: nothing may be added to it.
-    void checkListWritable() const;
 
     // The download folder and the files in it.
 

@@ -57,13 +57,10 @@ QCoro::Task<bool> TransferList::load()
     }
     m_unreadable = !readable;
     m_reading = false;
-    co_return true;
-}
-
-void TransferList::checkWritable() const
-{
+    // Said, not swallowed: start-up's guard records it, and a save is refused with it.
     if (m_unreadable)
         throw ApiException(unreadableList);
+    co_return true;
 }
 
 QCoro::Task<> TransferList::persist()

@@ -18,13 +18,13 @@ public:
     const QList<Transfer::Ptr> &items() const { return m_items; }
 
     // Reads the stored list once (again while it could not be read). Damaged text is kept under
-    // "transfersRecovery"; unreadable elements are skipped. Completes with whether it read.
+    // "transfersRecovery"; unreadable elements are skipped. Completes with whether it read; fails
+    // with "Lista descărcărilor nu a putut fi citită, …" while the stored list cannot be read or
+    // its damaged text cannot be kept aside, and refuses every write meanwhile.
     QCoro::Task<bool> load();
     // A snapshot of the list taken now, written after every earlier write. Fails with "Nu pot
     // salva lista descărcărilor." when the store refuses it.
     QCoro::Task<> persist();
-    // Throws when the stored list exists but could not be read: nothing may be added or written.
-    void checkWritable() const;
 
 private:
     QList<Transfer::Ptr> m_items;
