@@ -45,16 +45,16 @@ private slots:
         // The user's Downloads folder lives in a throw-away home.
         qputenv("HOME", home.path().toLocal8Bit());
         qunsetenv("XDG_CONFIG_HOME");
-        folder = DownloadService::sonivraDir();
+        folder = DownloadFolder::sonivraDir();
         QCOMPARE(folder.path(), home.filePath(QStringLiteral("Downloads/Sonivra")));
         QVERIFY(folder.exists());
-        QCOMPARE(DownloadService::folderPath(), folder.path());
+        QCOMPARE(DownloadFolder::folderPath(), folder.path());
     }
 
     void init()
     {
         folder.removeRecursively();
-        folder = DownloadService::sonivraDir(); // made again on every call
+        folder = DownloadFolder::sonivraDir(); // made again on every call
     }
 
     void sanitize_data()
@@ -96,7 +96,7 @@ private slots:
     void sanitize()
     {
         QFETCH(QString, name);
-        QTEST(DownloadService::sanitize(name), "safe");
+        QTEST(DownloadFolder::sanitize(name), "safe");
     }
 
     void reservationNumbering_data()
@@ -127,7 +127,7 @@ private slots:
         for (const QString &t : taken)
             write(folder.filePath(t), "already here");
         for (const QString &expected : reserved) {
-            const QString path = DownloadService::reservePath(name);
+            const QString path = DownloadFolder::reservePath(name);
             QCOMPARE(path, folder.filePath(expected));
             QCOMPARE(QFileInfo(path).size(), 0);
         }
@@ -148,7 +148,7 @@ private slots:
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&results, t] {
                 for (int i = 0; i < perThread; ++i)
-                    results[t].append(DownloadService::reservePath(QStringLiteral("same.mp3")));
+                    results[t].append(DownloadFolder::reservePath(QStringLiteral("same.mp3")));
             });
         for (auto &th : pool)
             th.join();
@@ -166,7 +166,7 @@ private slots:
         for (int n = 2; n <= 9999; ++n)
             write(folder.filePath(QStringLiteral("full (%1).mp3").arg(n)), {});
         try {
-            DownloadService::reservePath(QStringLiteral("full.mp3"));
+            DownloadFolder::reservePath(QStringLiteral("full.mp3"));
             QFAIL("a reservation past 9999 names succeeded");
         } catch (const ApiException &e) {
             QCOMPARE(e.error, QStringLiteral("Prea multe fișiere cu același nume."));
@@ -190,7 +190,7 @@ private slots:
         if (probe.open(QIODevice::WriteOnly))
             QSKIP("this machine cannot make a folder unwritable");
         try {
-            DownloadService::reservePath(QStringLiteral("song.mp3"));
+            DownloadFolder::reservePath(QStringLiteral("song.mp3"));
             QFAIL("a reservation in an unwritable folder succeeded");
         } catch (const FileError &e) {
             QVERIFY2(!e.message().isEmpty(), "the system's reason is passed on");
@@ -199,12 +199,12 @@ private slots:
 
     void saveBytesAndText()
     {
-        const QString path = DownloadService::saveText(QStringLiteral("Versuri: ăîșțâ\n"), QStringLiteral("Versuri.txt"));
+        const QString path = DownloadFolder::saveText(QStringLiteral("Versuri: ăîșțâ\n"), QStringLiteral("Versuri.txt"));
         QCOMPARE(path, folder.filePath(QStringLiteral("Versuri.txt")));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QStringLiteral("Versuri: ăîșțâ\n").toUtf8()); // no byte-order mark
-        QCOMPARE(DownloadService::saveBytes("x", QStringLiteral("Versuri.txt")), folder.filePath(QStringLiteral("Versuri (2).txt")));
+        QCOMPARE(DownloadFolder::saveBytes("x", QStringLiteral("Versuri.txt")), folder.filePath(QStringLiteral("Versuri (2).txt")));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool threw = false;
         try {
-            DownloadService::saveBytes(QByteArray(64 * 1024, 'a'), QStringLiteral("big.bin"));
+            DownloadFolder::saveBytes(QByteArray(64 * 1024, 'a'), QStringLiteral("big.bin"));
         } catch (const FileError &) {
             threw = true;
         }
@@ -260,7 +260,7 @@ private slots:
         ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments + QStringList{path});
         QVERIFY(ffmpeg.waitForFinished(60000));
         QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
-        QTEST(DownloadService::detectedExtension(path, name), "type");
+        QTEST(DownloadFolder::detectedExtension(path, name), "type");
     }
 
     void sniffCraftedHeaders_data()
@@ -289,18 +289,18 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("x"));
         write(path, head);
         if (!type.isEmpty()) {
-            QCOMPARE(DownloadService::detectedExtension(path, QStringLiteral("x")), type);
+            QCOMPARE(DownloadFolder::detectedExtension(path, QStringLiteral("x")), type);
             return;
         }
         try {
-            DownloadService::detectedExtension(path, QStringLiteral("x"));
+            DownloadFolder::detectedExtension(path, QStringLiteral("x"));
             QFAIL("not media, yet a type came back");
         } catch (const ApiException &e) {
             QCOMPARE(e.error, QStringLiteral("Fișierul primit nu este un format media valid."));
         }
     }
 
-    void sniffMissingFile() { QVERIFY_THROWS_EXCEPTION(FileError, DownloadService::detectedExtension(QStringLiteral("/nonexistent/x"), {})); }
+    void sniffMissingFile() { QVERIFY_THROWS_EXCEPTION(FileError, DownloadFolder::detectedExtension(QStringLiteral("/nonexistent/x"), {})); }
 };
 
 QTEST_GUILESS_MAIN(DownloadFolderTest)

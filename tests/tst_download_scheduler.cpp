@@ -2,6 +2,7 @@
 #include "core/service_addresses.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "services/downloads/download_service.h"
+#include "services/youtube/youtube_pipeline.h"
 #include "services/youtube/youtube_audio_fetcher.h"
 #include "support/async_test.h"
 #include "support/fake_video_platform.h"
@@ -106,9 +107,9 @@ private slots:
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
         service = std::make_unique<DownloadService>();
         service->limits.pollInterval = 20ms;
-        folder = DownloadService::sonivraDir();
+        folder = DownloadFolder::sonivraDir();
         folder.removeRecursively();
-        folder = DownloadService::sonivraDir();
+        folder = DownloadFolder::sonivraDir();
     }
 
     void cleanup()
@@ -176,22 +177,22 @@ private slots:
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
         server->bytes(QStringLiteral("/app/api/grab/file"), TestFiles::readAll(m4a), {.contentType = "audio/mp4"});
         bool leftFiles = false;
-        service->_fetchYoutube = [&leftFiles](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+        useYoutubeFetch(*service, [&leftFiles](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             QFile(part).open(QIODevice::WriteOnly);
             QFile(part + QStringLiteral(".source.json")).open(QIODevice::WriteOnly);
             leftFiles = QFile::exists(part);
             throw ApiException(QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum."));
             co_return;
-        };
+        });
         QList<double> progress;
         const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
-                                                   {.bitrate = 128, .format = QStringLiteral("mp3"), .kind = QStringLiteral("youtube"),
+                                                   {.bitrate = 128, .format = AudioFormat::mp3, .kind = TransferKind::youtube,
                                                     .onProgress = [&](double v) { progress << v; }}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(leftFiles);
         const QString path = *outcome.value->path;
         QCOMPARE(path, folder.filePath(QStringLiteral("Cântec.mp3")));
-        QCOMPARE(DownloadService::detectedExtension(path, QStringLiteral("x")), QStringLiteral("mp3"));
+        QCOMPARE(DownloadFolder::detectedExtension(path, QStringLiteral("x")), QStringLiteral("mp3"));
         QCOMPARE(MediaFixtures::streams(path), QStringList{QStringLiteral("audio")});
         QVERIFY(leftovers().isEmpty());
         QVERIFY(progress.contains(0.8)); // the conversion starts where the fetch's 0.8 ends
@@ -211,10 +212,10 @@ private slots:
         FakeVideoPlatform::Setup platform;
         platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, audio.size(), 140,
                                         server->otherHostUrl(QStringLiteral("/videoplayback?lmt=5"))}};
-        service->_fetchYoutube = [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+        useYoutubeFetch(*service, [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
             return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(platform));
-        };
-        auto pending = start(videoLink, QStringLiteral("Piesă.m4a"), {.kind = QStringLiteral("youtube")});
+        });
+        auto pending = start(videoLink, QStringLiteral("Piesă.m4a"), {.kind = TransferKind::youtube});
         QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->progress > 0.1);
         const auto t = service->tasks().first();
         service->pause(t);
@@ -314,10 +315,10 @@ private slots:
     void localAudioBecomesMp3()
     {
         const auto outcome = runSync(service->save(m4a, QStringLiteral("source (320 kbps).mp3"),
-                                                   {.format = QStringLiteral("mp3"), .kind = QStringLiteral("localAudio")}));
+                                                   {.format = AudioFormat::mp3, .kind = TransferKind::localAudio}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(*outcome.value->path, folder.filePath(QStringLiteral("source (320 kbps).mp3")));
-        QCOMPARE(DownloadService::detectedExtension(*outcome.value->path, QStringLiteral("x")), QStringLiteral("mp3"));
+        QCOMPARE(DownloadFolder::detectedExtension(*outcome.value->path, QStringLiteral("x")), QStringLiteral("mp3"));
         QVERIFY(QFile::exists(m4a)); // the input stays
         QVERIFY(leftovers().isEmpty());
     }
@@ -380,13 +381,13 @@ private slots:
     void aPauseAsTheFetchEndsIsNeverAFailure()
     {
         // The pause lands after the fetch has finished but before the attempt goes on.
-        service->_fetchYoutube = [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+        useYoutubeFetch(*service, [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             QFile::copy(m4a, part);
             service->pause(service->tasks().first());
             co_return;
-        };
+        });
         const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
-                                                   {.format = QStringLiteral("mp3"), .kind = QStringLiteral("youtube")}));
+                                                   {.format = AudioFormat::mp3, .kind = TransferKind::youtube}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->status, SaveStatus::cancelled);
         const auto t = service->tasks().first();
@@ -410,13 +411,13 @@ private slots:
         const auto t = service->tasks().first();
         QVERIFY(t->inputReady);
         int fetches = 0;
-        service->_fetchYoutube = [&](QString, QString partPath, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+        useYoutubeFetch(*service, [&](QString, QString partPath, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             ++fetches;
             TestFiles::write(partPath, TestFiles::readAll(m4a).left(1000)); // half-way, then paused
             service->pause(t);
             throw ApiException(QStringLiteral("paused"));
             co_return;
-        };
+        });
         QVERIFY(runSync(service->resume(t)).ok());
         QTRY_VERIFY(fetches == 1 && !t->token);
         QVERIFY(!t->inputReady);
@@ -451,11 +452,11 @@ private slots:
         const QByteArray oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", shm.path().toLocal8Bit());
         const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
-        service->_fetchYoutube = [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
+        useYoutubeFetch(*service, [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             QFile::copy(m4a, part);
             co_return;
-        };
-        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = QStringLiteral("youtubePreview")}));
+        });
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = TransferKind::youtubePreview}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(outcome.value->path->startsWith(shm.path()));
         QVERIFY(TestFiles::readAll(*outcome.value->path) == TestFiles::readAll(m4a));
@@ -468,10 +469,10 @@ private slots:
         FakeVideoPlatform::Setup platform;
         platform.streams = {AudioStream{QStringLiteral("mp4"), 128000, TestFiles::readAll(m4a).size(), 140,
                                         server->otherHostUrl(QStringLiteral("/videoplayback"))}};
-        service->_fetchYoutube = [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+        useYoutubeFetch(*service, [platform](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
             return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(platform));
-        };
-        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = QStringLiteral("youtubePreview")}));
+        });
+        const auto outcome = runSync(service->save(videoLink, QStringLiteral("Previzualizare.m4a"), {.kind = TransferKind::youtubePreview}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const QString expected = QDir::temp().filePath(QStringLiteral("sonivra-audio/") + service->tasks().first()->id + QStringLiteral(".m4a"));
         QCOMPARE(*outcome.value->path, expected);

@@ -42,7 +42,7 @@ private slots:
         QQuickItem *root = harness.load("SettingsScreen {}");
         QVERIFY(root);
         auto *path = root->findChild<QQuickItem *>("folderPath");
-        QTRY_COMPARE(path->property("text").toString(), DownloadService::folderPath());
+        QTRY_COMPARE(path->property("text").toString(), DownloadFolder::folderPath());
         QVERIFY(root->findChild<QQuickItem *>("copyPathButton")->isEnabled());
     }
 
@@ -50,7 +50,7 @@ private slots:
     void choosingFormatAndQuality()
     {
         TestStore &store = *m_store;
-        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("320"))).ok());
         QmlHarness harness;
         QQuickItem *root = harness.load("SettingsScreen {}");
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(snack.size(), 0);
 
         QVERIFY(runSync(state.loadFolder()).ok());
-        QCOMPARE(state.folderPath(), DownloadService::folderPath());
+        QCOMPARE(state.folderPath(), DownloadFolder::folderPath());
         state.copyPath();
         QCOMPARE(QGuiApplication::clipboard()->text(), state.folderPath());
         QCOMPARE(snack.takeFirst().at(0).toString(), QStringLiteral("Cale copiată."));

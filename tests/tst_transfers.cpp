@@ -23,6 +23,16 @@ Transfer::Ptr parse(const QString &json)
     return Transfer::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
 }
 
+QString kindText(const Transfer &t)
+{
+    return t.foreignKind.value_or(transferKindName(t.kind));
+}
+
+QString formatText(const Transfer &t)
+{
+    return t.foreignFormat.value_or(audioFormatName(t.format));
+}
+
 } // namespace
 
 class TransfersTest : public QObject {
@@ -53,6 +63,9 @@ private slots:
         row("inputReady as 1 is false", R"(,"inputReady":1)", true, "http", "m4a", 320, false, "paused");
         row("inputReady true", R"(,"inputReady":true,"kind":"youtube","format":"mp3","bitrate":192)", true, "youtube", "mp3", 192, true, "paused");
         row("nulls as written by toJson", R"(,"path":null,"part":null,"remoteId":null,"etag":null,"kind":null)", true, "http", "m4a", 320, false, "paused");
+        // A newer build's kind or format runs as a plain download and is written back as it was.
+        row("kind and format this build does not know", R"(,"kind":"tiktokSlides","format":"webm")", true, "tiktokSlides", "webm", 320, false, "paused");
+        row("format in capitals is not mp3", R"(,"kind":"youtube","format":"MP3")", true, "youtube", "MP3", 320, false, "paused");
         row("bitrate with a fraction", R"(,"bitrate":192.5)", false, "", "", 0, false, "");
         // The reader does not tell 320.0 from 320; a whole number is taken rather than a resumable
         // transfer dropped.
@@ -73,8 +86,11 @@ private slots:
         QCOMPARE(bool(t), readable);
         if (!t)
             return;
-        QTEST(t->kind, "kind");
-        QTEST(t->format, "format");
+        QTEST(kindText(*t), "kind");
+        QTEST(formatText(*t), "format");
+        const auto again = parse(t->toJson());
+        QCOMPARE(kindText(*again), kindText(*t));
+        QCOMPARE(formatText(*again), formatText(*t));
         QTEST(t->bitrate, "bitrate");
         QTEST(t->inputReady, "inputReady");
         QTEST(transferStateName(t->state), "state");
@@ -218,8 +234,8 @@ private slots:
         QCOMPARE(tasks.size(), 4);
         QStringList kinds, formats, states;
         for (const auto &t : tasks) {
-            kinds << t->kind;
-            formats << t->format;
+            kinds << kindText(*t);
+            formats << formatText(*t);
             states << transferStateName(t->state);
         }
         QCOMPARE(kinds, (QStringList{"youtube", "youtubePreview", "localAudio", "http"}));

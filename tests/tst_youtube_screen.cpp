@@ -3,6 +3,7 @@
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "services/youtube/youtube_pipeline.h"
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_audio_fetcher.h"
 #include "support/async_test.h"
@@ -100,7 +101,7 @@ class TestYoutubeScreen : public QObject {
     static QStringList savedFiles()
     {
         QStringList names;
-        for (const QFileInfo &file : DownloadService::sonivraDir().entryInfoList(QDir::Files))
+        for (const QFileInfo &file : DownloadFolder::sonivraDir().entryInfoList(QDir::Files))
             if (file.size() > 0)
                 names << file.fileName();
         return names;
@@ -155,14 +156,14 @@ private slots:
 
     void init()
     {
-        QDir(DownloadService::folderPath()).removeRecursively();
+        QDir(DownloadFolder::folderPath()).removeRecursively();
         server = std::make_unique<TestServer>();
         server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 422, R"({"error":"Clipul nu este disponibil."})");
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
         player = std::make_unique<AppPlayer>(&output);
         QVERIFY(runSync(player->initialize()).ok());
         downloads = std::make_unique<DownloadService>();
-        downloads->_fetchYoutube = [this](QString video, QString part, CancelSignal::Ptr cancel,
+        useYoutubeFetch(*downloads, [this](QString video, QString part, CancelSignal::Ptr cancel,
                                           ProgressCallback progress) -> QCoro::Task<> {
             fetched << video;
             if (progress)
@@ -172,7 +173,7 @@ private slots:
             if (failingVideos.contains(video))
                 throw ApiException(QStringLiteral("no audio stream"));
             TestFiles::write(part, TestFiles::readAll(m4a));
-        };
+        });
         platform = FakeVideoPlatform::Setup();
         platform.video = videoInfo(1, thumbnail);
         platform.found = QList<VideoInfo>{videoInfo(1, thumbnail), videoInfo(2, thumbnail, std::nullopt)};
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(player->tracks().first().title, QStringLiteral("Piesa 1"));
         QVERIFY(player->tracks().first().local);
         QCOMPARE(std::optional<QString>(player->tracks().first().source), state->previewPath());
-        QCOMPARE(transferOf(link(1))->kind, QStringLiteral("youtubePreview"));
+        QCOMPARE(transferOf(link(1))->kind, TransferKind::youtubePreview);
         const int stops = output.stops;
 
         state->_pickResult(1);
@@ -397,17 +398,17 @@ private slots:
 
     void followsTheSettings()
     {
-        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
         auto state = makeState();
         state->chooseQuality(QStringLiteral("64"));
         state->setLinkText(link(1));
         QVERIFY(runMain(*state).ok());
-        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("mp3"))).ok());
+        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("mp3"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("192"))).ok());
         QCOMPARE(state->format(), QStringLiteral("mp3"));
         QCOMPARE(state->quality(), QStringLiteral("192"));
         QVERIFY(!state->hasAudio());
-        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("320"))).ok());
     }
 
@@ -432,7 +433,7 @@ private slots:
         QVERIFY(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 1; }));
         // Once per percent at most, however many chunks the save wrote.
         QVERIFY2(seen.size() <= 102, qPrintable(QString::number(seen.size())));
-        QCOMPARE(transferOf(link(1))->kind, QStringLiteral("youtube"));
+        QCOMPARE(transferOf(link(1))->kind, TransferKind::youtube);
     }
 
     void savingFailuresShowTheMessage()
@@ -705,9 +706,9 @@ private slots:
                                         server->otherHostUrl(QStringLiteral("/videoplayback?lmt=7"))}};
         platform.video->title = QStringLiteral("Ton de test");
         const FakeVideoPlatform::Setup setup = platform;
-        downloads->_fetchYoutube = [setup](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+        useYoutubeFetch(*downloads, [setup](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
             return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(setup));
-        };
+        });
         auto state = makeState();
         QmlHarness harness(1000, 1000);
         QQuickItem *root = loadPage(harness, state.get());
@@ -727,7 +728,7 @@ private slots:
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name:stream=codec_name,bit_rate",
                                                 "-of", "default=noprint_wrappers=1",
-                                                DownloadService::sonivraDir().filePath(QStringLiteral("Ton de test.mp3"))});
+                                                DownloadFolder::sonivraDir().filePath(QStringLiteral("Ton de test.mp3"))});
         QVERIFY(probe.waitForFinished(20000));
         QCOMPARE(probe.exitCode(), 0);
         const QString report = QString::fromUtf8(probe.readAllStandardOutput());

@@ -1,6 +1,7 @@
 #include "core/api_exception.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "services/downloads/download_service.h"
+#include "services/youtube/youtube_pipeline.h"
 #include "services/youtube/youtube_service.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
@@ -31,11 +32,11 @@ class YoutubeServiceTest : public QObject {
     std::unique_ptr<DownloadService> downloads(int *fetches)
     {
         auto service = std::make_unique<DownloadService>();
-        service->_fetchYoutube = [this, fetches](QString, QString part, CancelSignal::Ptr cancel, ProgressCallback) -> QCoro::Task<> {
+        useYoutubeFetch(*service, [this, fetches](QString, QString part, CancelSignal::Ptr cancel, ProgressCallback) -> QCoro::Task<> {
             ++*fetches;
             co_await cancellableDelay(50ms, cancel);
             TestFiles::write(part, TestFiles::readAll(m4a));
-        };
+        });
         return service;
     }
 
@@ -92,7 +93,7 @@ private slots:
     void resolveReadsTheVideo()
     {
         YoutubeService service;
-        const auto outcome = runSync(service.resolve(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"), YtFormat::mp3));
+        const auto outcome = runSync(service.resolve(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"), AudioFormat::mp3));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const YtAudio audio = *outcome.value;
         QCOMPARE(audio.title, QStringLiteral("Rick Astley - Never Gonna Give You Up (Official Music Video)"));
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(argumentsSeen().contains(QStringLiteral("--no-playlist")));
 
         qputenv("FAKE_YTDLP_MODE", "fail"); // a private video
-        QCOMPARE(runSync(service.resolve(QStringLiteral("dQw4w9WgXcQ"), YtFormat::m4a)).errorText(),
+        QCOMPARE(runSync(service.resolve(QStringLiteral("dQw4w9WgXcQ"), AudioFormat::m4a)).errorText(),
                  QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă."));
     }
 
@@ -113,7 +114,7 @@ private slots:
         QFile::remove(argsFile + QStringLiteral(".pid"));
         YoutubeService service;
         service.limits.read = 300ms;
-        QCOMPARE(runSync(service.resolve(QStringLiteral("dQw4w9WgXcQ"), YtFormat::m4a)).errorText(),
+        QCOMPARE(runSync(service.resolve(QStringLiteral("dQw4w9WgXcQ"), AudioFormat::m4a)).errorText(),
                  QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă."));
         const int pid = TestFiles::readAll(argsFile + QStringLiteral(".pid")).trimmed().toInt();
         QVERIFY(pid > 0);
@@ -167,7 +168,7 @@ private slots:
         const auto first = runSync(service.previewFile(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Titlu")));
         QVERIFY2(first.ok(), qPrintable(first.errorText()));
         QCOMPARE(fetches, 1);
-        QCOMPARE(manager->tasks().first()->kind, QStringLiteral("youtubePreview"));
+        QCOMPARE(manager->tasks().first()->kind, TransferKind::youtubePreview);
         QCOMPARE(runSync(service.previewFile(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"), QStringLiteral("Titlu"))).value, first.value);
         QCOMPARE(fetches, 1);
 
@@ -196,14 +197,14 @@ private slots:
         int fetches = 0;
         auto manager = downloads(&fetches);
         YoutubeService::DownloadOptions options;
-        options.format = YtFormat::mp3;
+        options.format = AudioFormat::mp3;
         options.quality = quality;
         const auto outcome = runSync(YoutubeService::downloadAudioToFolder(manager.get(), QStringLiteral("dQw4w9WgXcQ"),
                                                                            QStringLiteral("Piesă: nouă"), options));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const auto t = manager->tasks().first();
         QCOMPARE(t->bitrate, bitrate);
-        QCOMPARE(t->kind, QStringLiteral("youtube"));
+        QCOMPARE(t->kind, TransferKind::youtube);
         QCOMPARE(t->url, QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
         QVERIFY(outcome.value->endsWith(QStringLiteral("/Piesă  nouă.mp3")));
         QFile::remove(*outcome.value);

@@ -1,6 +1,6 @@
 #include "core/app_settings.h"
 
-#include "core/bitrates.h"
+#include "core/audio_format.h"
 #include "core/preferences.h"
 
 #include <QPointer>
@@ -17,16 +17,6 @@ const QStringList AppSettings::qualities = [] {
         texts << QString::number(rate);
     return texts;
 }();
-
-YtFormat ytFormatFromText(const QString &text)
-{
-    return text == QLatin1String("mp3") ? YtFormat::mp3 : YtFormat::m4a;
-}
-
-QString ytFormatText(YtFormat format)
-{
-    return format == YtFormat::mp3 ? QStringLiteral("mp3") : QStringLiteral("m4a");
-}
 
 AppSettings &AppSettings::I()
 {
@@ -59,7 +49,7 @@ QCoro::Task<> AppSettings::load()
     emit changed();
 }
 
-QCoro::Task<> AppSettings::setYtFormat(QString value)
+QCoro::Task<> AppSettings::setAudioFormat(QString value)
 {
     return set(&m_ytFormat, formatKey, formats, std::move(value));
 }

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "core/audio_format.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class PreferencesStore;
-
-// The output format the YouTube page offers, in this order.
-enum class YtFormat { m4a, mp3 };
-
-// "mp3" is mp3; any other text is m4a.
-YtFormat ytFormatFromText(const QString &text);
-QString ytFormatText(YtFormat format);
 
 // The user's two lasting YouTube choices: the default format and the default MP3 quality.
 class AppSettings : public QObject {
@@ -31,7 +26,7 @@ public:
     QString ytQuality() const { return m_ytQuality; }
 
     QCoro::Task<> load();
-    QCoro::Task<> setYtFormat(QString value);
+    QCoro::Task<> setAudioFormat(QString value);
     QCoro::Task<> setYtQuality(QString value);
 
 signals:

@@ -32,7 +32,7 @@ QCoro::Task<> SettingsScreenState::loadFolder()
     // Making the folder touches the disk; a slow or sleeping drive must not freeze the page.
     QFuture<QString> job = QtConcurrent::run([]() -> QString {
         try {
-            return DownloadService::folderPath();
+            return DownloadFolder::folderPath();
         } catch (const std::exception &) {
             return {}; // the page keeps saying "Se încarcă…"
         }
@@ -73,7 +73,7 @@ void SettingsScreenState::chooseQuality(const QString &value) { Async::spawn(set
 QCoro::Task<> SettingsScreenState::setFormat(QString value)
 {
     QPointer<SettingsScreenState> self(this);
-    co_await AppSettings::I().setYtFormat(value);
+    co_await AppSettings::I().setAudioFormat(value);
     if (self)
         emit self->settingsChanged();
 }

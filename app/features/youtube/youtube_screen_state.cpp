@@ -25,7 +25,7 @@ YoutubeScreenState::YoutubeScreenState(QObject *parent)
 YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
                                        QObject *parent)
     : QObject(parent), m_downloads(downloads), m_player(player), m_service(&downloads, std::move(clients)),
-      m_format(ytFormatFromText(AppSettings::I().ytFormat())), m_quality(AppSettings::I().ytQuality())
+      m_format(audioFormatFromText(AppSettings::I().ytFormat())), m_quality(AppSettings::I().ytQuality())
 {
     connect(&AppSettings::I(), &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
     connect(&m_player, &AppPlayer::stateChanges, this, &YoutubeScreenState::followPlayer);
@@ -69,7 +69,7 @@ QString YoutubeScreenState::mainLabel() const
     case List:
         return QStringLiteral("Încarcă lista");
     default:
-        return m_format == YtFormat::mp3 ? QStringLiteral("Obține MP3") : QStringLiteral("Obține audio");
+        return m_format == AudioFormat::mp3 ? QStringLiteral("Obține MP3") : QStringLiteral("Obține audio");
     }
 }
 
@@ -85,7 +85,7 @@ QString YoutubeScreenState::audioInfo() const
     if (!m_audio)
         return {};
     const QString ext = m_audio->ext.toUpper();
-    return m_audio->format == YtFormat::mp3 ? m_quality + QStringLiteral(" kbps • ") + ext : ext;
+    return m_audio->format == AudioFormat::mp3 ? m_quality + QStringLiteral(" kbps • ") + ext : ext;
 }
 
 QString YoutubeScreenState::saveLabel() const
@@ -267,7 +267,7 @@ void YoutubeScreenState::_pickResult(int index)
     m_linkText = picked.url;
     _cancelPreview();
     m_error.reset();
-    m_audio = YtAudio{picked.title, picked.url, m_format, picked.thumbnail, ytFormatText(m_format)};
+    m_audio = YtAudio{picked.title, picked.url, m_format, picked.thumbnail, audioFormatName(m_format)};
     ++m_audioRecord;
     emit changed();
 }
@@ -317,7 +317,7 @@ QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
     if (m_playlistVideos.isEmpty() || m_playlistDownloading)
         co_return;
     const QList<YtSearchResult> videos = m_playlistVideos;
-    const YtFormat format = m_format;
+    const AudioFormat format = m_format;
     const QString quality = m_quality;
     m_stopRequested = false;
     m_playlistDownloading = true;
@@ -455,7 +455,7 @@ void YoutubeScreenState::_paste()
 
 void YoutubeScreenState::_settingsChanged()
 {
-    m_format = ytFormatFromText(AppSettings::I().ytFormat());
+    m_format = audioFormatFromText(AppSettings::I().ytFormat());
     m_quality = AppSettings::I().ytQuality();
     dropAudio();
     emit changed();
@@ -494,7 +494,7 @@ void YoutubeScreenState::chooseMode(Mode mode)
 
 void YoutubeScreenState::chooseFormat(const QString &format)
 {
-    const auto chosen = ytFormatFromText(format);
+    const auto chosen = audioFormatFromText(format);
     if (chosen == m_format)
         return; // the card and its preview stay
     m_format = chosen;

@@ -78,7 +78,7 @@ public:
     void setLinkText(const QString &text);
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    QString format() const { return ytFormatText(m_format); }
+    QString format() const { return audioFormatName(m_format); }
     QString quality() const { return m_quality; }
     QStringList qualities() const { return AppSettings::qualities; }
     bool resolving() const { return m_resolving; }
@@ -164,7 +164,7 @@ private:
     Mode m_mode = Link;
     QString m_linkText;
     QString m_searchText;
-    YtFormat m_format = YtFormat::m4a;
+    AudioFormat m_format = AudioFormat::m4a;
     QString m_quality;
     bool m_resolving = false;
     bool m_listBusy = false;

@@ -3,7 +3,7 @@
 #include "core/api_exception.h"
 #include "core/files.h"
 #include "core/platform/share_sheet.h"
-#include "services/downloads/download_service.h"
+#include "services/downloads/download_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +14,7 @@ namespace {
 constexpr qsizetype maxNameBytes = 200;
 } // namespace
 
-QDir DownloadService::sonivraDir()
+QDir DownloadFolder::sonivraDir()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (base.isEmpty())
@@ -25,7 +25,7 @@ QDir DownloadService::sonivraDir()
     return dir;
 }
 
-QString DownloadService::folderPath()
+QString DownloadFolder::folderPath()
 {
     return QDir::toNativeSeparators(sonivraDir().path());
 }
@@ -47,7 +47,7 @@ QString cut(QString text, qsizetype units, qsizetype bytes)
 
 } // namespace
 
-QString DownloadService::sanitize(const QString &name)
+QString DownloadFolder::sanitize(const QString &name)
 {
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}]+"));
     static const QRegularExpression trailingDotsAndSpaces(QStringLiteral("[. ]+$"));
@@ -80,7 +80,7 @@ QString DownloadService::sanitize(const QString &name)
     return result.isEmpty() ? QStringLiteral("fisier") : result;
 }
 
-QString DownloadService::reservePath(const QString &name)
+QString DownloadFolder::reservePath(const QString &name)
 {
     const QDir dir = sonivraDir();
     const QString safe = sanitize(name);
@@ -99,7 +99,7 @@ QString DownloadService::reservePath(const QString &name)
     throw ApiException(QStringLiteral("Prea multe fișiere cu același nume."));
 }
 
-QString DownloadService::saveBytes(const QByteArray &bytes, const QString &name)
+QString DownloadFolder::saveBytes(const QByteArray &bytes, const QString &name)
 {
     const QString path = reservePath(name);
     const QString part = path + QStringLiteral(".part");
@@ -114,12 +114,12 @@ QString DownloadService::saveBytes(const QByteArray &bytes, const QString &name)
     return path;
 }
 
-QString DownloadService::saveText(const QString &text, const QString &name)
+QString DownloadFolder::saveText(const QString &text, const QString &name)
 {
     return saveBytes(text.toUtf8(), name);
 }
 
-QCoro::Task<> DownloadService::shareFile(QString path)
+QCoro::Task<> DownloadFolder::shareFile(QString path)
 {
     ShareSheet *sheet = ShareSheet::current();
     if (!sheet)
@@ -128,7 +128,7 @@ QCoro::Task<> DownloadService::shareFile(QString path)
     co_await sheet->shareFiles(std::move(paths));
 }
 
-QString DownloadService::detectedExtension(const QString &filePath, const QString &name)
+QString DownloadFolder::detectedExtension(const QString &filePath, const QString &name)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))

@@ -53,7 +53,7 @@ QString reclaimedPath(const QString &path)
     QFile again(path);
     if (!QFileInfo::exists(path) && again.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return path;
-    return DownloadService::reservePath(QFileInfo(path).fileName());
+    return DownloadFolder::reservePath(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -63,7 +63,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     if (options.cancellation)
         options.cancellation->checkpoint();
     co_await load(); // fails, adding nothing, while the stored list cannot be read
-    if (options.kind != QLatin1String("localAudio")) {
+    if (options.kind != TransferKind::localAudio) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
             throw ApiException(QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
@@ -71,7 +71,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     auto t = std::make_shared<Transfer>();
     t->id = Transfer::newId();
     t->url = link;
-    t->name = sanitize(name);
+    t->name = DownloadFolder::sanitize(name);
     t->kind = options.kind;
     t->format = options.format;
     t->bitrate = options.bitrate;
@@ -123,100 +123,55 @@ void DownloadService::_pump()
     emit changed();
 }
 
+void TransferAttempt::enter(TransferState state) const
+{
+    signal->checkpoint();
+    t->state = state;
+    emit service.changed();
+}
+
+QCoro::Task<QString> TransferAttempt::convertToMp3(QString input, double from) const
+{
+    enter(TransferState::converting);
+    service._update(t, from);
+    const QString output = *t->part + QStringLiteral(".mp3");
+    // Named, not braced inside co_await: g++ 12 destroys such a temporary twice.
+    DownloadService *manager = &service;
+    const Transfer::Ptr transfer = t;
+    LocalMediaProcessor::Options options{.bitrate = t->bitrate, .cancelToken = signal,
+                                         .onProgress = [manager, transfer, from](double v) { manager->_update(transfer, from + v * (1.0 - from)); }};
+    co_await service._processor.convert(std::move(input), output, std::move(options));
+    co_return output;
+}
+
 QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
 {
     const auto signal = CancelSignal::make();
     t->token = signal;
-    const bool youtube = t->kind.startsWith(QLatin1String("youtube"));
-    const bool preview = t->kind == QLatin1String("youtubePreview");
-    const bool toMp3 = youtube && t->format == QLatin1String("mp3");
-    // A pause that lands while a step completes must not be overwritten by the next state.
-    const auto enter = [this, t, signal](TransferState state) {
-        signal->checkpoint();
-        t->state = state;
-        emit changed();
-    };
+    std::optional<QString> ownPath;
     try {
-        if (!t->path && preview) {
-            QDir temp(QDir::temp().filePath(QStringLiteral("sonivra-audio")));
-            if (!temp.mkpath(QStringLiteral(".")))
-                throw FileError(QStringLiteral("Cannot create %1").arg(temp.path()));
-            t->path = temp.filePath(t->id + QStringLiteral(".m4a"));
-        }
+        TransferPipeline &pipeline = pipelineOf(*t);
+        ownPath = pipeline.ownPath(*t);
         if (!t->path)
-            t->path = reservePath(t->name);
+            t->path = ownPath ? *ownPath : DownloadFolder::reservePath(t->name);
         if (!t->part) {
             // Next to the final path: the temporary folder is often another file system, and a
             // rename cannot cross one.
-            const QDir partDir = preview ? QFileInfo(*t->path).dir() : sonivraDir();
+            const QDir partDir = ownPath ? QFileInfo(*t->path).dir() : DownloadFolder::sonivraDir();
             t->part = partDir.filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
         }
         co_await _persist();
+        const TransferAttempt attempt{*this, t, signal};
+        const QString placed = co_await pipeline.produce(attempt);
         const QString part = *t->part;
         const QString source = part + QStringLiteral(".source.json");
-        QString placed = part;
 
-        if (youtube) {
-            if (!t->inputReady || !QFile::exists(part)) {
-                // Whatever is fetched now is unverified until the check below.
-                t->inputReady = false;
-                enter(TransferState::downloading);
-                bool fetched = false;
-                if (!t->remoteId) {
-                    try {
-                        ProgressCallback progress = [this, t, toMp3](double v) { _update(t, toMp3 ? v * 0.8 : v); };
-                        co_await _fetchYoutube(t->url, part, signal, std::move(progress));
-                        fetched = true;
-                    } catch (...) {
-                        // Pause and cancel are never answered with a fallback.
-                        signal->checkpoint();
-                    }
-                }
-                if (!fetched) {
-                    if (!t->remoteId) {
-                        t->etag.reset();
-                        removeIfExists(part);
-                        removeIfExists(source);
-                    }
-                    enter(TransferState::preparing);
-                    _update(t, 0.0);
-                    QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
-                    QUrlQuery query;
-                    query.addQueryItem(QStringLiteral("url"), QString::fromLatin1(QUrl::toPercentEncoding(t->url)));
-                    query.addQueryItem(QStringLiteral("type"), QStringLiteral("audio"));
-                    query.addQueryItem(QStringLiteral("format"), QStringLiteral("m4a"));
-                    grab.setQuery(query);
-                    const QString address = co_await _source(t, signal, grab.toString(QUrl::FullyEncoded));
-                    co_await _downloadHttp(t, address, signal, toMp3 ? 0.8 : 1.0);
-                }
-                if (detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
-                    throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
-                signal->checkpoint();
-                t->inputReady = true;
-                co_await _persist();
-            }
-        } else if (t->kind != QLatin1String("localAudio")) {
-            const QString address = co_await _source(t, signal);
-            co_await _downloadHttp(t, address, signal, 1.0);
-        }
-
-        if (t->kind == QLatin1String("localAudio") || toMp3) {
-            enter(TransferState::converting);
-            _update(t, youtube ? 0.8 : 0.0);
-            placed = part + QStringLiteral(".mp3");
-            const QString input = youtube ? part : t->url;
-            // Named, not braced inside co_await: g++ 12 destroys such a temporary twice.
-            LocalMediaProcessor::Options options{.bitrate = t->bitrate, .cancelToken = signal,
-                                                 .onProgress = [this, t, youtube](double v) { _update(t, youtube ? 0.8 + v * 0.2 : v); }};
-            co_await _processor.convert(input, placed, std::move(options));
-        }
-
-        const QString ext = detectedExtension(placed, t->name);
+        const QString ext = DownloadFolder::detectedExtension(placed, t->name);
         signal->checkpoint();
         // The one point where the attempt is decided: from here on it ends done or failed.
         t->finishing = true;
         emit changed();
-        if (!preview)
+        if (!ownPath)
             t->path = reclaimedPath(*t->path);
         if (ext != QFileInfo(*t->path).suffix().toLower()) {
             // A link that promised one type and delivered another lands under the real extension.
@@ -224,7 +179,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             removeEmptyReservation(*t->path);
             QString stem = t->name;
             stem.remove(lastExtension);
-            t->path = reservePath(stem + u'.' + ext);
+            t->path = DownloadFolder::reservePath(stem + u'.' + ext);
         }
         co_await Files::replaceInBackground(placed, *t->path);
         removeIfExists(part);
@@ -254,7 +209,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             t->error = message;
             // An empty reservation would sit in the user's folder as a 0-byte file; "Reia"
             // reserves a name again.
-            if (t->path && !preview && isEmptyReservation(*t->path)) {
+            if (t->path && !ownPath && isEmptyReservation(*t->path)) {
                 QFile::remove(*t->path);
                 t->path.reset();
             }

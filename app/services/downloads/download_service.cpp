@@ -13,24 +13,58 @@ DownloadService &DownloadService::I()
 
 namespace {
 
-DownloadService::YoutubeFetch &installedYoutubeFetch()
+// A plain or backend-converted download: the grab service's job first when the link is one.
+class HttpPipeline : public TransferPipeline {
+public:
+    QCoro::Task<QString> produce(const TransferAttempt &attempt) override
+    {
+        const QString address = co_await attempt.service._source(attempt.t, attempt.signal);
+        co_await attempt.service._downloadHttp(attempt.t, address, attempt.signal, 1.0);
+        co_return *attempt.t->part;
+    }
+};
+
+// A local audio file made MP3; the link is the file's path.
+class LocalAudioPipeline : public TransferPipeline {
+public:
+    QCoro::Task<QString> produce(const TransferAttempt &attempt) override
+    {
+        return attempt.convertToMp3(attempt.t->url, 0.0);
+    }
+};
+
+std::map<TransferKind, std::shared_ptr<TransferPipeline>> &installedPipelines()
 {
-    static DownloadService::YoutubeFetch fetch = [](QString, QString, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
-        throw ApiException(QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum."));
-        co_return;
+    static std::map<TransferKind, std::shared_ptr<TransferPipeline>> pipelines{
+        {TransferKind::http, std::make_shared<HttpPipeline>()},
+        {TransferKind::localAudio, std::make_shared<LocalAudioPipeline>()},
     };
-    return fetch;
+    return pipelines;
 }
 
 } // namespace
 
-void DownloadService::installYoutubeFetch(YoutubeFetch fetch)
+void DownloadService::installPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline)
 {
-    installedYoutubeFetch() = std::move(fetch);
+    installedPipelines()[kind] = std::move(pipeline);
+}
+
+void DownloadService::setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline)
+{
+    m_pipelines[kind] = std::move(pipeline);
+}
+
+TransferPipeline &DownloadService::pipelineOf(const Transfer &t) const
+{
+    // A kind this build does not know runs as a plain download.
+    const auto found = m_pipelines.find(t.foreignKind ? TransferKind::http : t.kind);
+    if (found == m_pipelines.end())
+        throw ApiException(QStringLiteral("Descărcarea a eșuat. Poți reîncerca."));
+    return *found->second;
 }
 
 DownloadService::DownloadService(QObject *parent)
-    : QObject(parent), _fetchYoutube(installedYoutubeFetch()), m_http(ApiClient::media())
+    : QObject(parent), m_http(ApiClient::media()), m_pipelines(installedPipelines())
 {
     m_progressFrame.setSingleShot(true);
     m_progressFrame.setInterval(std::chrono::milliseconds(16));

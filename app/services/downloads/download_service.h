@@ -2,11 +2,14 @@
 
 #include "core/network/http_transport.h"
 #include "services/media/local_media_processor.h"
+#include "services/downloads/download_folder.h"
 #include "services/downloads/transfer.h"
 #include "services/downloads/transfer_list.h"
+#include "services/downloads/transfer_pipeline.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <map>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -23,8 +26,8 @@ public:
     struct SaveOptions {
         int bitrate = 320;
         CancelSignal::Ptr cancellation; // cancelling it pauses the transfer
-        QString format = QStringLiteral("m4a");
-        QString kind = QStringLiteral("http");
+        AudioFormat format = AudioFormat::m4a;
+        TransferKind kind = TransferKind::http;
         ProgressCallback onProgress;
     };
 
@@ -48,24 +51,6 @@ public:
     // order. Fails with "Nu pot salva lista descărcărilor." when the store refuses this write.
     QCoro::Task<> _persist();
 
-    // The download folder and the files in it.
-
-    // "Sonivra" inside the user's Downloads folder (else Documents), created when missing.
-    static QDir sonivraDir();
-    static QString folderPath();
-    // A safe file name, never empty.
-    static QString sanitize(const QString &name);
-    // Creates an empty file under a free form of `name` in the download folder and returns its
-    // path. Exclusive creation keeps two reservations from ever getting the same path.
-    static QString reservePath(const QString &name);
-    // Writes through a ".part" file into a reserved path; leaves nothing behind when it fails.
-    static QString saveBytes(const QByteArray &bytes, const QString &name);
-    static QString saveText(const QString &text, const QString &name);
-    static QCoro::Task<> shareFile(QString path);
-    // The media type of a file from its first bytes ("mp3", "m4a", …); `name` only tells an MP4
-    // video from M4A audio.
-    static QString detectedExtension(const QString &filePath, const QString &name);
-
     // Fetching a transfer's bytes.
 
     // The address to download for `t`: its own link, or, for a link to the backend's grab
@@ -81,12 +66,11 @@ public:
     QCoro::Task<> _run(Transfer::Ptr t);
     void _finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error = {});
 
-    using YoutubeFetch = std::function<QCoro::Task<>(QString video, QString partPath, CancelSignal::Ptr, ProgressCallback)>;
-    // How a YouTube video's audio reaches a part file; tests put another fetcher here. New
-    // services start with the one the YouTube source installed (services/youtube does so when the
-    // module loads); without one every direct fetch fails and the backend's conversion is used.
-    YoutubeFetch _fetchYoutube;
-    static void installYoutubeFetch(YoutubeFetch fetch);
+    // The pipeline each kind of transfer runs through. A source's own kinds are installed by the
+    // source when the module loads (services/youtube installs the YouTube ones); every new
+    // manager starts with what is installed then. `setPipeline` changes one manager only.
+    static void installPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
+    void setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
     LocalMediaProcessor _processor;
 
     int running() const { return m_running; }
@@ -107,7 +91,10 @@ protected:
     QList<Transfer::Ptr> &transfers() { return m_list.items(); }
 
 private:
+    TransferPipeline &pipelineOf(const Transfer &t) const;
+
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
+    std::map<TransferKind, std::shared_ptr<TransferPipeline>> m_pipelines;
     TransferList m_list;
     QTimer m_progressFrame; // progress heard by listeners at most once per run of this timer
     bool m_progressPending = false;

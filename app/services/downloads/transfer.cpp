@@ -21,6 +21,26 @@ QString transferStateName(TransferState state)
     return {};
 }
 
+QString transferKindName(TransferKind kind)
+{
+    switch (kind) {
+    case TransferKind::http: return QStringLiteral("http");
+    case TransferKind::localAudio: return QStringLiteral("localAudio");
+    case TransferKind::youtube: return QStringLiteral("youtube");
+    case TransferKind::youtubePreview: return QStringLiteral("youtubePreview");
+    }
+    return {};
+}
+
+std::optional<TransferKind> transferKindFromName(const QString &name)
+{
+    for (TransferKind kind : {TransferKind::http, TransferKind::localAudio, TransferKind::youtube, TransferKind::youtubePreview}) {
+        if (transferKindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
 QString Transfer::newId()
 {
     const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
@@ -64,8 +84,8 @@ QString Transfer::toJson() const
         {QStringLiteral("part"), optionalText(part)},
         {QStringLiteral("remoteId"), optionalText(remoteId)},
         {QStringLiteral("etag"), optionalText(etag)},
-        {QStringLiteral("kind"), kind},
-        {QStringLiteral("format"), format},
+        {QStringLiteral("kind"), foreignKind.value_or(transferKindName(kind))},
+        {QStringLiteral("format"), foreignFormat.value_or(audioFormatName(format))},
         {QStringLiteral("bitrate"), QJsonValue(qint64(bitrate))},
         {QStringLiteral("inputReady"), inputReady},
     });
@@ -90,10 +110,18 @@ Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
     if ((!absent(kind) && !kind.isString()) || (!absent(format) && !format.isString())
         || (!absent(bitrate) && !isInteger(bitrate)))
         return nullptr;
-    if (kind.isString())
-        t->kind = kind.toString();
-    if (format.isString())
-        t->format = format.toString();
+    if (kind.isString()) {
+        if (const auto known = transferKindFromName(kind.toString()))
+            t->kind = *known;
+        else
+            t->foreignKind = kind.toString();
+    }
+    if (format.isString()) {
+        const QString text = format.toString();
+        t->format = audioFormatFromText(text);
+        if (audioFormatName(t->format) != text)
+            t->foreignFormat = text;
+    }
     if (!absent(bitrate)) {
         const qint64 value = bitrate.toInteger();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())

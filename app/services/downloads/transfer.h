@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async.h"
+#include "core/audio_format.h"
 #include "core/cancel_signal.h"
 #include "core/one_shot.h"
 
@@ -12,6 +13,17 @@
 enum class TransferState { queued, preparing, downloading, converting, paused, failed, cancelled, done };
 
 QString transferStateName(TransferState state);
+
+// What a transfer is, which decides the pipeline it runs through.
+enum class TransferKind {
+    http, // a file link, or a link to the backend's grab service
+    localAudio, // a local audio file converted to MP3
+    youtube, // a YouTube video's audio
+    youtubePreview, // the same for listening, kept in the temporary folder
+};
+
+QString transferKindName(TransferKind kind);
+std::optional<TransferKind> transferKindFromName(const QString &name);
 
 enum class SaveStatus { saved, cancelled };
 
@@ -25,8 +37,12 @@ struct SaveResult {
 struct Transfer {
     using Ptr = std::shared_ptr<Transfer>;
 
-    QString kind = QStringLiteral("http"); // "http", "localAudio", "youtube", "youtubePreview"
-    QString format = QStringLiteral("m4a");
+    TransferKind kind = TransferKind::http;
+    AudioFormat format = AudioFormat::m4a;
+    // A stored kind or format this build does not know: written back as it was read. Such a
+    // transfer runs as "http" without conversion.
+    std::optional<QString> foreignKind;
+    std::optional<QString> foreignFormat;
     int bitrate = 320; // kbps, for MP3 conversions
     bool inputReady = false;
     QString id;

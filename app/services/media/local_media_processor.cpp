@@ -1,7 +1,7 @@
 #include "services/media/local_media_processor.h"
 
 #include "core/api_exception.h"
-#include "core/bitrates.h"
+#include "core/audio_format.h"
 #include "core/files.h"
 #include "core/one_shot.h"
 #include "core/platform/ffmpeg_runner.h"

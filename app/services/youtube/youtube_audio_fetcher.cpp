@@ -4,7 +4,6 @@
 #include "core/files.h"
 #include "core/one_shot.h"
 #include "core/ordered_json.h"
-#include "services/downloads/download_service.h"
 #include "services/youtube/yt_dlp_client.h"
 
 #include <QFile>
@@ -20,14 +19,6 @@ Q_LOGGING_CATEGORY(lcFetch, "sonivra.youtube.fetch")
 
 namespace {
 const QString unavailable = QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum.");
-
-// The download manager fetches YouTube audio this way; it knows nothing of YouTube itself.
-[[maybe_unused]] const bool installed = [] {
-    DownloadService::installYoutubeFetch([](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
-        return downloadYoutubeAudio(std::move(video), std::move(part), std::move(cancel), std::move(progress));
-    });
-    return true;
-}();
 } // namespace
 
 QString youtubeSourceSignature(const QString &videoId, int tag, qint64 size, const std::optional<QString> &lmt)

@@ -76,7 +76,7 @@ YtSearchResult YoutubeService::_result(const VideoInfo &video)
     return r;
 }
 
-QCoro::Task<YtAudio> YoutubeService::resolve(QString text, YtFormat format)
+QCoro::Task<YtAudio> YoutubeService::resolve(QString text, AudioFormat format)
 {
     const QString link = normalizeUrl(text);
     auto platform = client();
@@ -85,7 +85,7 @@ QCoro::Task<YtAudio> YoutubeService::resolve(QString text, YtFormat format)
     auto work = [c, link](CancelSignal::Ptr s) { return c->video(link, s); };
     QString failed = QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă.");
     const VideoInfo video = co_await withinLimit<VideoInfo>(limits.read, std::move(failed), nullptr, std::move(work));
-    co_return YtAudio{video.title, link, format, video.thumbnailHigh, ytFormatText(format)};
+    co_return YtAudio{video.title, link, format, video.thumbnailHigh, audioFormatName(format)};
 }
 
 QCoro::Task<QList<YtSearchResult>> YoutubeService::search(QString text)
@@ -126,15 +126,15 @@ QCoro::Task<QString> YoutubeService::downloadAudioToFolder(DownloadService *down
                                                            DownloadOptions options)
 {
     const QString link = normalizeUrl(text);
-    const QString ext = ytFormatText(options.format);
-    const QString name = DownloadService::sanitize(title) + u'.' + ext;
+    const QString ext = audioFormatName(options.format);
+    const QString name = DownloadFolder::sanitize(title) + u'.' + ext;
     bool whole = false;
     const int quality = options.quality.toInt(&whole);
     DownloadService::SaveOptions save;
     save.bitrate = whole ? quality : 320;
     save.cancellation = options.cancelToken;
-    save.format = ext;
-    save.kind = options.preview ? QStringLiteral("youtubePreview") : QStringLiteral("youtube");
+    save.format = options.format;
+    save.kind = options.preview ? TransferKind::youtubePreview : TransferKind::youtube;
     save.onProgress = options.onProgress;
     const SaveResult result = co_await downloads->save(link, name, std::move(save));
     if (result.status == SaveStatus::saved && result.path)

@@ -17,7 +17,7 @@ class DownloadService;
 struct YtAudio {
     QString title;
     QString url; // canonical watch link
-    YtFormat format = YtFormat::m4a;
+    AudioFormat format = AudioFormat::m4a;
     QString thumbnail;
     QString ext; // "m4a" or "mp3"
 };
@@ -47,7 +47,7 @@ public:
 
     struct DownloadOptions {
         CancelSignal::Ptr cancelToken;
-        YtFormat format = YtFormat::m4a;
+        AudioFormat format = AudioFormat::m4a;
         ProgressCallback onProgress;
         bool preview = false;
         QString quality = QStringLiteral("320");
@@ -56,7 +56,7 @@ public:
     explicit YoutubeService(DownloadService *downloads = nullptr, VideoPlatformClientFactory clients = {});
 
     static QString normalizeUrl(const QString &text);
-    QCoro::Task<YtAudio> resolve(QString text, YtFormat format);
+    QCoro::Task<YtAudio> resolve(QString text, AudioFormat format);
     QCoro::Task<QList<YtSearchResult>> search(QString text);
     QCoro::Task<YtPlaylist> playlist(QString text);
     static YtSearchResult _result(const VideoInfo &video);

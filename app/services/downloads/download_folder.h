@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QString>
+
+// The download folder and the files in it: safe names, reservations, small files, real types.
+class DownloadFolder {
+public:
+    // "Sonivra" inside the user's Downloads folder (else Documents), created when missing.
+    static QDir sonivraDir();
+    static QString folderPath();
+    // A safe file name, never empty.
+    static QString sanitize(const QString &name);
+    // Creates an empty file under a free form of `name` in the download folder and returns its
+    // path. Exclusive creation keeps two reservations from ever getting the same path.
+    static QString reservePath(const QString &name);
+    // Writes through a ".part" file into a reserved path; leaves nothing behind when it fails.
+    static QString saveBytes(const QByteArray &bytes, const QString &name);
+    static QString saveText(const QString &text, const QString &name);
+    static QCoro::Task<> shareFile(QString path);
+    // The media type of a file from its first bytes ("mp3", "m4a", …); `name` only tells an MP4
+    // video from M4A audio.
+    static QString detectedExtension(const QString &filePath, const QString &name);
+};

@@ -1,0 +1,107 @@
+#include "services/youtube/youtube_pipeline.h"
+
+#include "core/api_exception.h"
+#include "core/service_addresses.h"
+#include "services/downloads/download_service.h"
+#include "services/youtube/youtube_audio_fetcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+void removeIfExists(const QString &path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+YoutubeFetch directFetch()
+{
+    return [](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
+        return downloadYoutubeAudio(std::move(video), std::move(part), std::move(cancel), std::move(progress));
+    };
+}
+
+// Every download manager runs YouTube transfers through this source.
+[[maybe_unused]] const bool installed = [] {
+    DownloadService::installPipeline(TransferKind::youtube, std::make_shared<YoutubePipeline>(directFetch(), false));
+    DownloadService::installPipeline(TransferKind::youtubePreview, std::make_shared<YoutubePipeline>(directFetch(), true));
+    return true;
+}();
+
+} // namespace
+
+YoutubePipeline::YoutubePipeline(YoutubeFetch fetch, bool preview) : m_fetch(std::move(fetch)), m_preview(preview) {}
+
+std::optional<QString> YoutubePipeline::ownPath(const Transfer &t) const
+{
+    if (!m_preview)
+        return std::nullopt;
+    QDir temp(QDir::temp().filePath(QStringLiteral("sonivra-audio")));
+    if (!temp.mkpath(QStringLiteral(".")))
+        throw FileError(QStringLiteral("Cannot create %1").arg(temp.path()));
+    return temp.filePath(t.id + QStringLiteral(".m4a"));
+}
+
+QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
+{
+    DownloadService &service = attempt.service;
+    const Transfer::Ptr t = attempt.t;
+    const CancelSignal::Ptr signal = attempt.signal;
+    const bool toMp3 = t->format == AudioFormat::mp3;
+    const QString part = *t->part;
+    const QString source = part + QStringLiteral(".source.json");
+
+    // A source already complete and verified goes straight to the conversion.
+    if (!t->inputReady || !QFile::exists(part)) {
+        // Whatever is fetched now is unverified until the check below.
+        t->inputReady = false;
+        attempt.enter(TransferState::downloading);
+        bool fetched = false;
+        if (!t->remoteId) {
+            try {
+                DownloadService *manager = &service;
+                ProgressCallback progress = [manager, t, toMp3](double v) { manager->_update(t, toMp3 ? v * 0.8 : v); };
+                co_await m_fetch(t->url, part, signal, std::move(progress));
+                fetched = true;
+            } catch (...) {
+                // Pause and cancel are never answered with a fallback.
+                signal->checkpoint();
+            }
+        }
+        if (!fetched) {
+            if (!t->remoteId) {
+                t->etag.reset();
+                removeIfExists(part);
+                removeIfExists(source);
+            }
+            attempt.enter(TransferState::preparing);
+            service._update(t, 0.0);
+            QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("url"), QString::fromLatin1(QUrl::toPercentEncoding(t->url)));
+            query.addQueryItem(QStringLiteral("type"), QStringLiteral("audio"));
+            query.addQueryItem(QStringLiteral("format"), QStringLiteral("m4a"));
+            grab.setQuery(query);
+            const QString address = co_await service._source(t, signal, grab.toString(QUrl::FullyEncoded));
+            co_await service._downloadHttp(t, address, signal, toMp3 ? 0.8 : 1.0);
+        }
+        if (DownloadFolder::detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
+            throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
+        signal->checkpoint();
+        t->inputReady = true;
+        co_await service._persist();
+    }
+    if (toMp3)
+        co_return co_await attempt.convertToMp3(part, 0.8);
+    co_return part;
+}
+
+void useYoutubeFetch(DownloadService &downloads, YoutubeFetch fetch)
+{
+    downloads.setPipeline(TransferKind::youtube, std::make_shared<YoutubePipeline>(fetch, false));
+    downloads.setPipeline(TransferKind::youtubePreview, std::make_shared<YoutubePipeline>(fetch, true));
+}
