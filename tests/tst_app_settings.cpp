@@ -53,13 +53,13 @@ private slots:
         QVERIFY(runSync(settings.load()).ok());
         QSignalSpy changed(&settings, &AppSettings::changed);
 
-        QVERIFY(runSync(settings.setAudioFormat(QStringLiteral("wav"))).ok());
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("wav"))).ok());
         QVERIFY(runSync(settings.setYtQuality(QStringLiteral("96"))).ok());
         QCOMPARE(changed.size(), 0);
         QCOMPARE(settings.ytFormat(), QStringLiteral("m4a"));
         QCOMPARE(store.writes, 0);
 
-        QVERIFY(runSync(settings.setAudioFormat(QStringLiteral("mp3"))).ok());
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("mp3"))).ok());
         QCOMPARE(store.value(QStringLiteral("ytFormat")), std::optional<QString>(QStringLiteral("mp3")));
         // The same value again still writes and notifies.
         QVERIFY(runSync(settings.setYtQuality(QStringLiteral("320"))).ok());
@@ -79,7 +79,7 @@ private slots:
     {
         AppSettings settings; // load never ran, or could not obtain a store
         QSignalSpy changed(&settings, &AppSettings::changed);
-        QVERIFY(runSync(settings.setAudioFormat(QStringLiteral("mp3"))).ok());
+        QVERIFY(runSync(settings.setYtFormat(QStringLiteral("mp3"))).ok());
         QCOMPARE(settings.ytFormat(), QStringLiteral("mp3"));
         QCOMPARE(changed.size(), 1);
     }

@@ -50,7 +50,7 @@ private slots:
     void choosingFormatAndQuality()
     {
         TestStore &store = *m_store;
-        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("320"))).ok());
         QmlHarness harness;
         QQuickItem *root = harness.load("SettingsScreen {}");

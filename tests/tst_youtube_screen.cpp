@@ -3,6 +3,7 @@
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "root/instances.h"
 #include "services/youtube/youtube_pipeline.h"
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_audio_fetcher.h"
@@ -74,7 +75,7 @@ class TestYoutubeScreen : public QObject {
 
     std::unique_ptr<YoutubeScreenState> makeState()
     {
-        return std::make_unique<YoutubeScreenState>(*downloads, FakeVideoPlatform::factory(platform), *player);
+        return std::make_unique<YoutubeScreenState>(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I());
     }
 
     static Outcome<std::monostate> runMain(YoutubeScreenState &state)
@@ -121,6 +122,17 @@ class TestYoutubeScreen : public QObject {
                             "  SnackBar { id: bar; objectName: 'snackBar' }\n"
                             "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }",
                             {{QStringLiteral("given"), QVariant::fromValue<QObject *>(state)}});
+    }
+
+    // The page as the application builds it: its state is the engine's own, made by the
+    // composition root with the instances this test gives the engine.
+    QQuickItem *loadPageFromRoot(QmlHarness &harness)
+    {
+        Root::provide(&harness.engine(), {&AppSettings::I(), downloads.get(), player.get(), FakeVideoPlatform::factory(platform)});
+        return harness.load("Item {\n"
+                            "  YoutubeScreen { anchors.fill: parent }\n"
+                            "  SnackBar { id: bar; objectName: 'snackBar' }\n"
+                            "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
     }
 
     static void type(QWindow *window, const char *text)
@@ -365,7 +377,7 @@ private slots:
     void aPreviewThatCannotPlayShowsWhy()
     {
         AppPlayer silent(nullptr); // no output: every open fails
-        YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), silent);
+        YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), silent, AppSettings::I());
         state.setLinkText(link(1));
         QVERIFY(runMain(state).ok());
         QVERIFY(runSync(state._togglePreview()).ok());
@@ -398,17 +410,17 @@ private slots:
 
     void followsTheSettings()
     {
-        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
         auto state = makeState();
         state->chooseQuality(QStringLiteral("64"));
         state->setLinkText(link(1));
         QVERIFY(runMain(*state).ok());
-        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("mp3"))).ok());
+        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("mp3"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("192"))).ok());
         QCOMPARE(state->format(), QStringLiteral("mp3"));
         QCOMPARE(state->quality(), QStringLiteral("192"));
         QVERIFY(!state->hasAudio());
-        QVERIFY(runSync(AppSettings::I().setAudioFormat(QStringLiteral("m4a"))).ok());
+        QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("320"))).ok());
     }
 
@@ -709,9 +721,8 @@ private slots:
         useYoutubeFetch(*downloads, [setup](QString video, QString part, CancelSignal::Ptr cancel, ProgressCallback progress) {
             return downloadYoutubeAudio(video, part, cancel, progress, FakeVideoPlatform::factory(setup));
         });
-        auto state = makeState();
         QmlHarness harness(1000, 1000);
-        QQuickItem *root = loadPage(harness, state.get());
+        QQuickItem *root = loadPageFromRoot(harness);
         QVERIFY(root);
         QmlHarness::click(segment(root, "formatSelector", QStringLiteral("MP3")));
         QQuickItem *field = QmlHarness::findVisible(root, "linkField");

@@ -49,7 +49,7 @@ QCoro::Task<> AppSettings::load()
     emit changed();
 }
 
-QCoro::Task<> AppSettings::setAudioFormat(QString value)
+QCoro::Task<> AppSettings::setYtFormat(QString value)
 {
     return set(&m_ytFormat, formatKey, formats, std::move(value));
 }

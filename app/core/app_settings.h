@@ -26,7 +26,7 @@ public:
     QString ytQuality() const { return m_ytQuality; }
 
     QCoro::Task<> load();
-    QCoro::Task<> setAudioFormat(QString value);
+    QCoro::Task<> setYtFormat(QString value);
     QCoro::Task<> setYtQuality(QString value);
 
 signals:

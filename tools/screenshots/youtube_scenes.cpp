@@ -109,7 +109,7 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     shell->_select(1);
     QQuickItem *page = pages->childItems().at(1);
     auto *state = new YoutubeScreenState(DownloadService::I(), [scratch] { return std::make_unique<CannedPlatform>(scratch); },
-                                         AppPlayer::I(), page);
+                                         AppPlayer::I(), AppSettings::I(), page);
     page->setProperty("screenState", QVariant::fromValue<QObject *>(state));
 
     // Link: MP3 at 192 kbps, the video resolved.

@@ -6,9 +6,9 @@ import Sonivra
 // Every transfer of the download manager with its state, progress and buttons.
 AmbientBackground {
     id: page
-    readonly property alias screenState: transfers
+    readonly property TransfersScreenState screenState: transfers
 
-    TransfersScreenState { id: transfers }
+    readonly property TransfersScreenState transfers: TransfersScreenState
 
     ColumnLayout {
         anchors.fill: parent

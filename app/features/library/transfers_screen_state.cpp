@@ -15,8 +15,6 @@ Transfer::Ptr find(const DownloadService &service, const QString &id)
 
 } // namespace
 
-TransfersScreenState::TransfersScreenState(QObject *parent) : TransfersScreenState(DownloadService::I(), parent) {}
-
 TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *parent)
     : QObject(parent), m_service(service)
 {

@@ -6,15 +6,19 @@
 #include <QtQml/qqmlregistration.h>
 
 class DownloadService;
+class QJSEngine;
+class QQmlEngine;
 
 // The transfers page: one card per transfer of the download manager, newest first.
 class TransfersScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(TransfersModel *cards READ cards CONSTANT)
 public:
-    explicit TransfersScreenState(QObject *parent = nullptr);
-    TransfersScreenState(DownloadService &service, QObject *parent = nullptr);
+    explicit TransfersScreenState(DownloadService &service, QObject *parent = nullptr);
+    // One per engine, made by the composition root with that engine's download manager.
+    static TransfersScreenState *create(QQmlEngine *engine, QJSEngine *);
 
     TransfersModel *cards() { return &m_cards; }
 

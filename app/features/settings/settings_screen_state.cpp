@@ -73,7 +73,7 @@ void SettingsScreenState::chooseQuality(const QString &value) { Async::spawn(set
 QCoro::Task<> SettingsScreenState::setFormat(QString value)
 {
     QPointer<SettingsScreenState> self(this);
-    co_await AppSettings::I().setAudioFormat(value);
+    co_await AppSettings::I().setYtFormat(value);
     if (self)
         emit self->settingsChanged();
 }

@@ -7,7 +7,7 @@ import Sonivra
 AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs, with their own services).
-    property YoutubeScreenState screenState: YoutubeScreenState {}
+    property YoutubeScreenState screenState: YoutubeScreenState
 
     Connections {
         target: page.screenState

@@ -17,17 +17,12 @@ constexpr int shownTitles = 30;
 
 } // namespace
 
-YoutubeScreenState::YoutubeScreenState(QObject *parent)
-    : YoutubeScreenState(DownloadService::I(), {}, AppPlayer::I(), parent)
-{
-}
-
 YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
-                                       QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_player(player), m_service(&downloads, std::move(clients)),
-      m_format(audioFormatFromText(AppSettings::I().ytFormat())), m_quality(AppSettings::I().ytQuality())
+                                       AppSettings &settings, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player), m_settings(settings), m_service(&downloads, std::move(clients)),
+      m_format(audioFormatFromText(settings.ytFormat())), m_quality(settings.ytQuality())
 {
-    connect(&AppSettings::I(), &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
+    connect(&m_settings, &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
     connect(&m_player, &AppPlayer::stateChanges, this, &YoutubeScreenState::followPlayer);
 }
 
@@ -455,8 +450,8 @@ void YoutubeScreenState::_paste()
 
 void YoutubeScreenState::_settingsChanged()
 {
-    m_format = audioFormatFromText(AppSettings::I().ytFormat());
-    m_quality = AppSettings::I().ytQuality();
+    m_format = audioFormatFromText(m_settings.ytFormat());
+    m_quality = m_settings.ytQuality();
     dropAudio();
     emit changed();
 }

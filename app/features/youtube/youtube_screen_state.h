@@ -16,12 +16,15 @@
 
 class AppPlayer;
 class DownloadService;
+class QJSEngine;
+class QQmlEngine;
 
 // The YouTube page: a video's audio from a link, a search, or a whole playlist, in M4A or MP3,
 // with a preview in the application's player.
 class YoutubeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
@@ -64,10 +67,10 @@ public:
     enum Mode { Link, Search, List };
     Q_ENUM(Mode)
 
-    explicit YoutubeScreenState(QObject *parent = nullptr);
-    // With its collaborators given: tests use their own download manager, platform and player.
     YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
-                       QObject *parent = nullptr);
+                       AppSettings &settings, QObject *parent = nullptr);
+    // One per engine, made by the composition root with that engine's instances.
+    static YoutubeScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~YoutubeScreenState() override;
 
     // "03:07", "59:05", "1:01:05".
@@ -159,6 +162,7 @@ private:
 
     DownloadService &m_downloads;
     AppPlayer &m_player;
+    AppSettings &m_settings;
     YoutubeService m_service;
 
     Mode m_mode = Link;

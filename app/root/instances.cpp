@@ -1,0 +1,58 @@
+#include "root/instances.h"
+
+#include "core/app_settings.h"
+#include "features/library/transfers_screen_state.h"
+#include "features/youtube/youtube_screen_state.h"
+#include "services/downloads/download_service.h"
+#include "services/player/app_player.h"
+
+#include <QHash>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+
+QHash<const QQmlEngine *, Root::Instances> &provided()
+{
+    static QHash<const QQmlEngine *, Root::Instances> sets;
+    return sets;
+}
+
+} // namespace
+
+const Root::Instances &Root::instances()
+{
+    static const Instances process = [] {
+        Instances made;
+        made.settings = &AppSettings::I();
+        made.downloads = &DownloadService::I();
+        made.player = &AppPlayer::I();
+        return made;
+    }();
+    return process;
+}
+
+const Root::Instances &Root::instancesFor(const QQmlEngine *engine)
+{
+    const auto found = provided().constFind(engine);
+    return found != provided().constEnd() ? *found : instances();
+}
+
+void Root::provide(const QQmlEngine *engine, Instances given)
+{
+    provided().insert(engine, std::move(given));
+    QObject::connect(engine, &QObject::destroyed, [engine] { provided().remove(engine); });
+}
+
+// The page states' QML singletons are made here, with the instances of their engine.
+
+YoutubeScreenState *YoutubeScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new YoutubeScreenState(*with.downloads, with.clients, *with.player, *with.settings);
+}
+
+TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new TransfersScreenState(*Root::instancesFor(engine).downloads);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/youtube/video_platform_client.h"
+
+class AppPlayer;
+class AppSettings;
+class DownloadService;
+class QQmlEngine;
+
+namespace Root {
+
+// What the pages work with. The process has one set, built in order the first time it is asked
+// for: the settings, the download manager, the player.
+struct Instances {
+    AppSettings *settings = nullptr;
+    DownloadService *downloads = nullptr;
+    AppPlayer *player = nullptr;
+    VideoPlatformClientFactory clients; // empty: the installed platform client
+};
+
+const Instances &instances();
+
+// The set the page states of `engine` are made with: the process's, unless `provide` gave that
+// engine its own (tests do, with their own download manager, platform and player).
+const Instances &instancesFor(const QQmlEngine *engine);
+void provide(const QQmlEngine *engine, Instances given);
+
+} // namespace Root
