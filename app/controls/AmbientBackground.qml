@@ -1,5 +1,6 @@
 import QtQuick
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // The page background: near black with three soft glows that take no input.
 Rectangle {

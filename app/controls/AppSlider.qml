@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // The theme's slider: a 4-pixel track, the accent up to a white thumb.
 Slider {

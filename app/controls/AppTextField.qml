@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // The filled text field of the theme: no outline at rest, a hairline when enabled, the accent
 // when focused.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A chip that shows whether it is the chosen one.
 AbstractButton {

@@ -1,5 +1,6 @@
 import QtQuick
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // The mark of keyboard focus on a button, in the theme's colours; it also lets Enter press the
 // button as Space does, and assistive technology press it. Put one inside each button.

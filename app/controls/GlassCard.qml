@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A card with a thin gradient rim and a soft shadow; its children stack in a column.
 Item {

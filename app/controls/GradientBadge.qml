@@ -1,5 +1,6 @@
 import QtQuick
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A rounded square in a gradient with a white icon.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // The page's main action. Without a handler, or while busy, it is dimmed and ignores taps.
 AbstractButton {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.impl
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // One of our line icons, tinted.
 IconImage {

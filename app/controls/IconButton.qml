@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A button that is only an icon: its tip is its name for assistive technology and shows on hover
 // and on keyboard focus.

@@ -1,5 +1,6 @@
 import QtQuick
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // An indeterminate bar: a cyan stretch sweeping along a faint track.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // Listen to a result: play, or stop while playing; a spinner while the sound is fetched.
 AbstractButton {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 Label {
     property string label

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // Segments of which exactly one is selected. `options`: [{label, value, glyph}], the glyph optional.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A floating message at the bottom of the window that leaves by itself.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Sonivra
+import Sonivra.Controls
 
 // Places a soft shadow under the item it fills: `blur` beyond each side, `offsetY` down.
 SoftShadow {

@@ -1,5 +1,6 @@
 import QtQuick
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 
 // A turning arc, for work in progress.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Sonivra
+import Sonivra.Controls
 
 // Wraps every page: a tap anywhere outside the text field that holds the keyboard focus takes the
 // focus away, and the tap still reaches whatever lies under it.

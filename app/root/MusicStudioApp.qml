@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Splash
+import Sonivra.Home
 
 // The root: the dark theme, the page stack that starts with the splash, and the snack bar.
 Control {

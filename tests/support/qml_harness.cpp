@@ -74,7 +74,11 @@ QmlHarness::~QmlHarness()
 QQuickItem *QmlHarness::load(const QByteArray &qml, const QVariantMap &properties)
 {
     QQmlComponent component(&m_engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Sonivra\n" + qml,
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
+                      "import Sonivra.Core\nimport Sonivra.Services\nimport Sonivra.Controls\nimport Sonivra.Player\n"
+                      "import Sonivra.Splash\nimport Sonivra.Settings\nimport Sonivra.Library\nimport Sonivra.Youtube\n"
+                      "import Sonivra.Lyrics\nimport Sonivra.Tiktok\nimport Sonivra.Universal\nimport Sonivra.Home\n"
+                      "import Sonivra\n" + qml,
                       QUrl(QStringLiteral("qrc:/tests/subject.qml")));
     if (component.isError()) {
         QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);

@@ -145,7 +145,8 @@ int main(int argc, char **argv)
     gallery.setData(R"(import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
 AmbientBackground {
     anchors.fill: parent
     ColumnLayout {

@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Sonivra
+import Sonivra.Core
 
 // The one dark look: palette, the font, and the default accent gradient.
 QtObject {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Home
 
 // One navigation destination: an icon in a pill that lights up when chosen, and its label.
 AbstractButton {

@@ -1,7 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Player
+import Sonivra.Settings
+import Sonivra.Library
+import Sonivra.Youtube
+import Sonivra.Lyrics
+import Sonivra.Tiktok
+import Sonivra.Universal
+import Sonivra.Home
 
 // The page the user works in: top bar, the five pages kept alive, rail or bottom bar, and the
 // player bar under the content.

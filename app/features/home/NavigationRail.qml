@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Home
 
 // The wide-window navigation: every destination with its label, the chosen one highlighted.
 Item {

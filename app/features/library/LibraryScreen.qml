@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Controls
+import Sonivra.Library
 
 // The library page. Its list arrives with the library.
 AmbientBackground {

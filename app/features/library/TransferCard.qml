@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Library
 
 // One transfer: name, status, progress while active, and the buttons its state allows.
 GlassCard {

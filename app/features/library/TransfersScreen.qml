@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Library
 
 // Every transfer of the download manager with its state, progress and buttons.
 AmbientBackground {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Controls
+import Sonivra.Lyrics
 
 // The lyrics page. Its form and results arrive with the lyrics creator.
 AmbientBackground {

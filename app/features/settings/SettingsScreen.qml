@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Settings
 
 // Where files go, the YouTube defaults, the diagnostics, and what the application is.
 AmbientBackground {

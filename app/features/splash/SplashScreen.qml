@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Splash
 
 // The first page: the artwork fades in with a slight overshoot, then the home shell replaces it.
 Rectangle {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Controls
+import Sonivra.Tiktok
 
 // The TikTok page. Its form arrives with the TikTok service.
 AmbientBackground {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Controls
+import Sonivra.Universal
 
 // The page for links from any other site. Its form arrives with the universal service.
 AmbientBackground {

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Youtube
 
 // The video whose audio the page is about to save: listen first, then save it.
 GlassCard {

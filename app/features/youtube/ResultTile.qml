@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Youtube
 
 // One search result: thumbnail, title, author and duration; a tap picks it.
 ItemDelegate {

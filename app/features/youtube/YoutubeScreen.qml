@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Youtube
 
 // The YouTube page: a link, a search or a playlist, in M4A or MP3, with a preview.
 AmbientBackground {

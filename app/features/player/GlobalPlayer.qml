@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sonivra
+import Sonivra.Core
+import Sonivra.Services
+import Sonivra.Controls
+import Sonivra.Player
 
 // The bar of the app-wide player, under every page. No current track: it takes no space.
 Rectangle {
