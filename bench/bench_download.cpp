@@ -1,5 +1,6 @@
-// One transfer through the download service's resumable fetch: prints wall seconds and the growth
-// of peak resident memory in MiB.
+// Transfers through the download service's resumable fetch, one or several at once: prints wall
+// seconds until all are done, the growth of peak resident memory in MiB, the bytes fetched and
+// the progress steps.
 
 #include "core/network/http_transport.h"
 #include "root/startup.h"
@@ -14,6 +15,7 @@
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <iostream>
+#include <vector>
 
 namespace {
 qint64 statusKiB(const char *field)
@@ -33,31 +35,47 @@ int main(int argc, char **argv)
     Startup::chooseEventLoop(); // as the application does
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::cerr << "usage: bench_download URL CA-PATH\n";
+        std::cerr << "usage: bench_download URL CA-PATH [TRANSFERS-AT-ONCE]\n";
         return 2;
     }
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
+    const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     TestStore store;
     QTemporaryDir dir;
     DownloadService service;
-    auto t = std::make_shared<Transfer>();
-    t->id = Transfer::newId();
-    t->url = QString::fromLocal8Bit(argv[1]);
-    t->name = QStringLiteral("big.mp3");
-    t->part = dir.filePath(QStringLiteral("big.part"));
-
     qint64 chunks = 0;
-    t->onProgress = [&chunks](double) { ++chunks; };
+    QList<Transfer::Ptr> transfers;
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_shared<Transfer>();
+        t->id = Transfer::newId();
+        t->url = QString::fromLocal8Bit(argv[1]);
+        t->name = QStringLiteral("big.mp3");
+        t->part = dir.filePath(QStringLiteral("big-%1.part").arg(i));
+        t->onProgress = [&chunks](double) { ++chunks; };
+        transfers << t;
+    }
+
     const qint64 before = statusKiB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    const auto outcome = runSync(service._downloadHttp(t, t->url, nullptr));
+    // Every fetch starts before the first is awaited, so they run side by side.
+    const auto all = [&service, &transfers]() -> QCoro::Task<> {
+        std::vector<QCoro::Task<>> running;
+        for (const auto &t : transfers)
+            running.push_back(service._downloadHttp(t, t->url, nullptr));
+        for (auto &task : running)
+            co_await std::move(task);
+    };
+    const auto outcome = runSync(all());
     const double seconds = clock.nsecsElapsed() / 1e9;
     const qint64 peak = statusKiB("VmHWM:");
     if (!outcome.ok()) {
         std::cerr << "failed: " << outcome.errorText().toStdString() << "\n";
         return 1;
     }
-    std::cout << seconds << ' ' << (peak - before) / 1024.0 << ' ' << QFileInfo(*t->part).size() << ' ' << chunks << std::endl;
+    qint64 bytes = 0;
+    for (const auto &t : transfers)
+        bytes += QFileInfo(*t->part).size();
+    std::cout << seconds << ' ' << (peak - before) / 1024.0 << ' ' << bytes << ' ' << chunks << std::endl;
     return 0;
 }
