@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,5 +18,29 @@ QString value(const QJsonValue &value);
 QString object(const Members &members);
 // Joins already encoded elements into an array.
 QString array(const QStringList &encodedElements);
+
+// A decoded JSON value whose objects keep their members in the order of the text, for replies
+// whose layout is not fixed and where what comes first matters.
+struct Value {
+    enum class Type { null, boolean, number, text, list, object };
+    Type type = Type::null;
+    bool boolean = false;
+    double number = 0.0;
+    QString text;
+    std::vector<Value> items;                     // a list's elements
+    std::vector<std::pair<QString, Value>> members; // an object's members, in order
+
+    bool isText() const { return type == Type::text; }
+    bool isList() const { return type == Type::list; }
+    bool isObject() const { return type == Type::object; }
+    // The first member named `key`; null when there is none or this is no object.
+    const Value *member(const QString &key) const;
+    // A text as it is, a number in its shortest decimal form, true or false; nothing for null
+    // (and an absent member); a list or an object as compact JSON.
+    std::optional<QString> textForm() const;
+};
+
+// Nothing when `json` is not one complete JSON value (or nests deeper than 512 levels).
+std::optional<Value> parse(const QByteArray &json);
 
 } // namespace OrderedJson

@@ -113,6 +113,13 @@ QJsonValue ApiClient::checked(const HttpResponse &response)
 QCoro::Task<QJsonValue> ApiClient::getJson(QString path, QJsonObject body, CancelSignal::Ptr cancelToken,
                                            std::optional<std::chrono::milliseconds> receiveTimeout)
 {
+    const QByteArray accepted = co_await getJsonBody(std::move(path), std::move(body), std::move(cancelToken), receiveTimeout);
+    co_return decoded(accepted);
+}
+
+QCoro::Task<QByteArray> ApiClient::getJsonBody(QString path, QJsonObject body, CancelSignal::Ptr cancelToken,
+                                               std::optional<std::chrono::milliseconds> receiveTimeout)
+{
     HttpRequest request;
     request.method = "POST";
     request.url = path;
@@ -127,5 +134,6 @@ QCoro::Task<QJsonValue> ApiClient::getJson(QString path, QJsonObject body, Cance
             throw ApiException(QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
         response = *error.response;
     }
-    co_return checked(response);
+    checked(response);
+    co_return QByteArray(response.body);
 }

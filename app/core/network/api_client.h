@@ -23,6 +23,10 @@ public:
     // reason.
     QCoro::Task<QJsonValue> getJson(QString path, QJsonObject body, CancelSignal::Ptr cancelToken = {},
                                     std::optional<std::chrono::milliseconds> receiveTimeout = {});
+    // The same request, giving the accepted reply's body as it came (for readers that keep the
+    // order of its members).
+    QCoro::Task<QByteArray> getJsonBody(QString path, QJsonObject body, CancelSignal::Ptr cancelToken = {},
+                                        std::optional<std::chrono::milliseconds> receiveTimeout = {});
 
     // The decoded body of an accepted reply, or ApiException with the message for the user.
     static QJsonValue checked(const HttpResponse &response);

@@ -1,0 +1,218 @@
+#include "services/tiktok/tiktok_service.h"
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/service_addresses.h"
+#include "services/tiktok/media_links.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcTiktok, "sonivra.tiktok")
+
+namespace {
+
+const QString mainDomain = QStringLiteral("tiktok.com");
+const QString invalidLink = QStringLiteral("Introdu un link TikTok HTTPS valid.");
+const QString nothingFound = QStringLiteral("Nu am putut analiza linkul TikTok acum. Mai încearcă. ");
+
+// The resolver is another host than the backend: HTTPS only, and it is asked for JSON.
+void resolverRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    if (url.scheme() != QLatin1String("https"))
+        throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+    headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
+}
+
+std::optional<QString> textOf(const OrderedJson::Value *value)
+{
+    return value ? value->textForm() : std::nullopt;
+}
+
+std::optional<QString> textOf(const OrderedJson::Value &object, const char *key)
+{
+    return textOf(object.member(QString::fromLatin1(key)));
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+TiktokService::TiktokService(ApiClient *backend)
+    : m_resolver(std::make_unique<HttpTransport>(ServiceAddresses::current().tiktokResolverBase,
+                                                 HttpTimeouts{.connect = std::chrono::seconds(15), .receive = std::chrono::seconds(25)},
+                                                 resolverRule)),
+      m_media(ApiClient::media()), m_backend(backend)
+{
+}
+
+TiktokService::~TiktokService() = default;
+
+QString TiktokService::_abs(const std::optional<QString> &address) const
+{
+    if (!address || address->isEmpty())
+        return QString();
+    if (address->startsWith(QLatin1String("http")))
+        return *address;
+    return ServiceAddresses::current().tiktokResolverBase + *address;
+}
+
+std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &d) const
+{
+    TiktokResult result;
+    if (const auto *images = d.member(QStringLiteral("images")); images && images->isList()) {
+        for (const auto &image : images->items) {
+            if (const QString address = _abs(image.textForm()); !address.isEmpty())
+                result.images << address;
+        }
+    }
+    if (const auto *author = d.member(QStringLiteral("author")); author && author->isObject()) {
+        result.author = textOf(*author, "nickname");
+        if (!result.author)
+            result.author = textOf(*author, "unique_id");
+    }
+    const auto orElse = [](std::optional<QString> first, std::optional<QString> second) { return first ? first : second; };
+    const QString video = _abs(orElse(textOf(d, "hdplay"), textOf(d, "play")));
+    const QString watermarked = _abs(textOf(d, "wmplay"));
+    const auto *musicInfo = d.member(QStringLiteral("music_info"));
+    const QString audio = _abs(orElse(textOf(d, "music"), musicInfo ? textOf(*musicInfo, "play") : std::nullopt));
+    if (video.isEmpty() && audio.isEmpty() && result.images.isEmpty())
+        return std::nullopt;
+    const QString title = textOf(d, "title").value_or(QString()).trimmed();
+    result.title = title.isEmpty() ? QStringLiteral("TikTok") : title;
+    result.cover = _abs(orElse(textOf(d, "cover"), textOf(d, "origin_cover")));
+    result.noWatermark = nonEmpty(video);
+    result.watermark = nonEmpty(watermarked);
+    result.audio = nonEmpty(audio);
+    return result;
+}
+
+std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value &m) const
+{
+    const OrderedJson::Value *root = m.member(QStringLiteral("result"));
+    if (!root || root->type == OrderedJson::Value::Type::null)
+        root = m.member(QStringLiteral("data"));
+    if (!root || root->type == OrderedJson::Value::Type::null)
+        root = &m;
+    const QList<UrlCandidate> candidates = collectUrls(*root);
+    if (candidates.isEmpty())
+        return std::nullopt;
+
+    const auto video = pickUrl(candidates,
+                               {".jpg", ".png", ".webp", "cover", "avatar", ".mp3", "music", "watermark", "wmplay"},
+                               {".mp4", "video", "play"}, {"nowatermark", "no_watermark", "nowm", "hdplay", "hd", "play"});
+    const auto audio = pickUrl(candidates, {"cover", "avatar", ".jpg", ".png"}, {".mp3", "music", "audio", ".m4a"},
+                               {"mp3", "music", "audio"});
+    QStringList images;
+    for (const UrlCandidate &candidate : candidates) {
+        const QString text = candidate.matchText();
+        const bool picture = text.contains(QLatin1String(".jpg")) || text.contains(QLatin1String(".jpeg"))
+            || text.contains(QLatin1String(".webp"));
+        if (picture && !text.contains(QLatin1String("avatar")) && !text.contains(QLatin1String("cover"))
+            && !images.contains(candidate.url))
+            images << candidate.url;
+    }
+    std::optional<QString> author;
+    if (const auto *who = root->member(QStringLiteral("author")); who && who->isObject()) {
+        for (const char *key : {"nickname", "unique_id", "username"}) {
+            if ((author = textOf(*who, key)))
+                break;
+        }
+    }
+    if (!video && !audio && images.isEmpty())
+        return std::nullopt;
+    TiktokResult result;
+    result.title = findTitle(*root).value_or(QStringLiteral("TikTok"));
+    result.author = author;
+    if (root->isObject())
+        result.cover = textOf(*root, "cover");
+    result.noWatermark = video;
+    result.audio = audio;
+    result.images = images;
+    return result;
+}
+
+QCoro::Task<std::optional<TiktokResult>> TiktokService::fromResolver(QString link)
+{
+    HttpRequest request;
+    request.url = QStringLiteral("/api/");
+    request.query = {{QStringLiteral("url"), link}};
+    const HttpResponse reply = co_await m_resolver->send(std::move(request));
+    const auto body = OrderedJson::parse(reply.body);
+    const OrderedJson::Value *data = body ? body->member(QStringLiteral("data")) : nullptr;
+    if (!data || !data->isObject())
+        co_return std::nullopt;
+    co_return _fromTikwm(*data);
+}
+
+QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QString link)
+{
+    HttpRequest request;
+    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/tiktok");
+    request.query = {{QStringLiteral("url"), link}};
+    const HttpResponse reply = co_await m_media->send(std::move(request));
+    const auto body = OrderedJson::parse(reply.body);
+    if (!body || !body->isObject())
+        co_return std::nullopt;
+    const QString video = textOf(*body, "no_watermark").value_or(QString());
+    QStringList images;
+    if (const auto *list = body->member(QStringLiteral("images")); list && list->isList()) {
+        for (const auto &image : list->items)
+            images << image.textForm().value_or(QString());
+    }
+    if (video.isEmpty() && images.isEmpty())
+        co_return std::nullopt;
+    TiktokResult result;
+    result.title = textOf(*body, "title").value_or(QStringLiteral("TikTok"));
+    result.author = textOf(*body, "author");
+    result.cover = textOf(*body, "cover");
+    result.audio = textOf(*body, "audio");
+    result.noWatermark = nonEmpty(video);
+    result.images = images;
+    co_return result;
+}
+
+QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
+{
+    const QString link = text.trimmed();
+    const QUrl url(link, QUrl::StrictMode);
+    const QString host = url.host().toLower();
+    if (!url.isValid() || url.scheme() != QLatin1String("https")
+        || (host != mainDomain && !host.endsWith(u'.' + mainDomain)))
+        throw ApiException(invalidLink);
+
+    try {
+        if (auto found = co_await fromResolver(link))
+            co_return std::move(*found);
+    } catch (...) {
+        qCInfo(lcTiktok) << "public resolver:" << errorText(std::current_exception());
+    }
+    try {
+        if (auto found = co_await fromBackendEndpoint(link))
+            co_return std::move(*found);
+    } catch (...) {
+        qCInfo(lcTiktok) << "backend TikTok endpoint:" << errorText(std::current_exception());
+    }
+
+    ApiClient &backend = m_backend ? *m_backend : ApiClient::instance();
+    const CancelSignal::Ptr noCancel; // named: g++ 12 destroys a temporary inside co_await twice
+    std::optional<QString> lastFailure;
+    for (const char *version : {"v1", "v2", "v3", "v4", "v7"}) {
+        try {
+            const QString path = QStringLiteral("/api/download/tiktok/") + QLatin1String(version);
+            QJsonObject body{{QStringLiteral("url"), link}};
+            const QByteArray reply = co_await backend.getJsonBody(path, std::move(body), noCancel, std::chrono::seconds(60));
+            const auto parsed = OrderedJson::parse(reply);
+            if (parsed && parsed->isObject()) {
+                if (auto found = _fromBackend(*parsed))
+                    co_return std::move(*found);
+            }
+        } catch (...) {
+            lastFailure = errorText(std::current_exception());
+        }
+    }
+    throw ApiException(nothingFound + (lastFailure ? u'(' + *lastFailure + u')' : QString()));
+}

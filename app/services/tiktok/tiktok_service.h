@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/network/http_transport.h"
+#include "core/ordered_json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class ApiClient;
+
+// What a TikTok post offers: its video (clean, else with the watermark), its audio, or the
+// images of a slideshow.
+struct TiktokResult {
+    QString title;
+    std::optional<QString> author;
+    std::optional<QString> cover; // may be empty when the public resolver gives none
+    std::optional<QString> noWatermark;
+    std::optional<QString> watermark;
+    std::optional<QString> audio;
+    QStringList images;
+
+    bool isSlideshow() const { return !images.isEmpty(); }
+};
+
+// Turns a TikTok post link into a TiktokResult from the first source that gives a usable
+// answer: the public resolver, the backend's TikTok endpoint, the backend's older endpoints.
+class TiktokService {
+public:
+    // `backend` answers the older endpoints; none: the application's client.
+    explicit TiktokService(ApiClient *backend = nullptr);
+    ~TiktokService();
+
+    // Fails with "Introdu un link TikTok HTTPS valid." for any other text, or with "Nu am putut
+    // analiza linkul TikTok acum. Mai încearcă. " (and the last failure in parentheses) when no
+    // source gives an answer.
+    QCoro::Task<TiktokResult> resolve(QString text);
+
+    // Parts of `resolve`, each a reading of one kind of reply.
+    std::optional<TiktokResult> _fromTikwm(const OrderedJson::Value &data) const;
+    std::optional<TiktokResult> _fromBackend(const OrderedJson::Value &reply) const;
+    // A resolver address made absolute on the resolver; none and empty give the empty text.
+    QString _abs(const std::optional<QString> &address) const;
+
+private:
+    QCoro::Task<std::optional<TiktokResult>> fromResolver(QString link);
+    QCoro::Task<std::optional<TiktokResult>> fromBackendEndpoint(QString link);
+
+    std::unique_ptr<HttpTransport> m_resolver;
+    std::unique_ptr<HttpTransport> m_media;
+    ApiClient *m_backend;
+};

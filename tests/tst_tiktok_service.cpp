@@ -1,0 +1,238 @@
+// The TikTok service against a local HTTPS server standing in for the public resolver and the
+// backend: the host check, each source's reading, the order of the fall-through and its message.
+
+#include "core/network/api_client.h"
+#include "core/service_addresses.h"
+#include "services/tiktok/tiktok_service.h"
+#include "support/async_test.h"
+#include "support/test_server.h"
+
+#include <QTest>
+
+namespace {
+
+// JSON written with single quotes, so the replies stay readable.
+QByteArray json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QString postLink = QStringLiteral("https://www.tiktok.com/@ana/video/7300000000000000001");
+
+} // namespace
+
+class TiktokServiceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<ApiClient> backend;
+    QString resolverBase;
+
+    Outcome<TiktokResult> resolve(const QString &text = postLink)
+    {
+        TiktokService service(backend.get());
+        return runSync(service.resolve(text));
+    }
+
+    // The older endpoints all fail: a test that expects another source to answer would see them.
+    void olderEndpointsFail()
+    {
+        for (const char *version : {"v1", "v2", "v3", "v4", "v7"})
+            server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/") + QLatin1String(version),
+                         500, "{\"error\": \"Versiunea " + QByteArray(version) + " a căzut.\"}");
+    }
+
+    QStringList paths() const
+    {
+        QStringList seen;
+        for (const auto &request : server->received())
+            seen << request.path;
+        return seen;
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<TestServer>();
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
+        // The resolver is another host than the backend.
+        resolverBase = server->otherHostUrl();
+        addresses.tiktokResolverBase = resolverBase;
+        ServiceAddresses::overrideForTests(addresses);
+        backend = std::make_unique<ApiClient>();
+    }
+
+    void cleanup()
+    {
+        backend.reset();
+        server.reset();
+    }
+
+    void onlyHttpsLinksToThePlatform_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("main domain") << "https://tiktok.com/@a/video/1" << true;
+        QTest::newRow("any subdomain, spaces around") << "  https://vm.TikTok.com/ZM123/ \n" << true;
+        QTest::newRow("plain http") << "http://www.tiktok.com/@a/video/1" << false;
+        QTest::newRow("a name ending like the domain") << "https://nottiktok.com/@a/video/1" << false;
+        QTest::newRow("the domain in the path") << "https://evil.example/tiktok.com/x" << false;
+        QTest::newRow("words") << "tiktok video" << false;
+    }
+
+    void onlyHttpsLinksToThePlatform()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, json("{'data': {'play': 'https://cdn/v.mp4'}}"));
+        const auto outcome = resolve(text);
+        QCOMPARE(outcome.ok(), accepted);
+        if (!accepted) {
+            QCOMPARE(outcome.errorText(), QStringLiteral("Introdu un link TikTok HTTPS valid."));
+            QVERIFY(server->received().isEmpty());
+        }
+    }
+
+    void theResolverAnswers()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200,
+                     json("{'code': 0, 'data': {'title': '  Dans  ', 'play': '/video/media/play/1.mp4', 'wmplay': 'https://cdn/wm.mp4',"
+                          " 'hdplay': '', 'music_info': {'play': 'https://cdn/m.mp3'}, 'origin_cover': '/cover/1.jpg',"
+                          " 'author': {'unique_id': 'ana_b'}}}"));
+        const auto outcome = resolve();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        const TiktokResult &r = *outcome.value;
+        QCOMPARE(r.title, QStringLiteral("Dans"));
+        QCOMPARE(r.author, std::optional<QString>(QStringLiteral("ana_b")));
+        // An empty "hdplay" is present, so it is taken, and gives nothing.
+        QCOMPARE(r.noWatermark, std::nullopt);
+        QCOMPARE(r.watermark, std::optional<QString>(QStringLiteral("https://cdn/wm.mp4")));
+        QCOMPARE(r.audio, std::optional<QString>(QStringLiteral("https://cdn/m.mp3")));
+        QCOMPARE(r.cover, std::optional<QString>(resolverBase + QStringLiteral("/cover/1.jpg")));
+        QVERIFY(!r.isSlideshow());
+
+        const auto request = server->received().first();
+        QCOMPARE(request.path, QStringLiteral("/api/"));
+        QCOMPARE(request.query.value(QStringLiteral("url")), postLink);
+        QCOMPARE(request.headers.value(QStringLiteral("accept")), QStringLiteral("application/json"));
+        QVERIFY(!request.headers.contains(QStringLiteral("x-client-id")));
+    }
+
+    void resolverReplies_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QStringList>("images");
+        QTest::newRow("a path without scheme lands on the resolver")
+            << json("{'title': 'Clip', 'play': '/v/2.mp4'}") << "Clip" << "RESOLVER/v/2.mp4" << QStringList();
+        QTest::newRow("a slideshow without a video")
+            << json("{'title': '', 'images': ['https://cdn/1.webp', '/i/2.webp']}") << "TikTok" << ""
+            << QStringList{"https://cdn/1.webp", "RESOLVER/i/2.webp"};
+        QTest::newRow("no title") << json("{'hdplay': 'https://cdn/hd.mp4', 'play': 'https://cdn/sd.mp4'}") << "TikTok"
+                                  << "https://cdn/hd.mp4" << QStringList();
+    }
+
+    void resolverReplies()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, title);
+        QFETCH(QString, video);
+        QFETCH(QStringList, images);
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, "{\"data\":" + data + '}');
+        const auto outcome = resolve();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->title, title);
+        QCOMPARE(outcome.value->noWatermark.value_or(QString()), video.replace(QStringLiteral("RESOLVER"), resolverBase));
+        QCOMPARE(outcome.value->images, images.replaceInStrings(QStringLiteral("RESOLVER"), resolverBase));
+        QCOMPARE(outcome.value->isSlideshow(), !images.isEmpty());
+    }
+
+    // No "data" object: the backend's TikTok endpoint answers, and nobody hears of the resolver.
+    void theBackendEndpointAnswersAfterTheResolver()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, json("{'code': -1, 'msg': 'Url parsing is failed'}"));
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 200,
+                     json("{'title': 'Din backend', 'author': 'ana', 'no_watermark': 'https://cdn/nw.mp4', 'audio': 'https://cdn/a.mp3',"
+                          " 'cover': 'https://cdn/c.jpg', 'images': []}"));
+        const auto outcome = resolve();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->title, QStringLiteral("Din backend"));
+        QCOMPARE(outcome.value->author, std::optional<QString>(QStringLiteral("ana")));
+        QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
+        QCOMPARE(outcome.value->watermark, std::nullopt);
+        QCOMPARE(paths(), (QStringList{"/api/", "/app/api/tiktok"}));
+        QCOMPARE(server->received().last().query.value(QStringLiteral("url")), postLink);
+    }
+
+    // The resolver is down and the backend endpoint has no video: the older endpoints in order,
+    // the first usable one answers; the watermarked address is never the video.
+    void theOlderEndpointsInOrder()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 503, "busy");
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 200, json("{'no_watermark': '', 'images': []}"));
+        olderEndpointsFail();
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/v2"), 200, json("{'status': 'ok'}"));
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/v3"), 200,
+                     json("{'result': {'desc': 'Vechi', 'author': {'username': 'ana'}, 'cover': 'https://cdn/c.jpg',"
+                          " 'video': {'watermark': 'https://cdn/w.mp4', 'no_watermark': 'https://cdn/nw.mp4'},"
+                          " 'music': 'https://cdn/m.mp3', 'avatar': 'https://cdn/a.jpg'}}"));
+        const auto outcome = resolve();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->title, QStringLiteral("Vechi"));
+        QCOMPARE(outcome.value->author, std::optional<QString>(QStringLiteral("ana")));
+        QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
+        QCOMPARE(outcome.value->audio, std::optional<QString>(QStringLiteral("https://cdn/m.mp3")));
+        QCOMPARE(outcome.value->cover, std::optional<QString>(QStringLiteral("https://cdn/c.jpg")));
+        QVERIFY(outcome.value->images.isEmpty());
+        QCOMPARE(paths(), (QStringList{"/api/", "/app/api/tiktok", "/app/legacy/api/download/tiktok/v1",
+                                       "/app/legacy/api/download/tiktok/v2", "/app/legacy/api/download/tiktok/v3"}));
+        const auto v1 = server->received().at(2);
+        QCOMPARE(v1.method, QStringLiteral("POST"));
+        QCOMPARE(v1.body, QByteArray("{\"url\":\"") + postLink.toUtf8() + "\"}");
+    }
+
+    void everySourceFails_data()
+    {
+        QTest::addColumn<bool>("olderEndpointsAnswer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the last failure in parentheses")
+            << false << "Nu am putut analiza linkul TikTok acum. Mai încearcă. (Versiunea v7 a căzut.)";
+        QTest::newRow("answers without media remember nothing") << true << "Nu am putut analiza linkul TikTok acum. Mai încearcă. ";
+    }
+
+    void everySourceFails()
+    {
+        QFETCH(bool, olderEndpointsAnswer);
+        QFETCH(QString, message);
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, "not json");
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 500, json("{'error': 'x'}"));
+        olderEndpointsFail();
+        if (olderEndpointsAnswer) {
+            for (const char *version : {"v1", "v2", "v3", "v4", "v7"})
+                server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/") + QLatin1String(version), 200,
+                             json("{'result': {'title': 'Fără media', 'avatar': 'https://cdn/a.jpg'}}"));
+        }
+        const auto outcome = resolve();
+        QCOMPARE(outcome.errorText(), message);
+        QCOMPARE(paths().size(), 7);
+    }
+
+    void backendSlideshowImagesSkipAvatarsAndCovers()
+    {
+        TiktokService service(backend.get());
+        const auto reply = OrderedJson::parse(json(
+            "{'data': {'images': ['https://cdn/1.jpeg', 'https://cdn/2.webp', 'https://cdn/1.jpeg'],"
+            " 'cover': 'https://cdn/cover.jpg', 'author': {'nickname': 'Ana', 'avatar': 'https://cdn/face.jpg'}}}"));
+        const auto result = service._fromBackend(*reply);
+        QVERIFY(result);
+        QCOMPARE(result->images, (QStringList{"https://cdn/1.jpeg", "https://cdn/2.webp"}));
+        QCOMPARE(result->author, std::optional<QString>(QStringLiteral("Ana")));
+        QCOMPARE(result->title, QStringLiteral("TikTok"));
+        QVERIFY(result->isSlideshow());
+        QVERIFY(!service._fromBackend(*OrderedJson::parse("{}")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TiktokServiceTest)
+#include "tst_tiktok_service.moc"
