@@ -38,10 +38,14 @@ const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
 class TestHomeShell : public QObject {
     Q_OBJECT
 
+    // The page itself; a page made on its first showing is null until then.
     static QQuickItem *pageAt(QQuickItem *root, int index)
     {
         auto *pages = root->findChild<QQuickItem *>("pages");
-        return pages ? pages->childItems().value(index) : nullptr;
+        QQuickItem *child = pages ? pages->childItems().value(index) : nullptr;
+        if (child && child->inherits("QQuickLoader"))
+            return child->property("item").value<QQuickItem *>();
+        return child;
     }
 
 private slots:

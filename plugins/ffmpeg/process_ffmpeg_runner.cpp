@@ -10,11 +10,13 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-}
+#include "core/api_exception.h"
+
+#include <QLibrary>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcFFmpeg, "sonivra.ffmpeg")
 
@@ -94,9 +96,32 @@ void ProcessFFmpegRunner::cancel(int id)
 
 namespace {
 
+using ProbeField = void (*)(void *context, const char *key, const char *value);
+using Probe = int (*)(const char *input, const char *whitelist, ProbeField field, void *context);
+
+// The reader library beside this plugin, loaded at the first probe and kept.
+Probe probeFunction()
+{
+    static const Probe probe = [] {
+        QString folder = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_UNIX
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void *>(&sonivra_register_ffmpeg_runner), &self) && self.dli_fname)
+            folder = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
+#endif
+        QLibrary library(QDir(folder).filePath(QStringLiteral("ffmpeg_probe")));
+        const auto found = reinterpret_cast<Probe>(library.resolve("sonivra_ffmpeg_probe"));
+        if (!found)
+            qCWarning(lcFFmpeg) << "cannot load the FFmpeg reader:" << library.errorString();
+        return found;
+    }();
+    return probe;
+}
+
 // What FFprobe would print as the format section, read in this process: starting the ffprobe
-// program costs more than a tenth of a second, longer than the probe itself.
-QMap<QString, QString> probeInProcess(const QStringList &arguments)
+// program costs more than a tenth of a second, longer than the probe itself. Nothing when the
+// reader library cannot be loaded.
+std::optional<QMap<QString, QString>> probeInProcess(const QStringList &arguments)
 {
     QString input, whitelist;
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
@@ -106,28 +131,16 @@ QMap<QString, QString> probeInProcess(const QStringList &arguments)
             whitelist = arguments[i + 1];
     }
     if (input.isEmpty())
-        return {};
-    AVDictionary *options = nullptr;
-    if (!whitelist.isEmpty())
-        av_dict_set(&options, "protocol_whitelist", whitelist.toUtf8().constData(), 0);
-    AVFormatContext *context = nullptr;
-    const int opened = avformat_open_input(&context, input.toUtf8().constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return {};
+        return QMap<QString, QString>();
+    const Probe probe = probeFunction();
+    if (!probe)
+        return std::nullopt;
     QMap<QString, QString> format;
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
-        format.insert(QStringLiteral("filename"), input);
-        format.insert(QStringLiteral("nb_streams"), QString::number(context->nb_streams));
-        format.insert(QStringLiteral("format_name"), QString::fromUtf8(context->iformat->name));
-        if (context->duration != AV_NOPTS_VALUE)
-            format.insert(QStringLiteral("duration"), QString::asprintf("%f", double(context->duration) / AV_TIME_BASE));
-        if (context->start_time != AV_NOPTS_VALUE)
-            format.insert(QStringLiteral("start_time"), QString::asprintf("%f", double(context->start_time) / AV_TIME_BASE));
-        if (context->bit_rate > 0)
-            format.insert(QStringLiteral("bit_rate"), QString::number(context->bit_rate));
-    }
-    avformat_close_input(&context);
+    const ProbeField field = [](void *context, const char *key, const char *value) {
+        static_cast<QMap<QString, QString> *>(context)->insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    };
+    if (probe(input.toUtf8().constData(), whitelist.toUtf8().constData(), field, &format) < 0)
+        return QMap<QString, QString>();
     return format;
 }
 
@@ -137,13 +150,15 @@ QCoro::Task<QMap<QString, QString>> ProcessFFmpegRunner::probeFormat(QStringList
 {
     // Off the UI thread: a damaged file can keep the reader busy for a while.
     // Named: g++ 12 destroys a temporary inside co_await twice.
-    QFuture<QMap<QString, QString>> job = QtConcurrent::run(probeInProcess, arguments);
-    co_return co_await job;
+    QFuture<std::optional<QMap<QString, QString>>> job = QtConcurrent::run(probeInProcess, arguments);
+    const std::optional<QMap<QString, QString>> format = co_await job;
+    if (!format)
+        throw FileError(QStringLiteral("The FFmpeg reader library cannot be loaded"));
+    co_return QMap<QString, QString>(*format);
 }
 
 extern "C" void sonivra_register_ffmpeg_runner(SonivraPluginRegistrar *)
 {
-    av_log_set_level(AV_LOG_QUIET);
     static ProcessFFmpegRunner runner;
     FFmpegRunner::install(&runner);
 }

@@ -108,6 +108,10 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
         return;
     shell->_select(1);
     QQuickItem *page = pages->childItems().at(1);
+    if (page->inherits("QQuickLoader")) // made on its first showing
+        page = page->property("item").value<QQuickItem *>();
+    if (!page)
+        return;
     auto *state = new YoutubeScreenState(DownloadService::I(), [scratch] { return std::make_unique<CannedPlatform>(scratch); },
                                          AppPlayer::I(), AppSettings::I(), page);
     page->setProperty("screenState", QVariant::fromValue<QObject *>(state));

@@ -29,8 +29,15 @@ AmbientBackground {
     HomeShellState {
         id: shellState
         shown: shell.StackView.status === StackView.Active
-        libraryState: libraryPage.screenState !== undefined ? libraryPage.screenState : null
         lyricsState: lyricsPage.screenState
+    }
+
+    // The library page's state, once that page has been made (on its first showing).
+    Binding {
+        target: shellState
+        property: "libraryState"
+        value: libraryPage.item ? libraryPage.item.screenState : null
+        when: libraryPage.item !== null && libraryPage.item.screenState !== undefined
     }
 
     // The control that opened a page gets the keyboard focus back when the page closes.
@@ -102,13 +109,27 @@ AmbientBackground {
                         Layout.fillHeight: true
                         currentIndex: shellState.selectedIndex
                         LyricsScreen { id: lyricsPage; glows: false }
-                        YoutubeScreen { glows: false }
-                        TiktokScreen { glows: false }
-                        UniversalScreen { glows: false }
-                        LibraryScreen {
+                        LazyPage {
+                            shown: pages.currentIndex === HomeShellState.Youtube
+                            sourceComponent: Component { YoutubeScreen { glows: false } }
+                        }
+                        LazyPage {
+                            shown: pages.currentIndex === HomeShellState.Tiktok
+                            sourceComponent: Component { TiktokScreen { glows: false } }
+                        }
+                        LazyPage {
+                            shown: pages.currentIndex === HomeShellState.Universal
+                            sourceComponent: Component { UniversalScreen { glows: false } }
+                        }
+                        LazyPage {
                             id: libraryPage
-                            glows: false
-                            useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
+                            shown: pages.currentIndex === HomeShellState.Library
+                            sourceComponent: Component {
+                                LibraryScreen {
+                                    glows: false
+                                    useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
+                                }
+                            }
                         }
                     }
                     GlobalPlayer {
