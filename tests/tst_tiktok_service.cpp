@@ -8,6 +8,9 @@
 #include "support/test_server.h"
 
 #include <QTest>
+#include <atomic>
+#include <httplib.h>
+#include <thread>
 
 namespace {
 
@@ -90,6 +93,8 @@ private slots:
         if (!accepted) {
             QCOMPARE(outcome.errorText(), QStringLiteral("Introdu un link TikTok HTTPS valid."));
             QVERIFY(server->received().isEmpty());
+        } else {
+            QCOMPARE(server->received().first().query.value(QStringLiteral("url")), text.trimmed());
         }
     }
 
@@ -104,8 +109,8 @@ private slots:
         const TiktokResult &r = *outcome.value;
         QCOMPARE(r.title, QStringLiteral("Dans"));
         QCOMPARE(r.author, std::optional<QString>(QStringLiteral("ana_b")));
-        // An empty "hdplay" is present, so it is taken, and gives nothing.
-        QCOMPARE(r.noWatermark, std::nullopt);
+        // An empty "hdplay" hides nothing: the plain "play", made absolute on the resolver.
+        QCOMPARE(r.noWatermark, std::optional<QString>(resolverBase + QStringLiteral("/video/media/play/1.mp4")));
         QCOMPARE(r.watermark, std::optional<QString>(QStringLiteral("https://cdn/wm.mp4")));
         QCOMPARE(r.audio, std::optional<QString>(QStringLiteral("https://cdn/m.mp3")));
         QCOMPARE(r.cover, std::optional<QString>(resolverBase + QStringLiteral("/cover/1.jpg")));
@@ -131,6 +136,9 @@ private slots:
             << QStringList{"https://cdn/1.webp", "RESOLVER/i/2.webp"};
         QTest::newRow("no title") << json("{'hdplay': 'https://cdn/hd.mp4', 'play': 'https://cdn/sd.mp4'}") << "TikTok"
                                   << "https://cdn/hd.mp4" << QStringList();
+        // With only the watermarked video the post is still there, and no clean video is claimed.
+        QTest::newRow("only the watermarked video") << json("{'title': 'W', 'wmplay': 'https://cdn/wm.mp4'}") << "W" << ""
+                                                    << QStringList();
     }
 
     void resolverReplies()
@@ -175,7 +183,8 @@ private slots:
         server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/v2"), 200, json("{'status': 'ok'}"));
         server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/v3"), 200,
                      json("{'result': {'desc': 'Vechi', 'author': {'username': 'ana'}, 'cover': 'https://cdn/c.jpg',"
-                          " 'video': {'watermark': 'https://cdn/w.mp4', 'no_watermark': 'https://cdn/nw.mp4'},"
+                          " 'thumbnail': 'https://cdn/t.jpg', 'video': {'still': 'https://cdn/s.jpeg',"
+                          " 'watermark': 'https://cdn/w.mp4', 'no_watermark': 'https://cdn/nw.mp4'},"
                           " 'music': 'https://cdn/m.mp3', 'avatar': 'https://cdn/a.jpg'}}"));
         const auto outcome = resolve();
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
@@ -184,12 +193,34 @@ private slots:
         QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
         QCOMPARE(outcome.value->audio, std::optional<QString>(QStringLiteral("https://cdn/m.mp3")));
         QCOMPARE(outcome.value->cover, std::optional<QString>(QStringLiteral("https://cdn/c.jpg")));
-        QVERIFY(outcome.value->images.isEmpty());
+        // A thumbnail does not make a video post a slideshow.
+        QVERIFY(!outcome.value->isSlideshow());
         QCOMPARE(paths(), (QStringList{"/api/", "/app/api/tiktok", "/app/legacy/api/download/tiktok/v1",
                                        "/app/legacy/api/download/tiktok/v2", "/app/legacy/api/download/tiktok/v3"}));
         const auto v1 = server->received().at(2);
         QCOMPARE(v1.method, QStringLiteral("POST"));
         QCOMPARE(v1.body, QByteArray("{\"url\":\"") + postLink.toUtf8() + "\"}");
+    }
+
+    // A resolver that never answers is given up at its receive limit; the backend answers.
+    void aSilentResolverIsAbandoned()
+    {
+        auto resolverDone = std::make_shared<std::atomic<bool>>(false);
+        auto askedMeanwhile = std::make_shared<std::atomic<bool>>(false);
+        server->route(QStringLiteral("GET"), QStringLiteral("/api/"), [resolverDone](const httplib::Request &, httplib::Response &) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            *resolverDone = true;
+        });
+        server->route(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"),
+                      [resolverDone, askedMeanwhile](const httplib::Request &, httplib::Response &response) {
+                          *askedMeanwhile = !*resolverDone;
+                          response.set_content("{\"no_watermark\": \"https://cdn/nw.mp4\"}", "application/json");
+                      });
+        TiktokService service(backend.get(), {.resolverConnect = std::chrono::seconds(2), .resolverReceive = std::chrono::milliseconds(300)});
+        const auto outcome = runSync(service.resolve(postLink));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
+        QVERIFY2(*askedMeanwhile, "the backend was asked only after the resolver's own answer");
     }
 
     void everySourceFails_data()

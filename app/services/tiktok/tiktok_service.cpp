@@ -41,9 +41,9 @@ std::optional<QString> nonEmpty(const QString &text)
 
 } // namespace
 
-TiktokService::TiktokService(ApiClient *backend)
+TiktokService::TiktokService(ApiClient *backend, Limits limits)
     : m_resolver(std::make_unique<HttpTransport>(ServiceAddresses::current().tiktokResolverBase,
-                                                 HttpTimeouts{.connect = std::chrono::seconds(15), .receive = std::chrono::seconds(25)},
+                                                 HttpTimeouts{.connect = limits.resolverConnect, .receive = limits.resolverReceive},
                                                  resolverRule)),
       m_media(ApiClient::media()), m_backend(backend)
 {
@@ -75,11 +75,14 @@ std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &
             result.author = textOf(*author, "unique_id");
     }
     const auto orElse = [](std::optional<QString> first, std::optional<QString> second) { return first ? first : second; };
-    const QString video = _abs(orElse(textOf(d, "hdplay"), textOf(d, "play")));
+    // An empty "hdplay" hides nothing: the plain "play" is taken then.
+    const auto hd = textOf(d, "hdplay");
+    const QString video = _abs(hd && !hd->isEmpty() ? hd : textOf(d, "play"));
     const QString watermarked = _abs(textOf(d, "wmplay"));
     const auto *musicInfo = d.member(QStringLiteral("music_info"));
     const QString audio = _abs(orElse(textOf(d, "music"), musicInfo ? textOf(*musicInfo, "play") : std::nullopt));
-    if (video.isEmpty() && audio.isEmpty() && result.images.isEmpty())
+    // The watermarked video is media too: when it is all there is, the user still gets the post.
+    if (video.isEmpty() && watermarked.isEmpty() && audio.isEmpty() && result.images.isEmpty())
         return std::nullopt;
     const QString title = textOf(d, "title").value_or(QString()).trimmed();
     result.title = title.isEmpty() ? QStringLiteral("TikTok") : title;
@@ -102,12 +105,13 @@ std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value
         return std::nullopt;
 
     const auto video = pickUrl(candidates,
-                               {".jpg", ".png", ".webp", "cover", "avatar", ".mp3", "music", "watermark", "wmplay"},
+                               {".jpg", ".jpeg", ".png", ".webp", "cover", "avatar", ".mp3", "music", "watermark", "wmplay"},
                                {".mp4", "video", "play"}, {"nowatermark", "no_watermark", "nowm", "hdplay", "hd", "play"});
     const auto audio = pickUrl(candidates, {"cover", "avatar", ".jpg", ".png"}, {".mp3", "music", "audio", ".m4a"},
                                {"mp3", "music", "audio"});
+    // A post with a video is no slideshow, whatever thumbnails its reply carries.
     QStringList images;
-    for (const UrlCandidate &candidate : candidates) {
+    for (const UrlCandidate &candidate : video ? QList<UrlCandidate>() : candidates) {
         const QString text = candidate.matchText();
         const bool picture = text.contains(QLatin1String(".jpg")) || text.contains(QLatin1String(".jpeg"))
             || text.contains(QLatin1String(".webp"));

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -25,12 +26,19 @@ struct TiktokResult {
     bool isSlideshow() const { return !images.isEmpty(); }
 };
 
+// How long the public resolver may take; tests shorten them rather than wait.
+struct TiktokLimits {
+    std::chrono::milliseconds resolverConnect{15'000};
+    std::chrono::milliseconds resolverReceive{25'000};
+};
+
 // Turns a TikTok post link into a TiktokResult from the first source that gives a usable
 // answer: the public resolver, the backend's TikTok endpoint, the backend's older endpoints.
 class TiktokService {
 public:
     // `backend` answers the older endpoints; none: the application's client.
-    explicit TiktokService(ApiClient *backend = nullptr);
+    using Limits = TiktokLimits;
+    explicit TiktokService(ApiClient *backend = nullptr, Limits limits = Limits());
     ~TiktokService();
 
     // Fails with "Introdu un link TikTok HTTPS valid." for any other text, or with "Nu am putut
