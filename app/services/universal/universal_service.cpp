@@ -1,0 +1,128 @@
+#include "services/universal/universal_service.h"
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/service_addresses.h"
+#include "services/media/local_media_processor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+std::optional<QString> textOf(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+bool outOfBounds(qint64 size)
+{
+    return size <= 0 || size > UniversalService::maxReferenceBytes;
+}
+
+} // namespace
+
+UniversalService::UniversalService(std::unique_ptr<HttpTransport> http)
+    : m_http(http ? std::move(http) : ApiClient::media())
+{
+}
+
+UniversalService::~UniversalService() = default;
+
+QCoro::Task<UniversalInfo> UniversalService::info(QString link)
+{
+    HttpRequest request;
+    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/info");
+    request.query = _auth({{QStringLiteral("url"), link}});
+    request.receiveTimeout = std::chrono::seconds(60);
+    const HttpResponse reply = co_await m_http->send(std::move(request));
+    const QJsonValue body = ApiClient::decoded(reply.body);
+    const QJsonObject object = body.toObject();
+    const QJsonValue title = object.value(QStringLiteral("title"));
+    if (body.isObject() && !title.isUndefined() && !title.isNull()) {
+        UniversalInfo found;
+        found.url = link;
+        found.title = textOf(object, QStringLiteral("title"));
+        found.thumbnail = textOf(object, QStringLiteral("thumbnail"));
+        found.uploader = textOf(object, QStringLiteral("uploader"));
+        co_return found;
+    }
+    const auto error = body.isObject() ? textOf(object, QStringLiteral("error")) : std::nullopt;
+    throw ApiException(error.value_or(QStringLiteral("Nu am putut analiza linkul.")));
+}
+
+QString UniversalService::grabUrl(const QString &link, const QString &type)
+{
+    QString query;
+    for (const auto &[key, value] : _auth({{QStringLiteral("url"), link}, {QStringLiteral("type"), type}})) {
+        if (!query.isEmpty())
+            query += u'&';
+        query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return ServiceAddresses::current().appApiBase + QStringLiteral("/grab?") + query;
+}
+
+QCoro::Task<QString> UniversalService::uploadReferenceFile(QString file, QString ext)
+{
+    if (outOfBounds(QFileInfo(file).size()))
+        throw ApiException(QStringLiteral("Referința trebuie să fie un fișier audio de maximum 200 MB."));
+    if (ext.toLower() == QLatin1String("mp3"))
+        co_return co_await uploadMp3(std::move(file), std::move(ext));
+
+    // A folder of this call's own, gone afterwards whatever happens.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("sonivra-reference-XXXXXX")));
+    if (!folder.isValid())
+        throw FileError(folder.errorString());
+    const QString converted = folder.filePath(QStringLiteral("reference.mp3"));
+    LocalMediaProcessor processor;
+    LocalMediaProcessor::Options options;
+    options.bitrate = 192;
+    co_await processor.convert(std::move(file), converted, std::move(options));
+    co_return co_await uploadReferenceFile(converted, QStringLiteral("mp3"));
+}
+
+QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
+{
+    auto body = std::make_shared<QFile>(file);
+    const qint64 size = QFileInfo(file).size();
+    if (outOfBounds(size))
+        throw ApiException(QStringLiteral("Referința depășește 200 MB."));
+    if (!body->open(QIODevice::ReadOnly))
+        throw FileError(body->errorString());
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/upload");
+    request.query = _auth({{QStringLiteral("ext"), ext}});
+    request.bodyStream = body;
+    request.bodyLength = size;
+    request.contentType = "application/octet-stream";
+    request.acceptAnyStatus = true;
+    const HttpResponse reply = co_await m_http->send(std::move(request));
+    const QJsonValue accepted = ApiClient::checked(reply);
+    const QJsonValue reference = accepted.toObject().value(QStringLiteral("url"));
+    if (!accepted.isObject() || !reference.isString())
+        throw ApiException(QStringLiteral("Încărcarea referinței a eșuat."));
+
+    // Only a file of the backend's own, as a path on it and nothing more (no host, no query): a
+    // reply must not send the song service anywhere else.
+    static const QRegularExpression form(QStringLiteral("^/files/[a-f0-9]{48}\\.[a-z0-9]{2,5}$"));
+    if (!form.match(reference.toString()).hasMatch())
+        throw ApiException(QStringLiteral("Serverul a returnat o referință invalidă."));
+    co_return ServiceAddresses::current().appApiBase + reference.toString();
+}
