@@ -1,5 +1,6 @@
 // Serves "/big" (1 GiB, or the size given as the first argument) over HTTPS on 127.0.0.1 for the
-// benchmarks. Prints "PORT CA-PATH" and serves until its standard input closes.
+// benchmarks, and takes uploads at "/app/api/upload" as the backend does. Prints "PORT CA-PATH"
+// and serves until its standard input closes.
 
 #include "support/test_server.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     body.replace(0, 3, "ID3"); // sniffs as MP3, so a transfer of it completes
     TestServer server;
     server.bytes(QStringLiteral("/big"), body, {.contentType = "audio/mpeg", .etag = "\"bench\"", .chunkSize = 256 * 1024});
+    server.json(QStringLiteral("POST"), QStringLiteral("/app/api/upload"), 200,
+                "{\"url\":\"/files/" + QByteArray(48, 'a') + ".mp3\"}");
     std::cout << server.port() << ' ' << TestServer::authorityPath().toStdString() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -99,10 +101,15 @@ private slots:
         QCOMPARE(server->received().first().query.value(QStringLiteral("url")), link);
     }
 
+    // "+", "&", "=", "#" and spaces are query text, never read back as something else.
     void grabUrlEncodesTheLink()
     {
-        const QString address = UniversalService::grabUrl(QStringLiteral("https://x.test/a b?c=1&d=2"), QStringLiteral("video"));
-        QCOMPARE(address, server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fx.test%2Fa%20b%3Fc%3D1%26d%3D2&type=video")));
+        const QString link = QStringLiteral("https://x.test/a b+c?d=1&e=2#f");
+        const QString address = UniversalService::grabUrl(link, QStringLiteral("video"));
+        QCOMPARE(address, server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fx.test%2Fa%20b%2Bc%3Fd%3D1%26e%3D2%23f&type=video")));
+        const QUrlQuery query{QUrl(address)};
+        QCOMPARE(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), link);
+        QCOMPARE(query.queryItemValue(QStringLiteral("type")), QStringLiteral("video"));
     }
 
     // The size limit, measured before anything is sent: at the limit the upload goes out (here to
