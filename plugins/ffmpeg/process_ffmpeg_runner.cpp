@@ -110,6 +110,8 @@ Probe probeFunction()
             folder = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
 #endif
         QLibrary library(QDir(folder).filePath(QStringLiteral("ffmpeg_probe")));
+        // FFmpeg stays loaded to the end: unloading its libraries at exit frees what they still use.
+        library.setLoadHints(QLibrary::PreventUnloadHint);
         const auto found = reinterpret_cast<Probe>(library.resolve("sonivra_ffmpeg_probe"));
         if (!found)
             qCWarning(lcFFmpeg) << "cannot load the FFmpeg reader:" << library.errorString();
