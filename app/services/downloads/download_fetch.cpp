@@ -177,8 +177,11 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
             throw FileError(file.errorString());
         _update(t, total > 0 ? double(received) / double(total) * progressScale : -1.0);
     };
+    // A transport of its own: each one decrypts on its own network thread, so two downloads at
+    // once use both cores instead of sharing one.
+    const std::unique_ptr<HttpTransport> http = ApiClient::media();
     try {
-        co_await m_http->send(std::move(request));
+        co_await http->send(std::move(request));
     } catch (const HttpError &error) {
         const bool dropped = error.kind == HttpError::Kind::noConnection || error.kind == HttpError::Kind::timedOut;
         if (dropped && error.response && t->etag && received > offset && resumes > 0) {
