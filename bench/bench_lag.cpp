@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         lateness.push_back(std::max(0.0, (now - last) / 1e6 - 1.0));
-        if (qEnvironmentVariableIsSet("LAG_TRACE") && lateness.back() > 50)
+        if (qEnvironmentVariableIsSet("LAG_TRACE") && lateness.back() > qEnvironmentVariableIntValue("LAG_TRACE"))
             std::cerr << "stall of " << lateness.back() << " ms at " << now / 1e9 << " s\n";
         last = now;
     });
