@@ -3,6 +3,7 @@
 // the progress steps.
 
 #include "core/network/http_transport.h"
+#include "resident_memory.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
@@ -17,18 +18,6 @@
 #include <iostream>
 #include <vector>
 
-namespace {
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-} // namespace
 
 int main(int argc, char **argv)
 {

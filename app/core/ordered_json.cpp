@@ -32,6 +32,17 @@ QString OrderedJson::quote(const QString &text)
     return out;
 }
 
+std::optional<QString> OrderedJson::textOf(const QJsonValue &v)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return value(v);
+}
+
 QString OrderedJson::value(const QJsonValue &v)
 {
     switch (v.type()) {

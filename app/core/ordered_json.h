@@ -14,6 +14,9 @@ namespace OrderedJson {
 using Members = std::vector<std::pair<QString, QJsonValue>>;
 
 QString quote(const QString &text);
+// A member's value as text: a text as it is, a number in its shortest decimal form, true or
+// false, a list or an object as compact JSON; nothing for null or an absent member.
+std::optional<QString> textOf(const QJsonValue &value);
 QString value(const QJsonValue &value);
 QString object(const Members &members);
 // Joins already encoded elements into an array.

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/ordered_json.h"
 #include "core/service_addresses.h"
 #include "services/downloads/download_service.h"
 
@@ -15,17 +16,6 @@
 namespace {
 
 const QString sourceChanged = QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou.");
-
-QString textForm(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
 
 double percentOf(const QJsonValue &value)
 {
@@ -106,7 +96,7 @@ QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr
         if (state == QLatin1String("error") || state == QLatin1String("cancelled")) {
             t->remoteId.reset();
             const QJsonValue error = job.value(QStringLiteral("error"));
-            throw ApiException(error.isUndefined() || error.isNull() ? QStringLiteral("Conversie eșuată.") : textForm(error));
+            throw ApiException(OrderedJson::textOf(error).value_or(QStringLiteral("Conversie eșuată.")));
         }
         ApiClient::checked(reply);
         if (state == QLatin1String("done"))

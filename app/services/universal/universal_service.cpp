@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/ordered_json.h"
 #include "core/service_addresses.h"
 #include "services/media/local_media_processor.h"
 
@@ -18,16 +19,7 @@ namespace {
 
 std::optional<QString> textOf(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return std::nullopt;
+    return OrderedJson::textOf(object.value(key));
 }
 
 bool outOfBounds(qint64 size)
