@@ -117,28 +117,34 @@ private slots:
     void referenceSizeLimit_data()
     {
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << qint64(0) << "Referința trebuie să fie un fișier audio de maximum 200 MB.";
-        QTest::newRow("one byte over") << UniversalService::maxReferenceBytes + 1
-                                       << "Referința trebuie să fie un fișier audio de maximum 200 MB.";
-        QTest::newRow("exactly 200 MiB") << UniversalService::maxReferenceBytes
-                                         << "Conexiunea a eșuat sau serverul nu a răspuns la timp.";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << qint64(0) << true;
+        QTest::newRow("one byte over") << UniversalService::maxReferenceBytes + 1 << true;
+        QTest::newRow("exactly 200 MiB") << UniversalService::maxReferenceBytes << false;
     }
 
     void referenceSizeLimit()
     {
         QFETCH(qint64, size);
-        QFETCH(QString, error);
+        QFETCH(bool, refused);
         const QString file = sizedFile(QStringLiteral("big.mp3"), size);
         server.reset(); // nothing listens any more
         UniversalService service;
         const auto outcome = runSync(service.uploadReferenceFile(file));
-        QVERIFY(!outcome.ok());
-        if (error.startsWith(QLatin1String("Referința")))
-            QCOMPARE(outcome.errorText(), error);
-        else
-            QVERIFY2(!outcome.errorText().startsWith(QLatin1String("Referința")), qPrintable(outcome.errorText()));
         QFile::remove(file);
+        QVERIFY(!outcome.ok());
+        if (refused) {
+            QCOMPARE(outcome.errorText(), QStringLiteral("Referința trebuie să fie un fișier audio de maximum 200 MB."));
+            return;
+        }
+        // Accepted: the upload really went out, and found no server.
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const HttpError &error) {
+            QCOMPARE(error.kind, HttpError::Kind::noConnection);
+        } catch (...) {
+            QFAIL(qPrintable(QStringLiteral("not a connection failure: ") + outcome.errorText()));
+        }
     }
 
     void anMp3GoesAsItIs()

@@ -150,8 +150,8 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     t->token = signal;
     std::optional<QString> ownPath;
     try {
-        TransferPipeline &pipeline = pipelineOf(*t);
-        ownPath = pipeline.ownPath(*t);
+        const std::shared_ptr<TransferPipeline> pipeline = pipelineOf(*t);
+        ownPath = pipeline->ownPath(*t);
         if (!t->path)
             t->path = ownPath ? *ownPath : DownloadFolder::reservePath(t->name);
         if (!t->part) {
@@ -162,7 +162,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         }
         co_await _persist();
         const TransferAttempt attempt{*this, t, signal};
-        const QString placed = co_await pipeline.produce(attempt);
+        const QString placed = co_await pipeline->produce(attempt);
         const QString part = *t->part;
         const QString source = part + QStringLiteral(".source.json");
 

@@ -54,13 +54,13 @@ void DownloadService::setPipeline(TransferKind kind, std::shared_ptr<TransferPip
     m_pipelines[kind] = std::move(pipeline);
 }
 
-TransferPipeline &DownloadService::pipelineOf(const Transfer &t) const
+std::shared_ptr<TransferPipeline> DownloadService::pipelineOf(const Transfer &t) const
 {
     // A kind this build does not know runs as a plain download.
     const auto found = m_pipelines.find(t.foreignKind ? TransferKind::http : t.kind);
     if (found == m_pipelines.end())
         throw ApiException(QStringLiteral("Descărcarea a eșuat. Poți reîncerca."));
-    return *found->second;
+    return found->second;
 }
 
 DownloadService::DownloadService(QObject *parent)

@@ -91,7 +91,8 @@ protected:
     QList<Transfer::Ptr> &transfers() { return m_list.items(); }
 
 private:
-    TransferPipeline &pipelineOf(const Transfer &t) const;
+    // Shared: a running attempt keeps its pipeline even when another is set meanwhile.
+    std::shared_ptr<TransferPipeline> pipelineOf(const Transfer &t) const;
 
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     std::map<TransferKind, std::shared_ptr<TransferPipeline>> m_pipelines;
