@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/worker_stream.h"
 #include "core/service_addresses.h"
 #include "support/async_test.h"
 #include "support/test_server.h"
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <QTimer>
 #include <httplib.h>
 
@@ -312,6 +316,74 @@ private slots:
         const auto whole = runSync(http->send(std::move(changed)));
         QCOMPARE(whole.value->status, 200);
         QCOMPARE(whole.value->body.size(), content.size());
+    }
+
+    void aStreamOnItsOwnThread()
+    {
+        const QByteArray content = pattern(3 * 1024 * 1024 + 5);
+        server->bytes(QStringLiteral("/file.bin"), content, {.etag = "\"v1\""});
+        server->bytes(QStringLiteral("/slow"), pattern(1 << 20), {.chunkSize = 1024, .pause = 50ms});
+        QThread *const caller = QThread::currentThread();
+
+        HttpRequest request;
+        request.url = server->url(QStringLiteral("/file.bin"));
+        bool headHere = false;
+        bool headBeforeBody = true;
+        QByteArray got; // only the worker touches it until the result is in
+        std::atomic<bool> chunksElsewhere = true;
+        request.onResponse = [&](const HttpResponse &) -> QCoro::Task<> {
+            headHere = QThread::currentThread() == caller;
+            headBeforeBody = got.isEmpty();
+            co_await QCoro::sleepFor(20ms); // the body waits for the look at the head
+        };
+        int chunks = 0;
+        request.onChunk = [&](const QByteArray &chunk) {
+            chunksElsewhere = chunksElsewhere && QThread::currentThread() != caller;
+            ++chunks;
+            got += chunk;
+        };
+        QList<qint64> progress;
+        bool progressHere = true;
+        const auto onProgress = [&](qint64 bytes) {
+            progressHere = progressHere && QThread::currentThread() == caller;
+            progress << bytes;
+        };
+        const auto outcome = runSync(streamOnWorker(std::move(request), ApiClient::mediaRule(), onProgress));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->status, 200);
+        QVERIFY(headHere && headBeforeBody && chunksElsewhere && progressHere);
+        QVERIFY(got == content);
+        QVERIFY(!progress.isEmpty() && progress.size() < chunks);
+        QCOMPARE(progress.last(), content.size());
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+
+        // Cancelled mid-body: the reason, with part of the body taken.
+        auto signal = CancelSignal::make();
+        HttpRequest slow;
+        slow.url = server->url(QStringLiteral("/slow"));
+        slow.cancel = signal;
+        slow.onChunk = [](const QByteArray &) {};
+        qint64 heard = 0;
+        QTimer::singleShot(300, [signal] { signal->cancel(QStringLiteral("paused")); });
+        const auto cancelled = runSync(streamOnWorker(std::move(slow), ApiClient::mediaRule(), [&heard](qint64 b) { heard = b; }));
+        QCOMPARE(cancelled.errorText(), QStringLiteral("paused"));
+        QVERIFY(heard > 0 && heard < (1 << 20));
+
+        // What the head's look or a chunk throws ends the request with it.
+        HttpRequest refused;
+        refused.url = server->url(QStringLiteral("/file.bin"));
+        refused.onResponse = [](const HttpResponse &) -> QCoro::Task<> {
+            throw ApiException(QStringLiteral("Sursa s-a schimbat."));
+            co_return;
+        };
+        refused.onChunk = [](const QByteArray &) {};
+        QCOMPARE(runSync(streamOnWorker(std::move(refused), ApiClient::mediaRule(), {})).errorText(),
+                 QStringLiteral("Sursa s-a schimbat."));
+        HttpRequest full;
+        full.url = server->url(QStringLiteral("/file.bin"));
+        full.onChunk = [](const QByteArray &) { throw FileError(QStringLiteral("No space left on device")); };
+        QCOMPARE(runSync(streamOnWorker(std::move(full), ApiClient::mediaRule(), {})).errorText(),
+                 QStringLiteral("No space left on device"));
     }
 
     void brokenAndSilentBodies()

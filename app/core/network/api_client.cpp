@@ -32,6 +32,11 @@ void backendRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
 
 } // namespace
 
+RequestHook ApiClient::mediaRule()
+{
+    return backendRule;
+}
+
 std::unique_ptr<HttpTransport> ApiClient::media(QString baseUrl)
 {
     return std::make_unique<HttpTransport>(std::move(baseUrl), HttpTransport::Timeouts{}, backendRule);

@@ -15,6 +15,8 @@ public:
     // A new transport: HTTPS only, time-outs 20 s / 95 s / 240 s, and the installation's client id
     // on requests to the backend's host.
     static std::unique_ptr<HttpTransport> media(QString baseUrl = {});
+    // The rule those transports apply to every request, for one made elsewhere.
+    static RequestHook mediaRule();
     static ApiClient &instance();
 
     ApiClient();

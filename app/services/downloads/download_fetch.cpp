@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/worker_stream.h"
 #include "core/ordered_json.h"
 #include "core/service_addresses.h"
 #include "services/downloads/download_service.h"
@@ -129,9 +130,9 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
     QFile file(partPath);
     bool resumeRefused = false;
     bool broken = false;
-    qint64 received = 0;
+    qint64 received = 0; // as far as the caller's thread has heard
     qint64 total = -1;
-    const qint64 maxBytes = limits.maxFileBytes;
+    qint64 room = limits.maxFileBytes; // bytes the body may still bring
     request.onResponse = [&](const HttpResponse &response) -> QCoro::Task<> {
         if (response.status == 206) {
             const QByteArray range = response.header("content-range");
@@ -156,22 +157,22 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
         const qint64 length = response.header("content-length").toLongLong(&ok);
         total = ok && length >= 1 ? length + offset : -1;
         received = offset;
+        room = limits.maxFileBytes - offset;
     };
-    request.onChunk = [&](const QByteArray &chunk) {
-        if (signal)
-            signal->checkpoint();
-        received += chunk.size();
-        if (received > maxBytes)
+    // The body is written on the fetch's own thread; this thread hears how far it got.
+    request.onChunk = [&file, &room](const QByteArray &chunk) {
+        room -= chunk.size();
+        if (room < 0)
             throw ApiException(QStringLiteral("Fișierul depășește limita de 1 GB."));
         if (file.write(chunk) != chunk.size())
             throw FileError(file.errorString());
+    };
+    const auto onProgress = [&](qint64 bodyBytes) {
+        received = offset + bodyBytes;
         _update(t, total > 0 ? double(received) / double(total) * progressScale : -1.0);
     };
-    // A transport of its own: each one decrypts on its own network thread, so two downloads at
-    // once use both cores instead of sharing one.
-    const std::unique_ptr<HttpTransport> http = ApiClient::media();
     try {
-        co_await http->send(std::move(request));
+        co_await streamOnWorker(std::move(request), ApiClient::mediaRule(), onProgress);
     } catch (const HttpError &error) {
         const bool dropped = error.kind == HttpError::Kind::noConnection || error.kind == HttpError::Kind::timedOut;
         if (dropped && error.response && t->etag && received > offset && resumes > 0) {
