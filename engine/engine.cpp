@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <QLibrary>
@@ -41,8 +42,32 @@ struct SonivraProject {
     std::vector<std::string> arguments;
 };
 
+// Both ends of the method channels: the host's handlers and the application's.
+struct SonivraChannels {
+    struct HostSide {
+        SonivraMethodHandler handler;
+        void *user;
+    };
+    struct AppSide {
+        SonivraCallHandler handler;
+        void *user;
+    };
+    std::map<std::string, HostSide> host;
+    std::map<std::string, AppSide> app;
+};
+
+struct SonivraMethodReply {
+    SonivraReplyCallback callback;
+    void *user;
+};
+
+struct SonivraFdWatch {
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 struct SonivraEngine {
     SonivraViewController *controller = nullptr;
+    SonivraChannels channels;
     QQmlEngine *qml = nullptr;
     std::map<std::string, std::unique_ptr<SonivraPluginRegistrar>> registrars;
     QObject *context = nullptr; // owner of connections that must die with the engine
@@ -205,6 +230,29 @@ struct SonivraWindow {
     std::unique_ptr<TopLevelWindow> window;
 };
 
+namespace {
+
+void callHost(SonivraChannels *channels, const char *channel, const uint8_t *call, size_t size,
+              SonivraReplyCallback reply, void *replyData)
+{
+    const auto found = channels->host.find(channel);
+    if (found == channels->host.end()) {
+        reply(replyData, nullptr, 0, false);
+        return;
+    }
+    found->second.handler(found->second.user, call, size, new SonivraMethodReply{reply, replyData});
+}
+
+void setAppHandler(SonivraChannels *channels, const char *channel, SonivraCallHandler handler, void *user)
+{
+    if (handler)
+        channels->app[channel] = {handler, user};
+    else
+        channels->app.erase(channel);
+}
+
+} // namespace
+
 extern "C" {
 
 bool sonivra_platform_initialize(int argc, char **argv)
@@ -244,8 +292,28 @@ bool sonivra_platform_initialize(int argc, char **argv)
 
 int sonivra_platform_run_loop(void) { return QGuiApplication::exec(); }
 
+SonivraFdWatch *sonivra_platform_watch_fd(int fd, SonivraFdCallback callback, void *user_data)
+{
+    auto *watch = new SonivraFdWatch{std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read)};
+    QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, watch->notifier.get(),
+                     [callback, user_data, fd] { callback(user_data, fd); });
+    return watch;
+}
+
+void sonivra_platform_unwatch_fd(SonivraFdWatch *watch)
+{
+    if (!watch)
+        return;
+    // Perhaps inside the notifier's own signal: it goes once that has returned.
+    QSocketNotifier *notifier = watch->notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    delete watch;
+}
+
 void sonivra_platform_shutdown(void)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // ended watches among them
     delete g_application;
     g_application = nullptr;
 }
@@ -308,7 +376,8 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
     QTimer::singleShot(0, controller->engine.context, [controller, entry] {
         const SonivraAppContext context{
             controller->engine.qml, controller->view, controller->assetFolder.constData(),
-            static_cast<int>(controller->argumentPointers.size()), controller->argumentPointers.data()};
+            static_cast<int>(controller->argumentPointers.size()), controller->argumentPointers.data(),
+            {&controller->engine.channels, callHost, setAppHandler}};
         entry(&context);
     });
     return controller;
@@ -365,6 +434,30 @@ void sonivra_engine_set_next_frame_callback(SonivraEngine *engine, SonivraFrameC
     whenReady(engine->controller, callback, user_data);
 }
 
+void sonivra_engine_set_method_handler(SonivraEngine *engine, const char *channel, SonivraMethodHandler handler,
+                                       void *user_data)
+{
+    if (handler)
+        engine->channels.host[channel] = {handler, user_data};
+    else
+        engine->channels.host.erase(channel);
+}
+
+void sonivra_method_reply_send(SonivraMethodReply *reply, const uint8_t *envelope, size_t size)
+{
+    reply->callback(reply->user, envelope, size, true);
+    delete reply;
+}
+
+bool sonivra_engine_send_method_call(SonivraEngine *engine, const char *channel, const uint8_t *call, size_t size)
+{
+    const auto found = engine->channels.app.find(channel);
+    if (found == engine->channels.app.end())
+        return false;
+    found->second.handler(found->second.user, call, size);
+    return true;
+}
+
 void sonivra_engine_reload_system_fonts(SonivraEngine *)
 {
     // Setting the font again makes every text measure itself anew with what the system now has.
@@ -384,6 +477,16 @@ SonivraWindow *sonivra_window_create(const char *title, int x, int y, int width,
 }
 
 void sonivra_window_show(SonivraWindow *window) { window->window->show(); }
+
+void sonivra_window_activate(SonivraWindow *window)
+{
+    QWindow *top = window->window.get();
+    if (top->windowStates() & Qt::WindowMinimized)
+        top->setWindowStates(top->windowStates() & ~Qt::WindowMinimized);
+    top->show();
+    top->raise();
+    top->requestActivate();
+}
 
 void sonivra_window_client_size(SonivraWindow *window, int *width, int *height)
 {

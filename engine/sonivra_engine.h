@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -40,6 +41,12 @@ typedef struct {
 /* Process set-up before any window or engine: the windowing system and the event loop. */
 SONIVRA_ENGINE_EXPORT bool sonivra_platform_initialize(int argc, char **argv);
 SONIVRA_ENGINE_EXPORT int sonivra_platform_run_loop(void);
+/* Calls `callback` on the UI thread whenever `fd` has something to read (or has closed). Ending a
+ * watch inside its own callback is allowed. */
+typedef struct SonivraFdWatch SonivraFdWatch;
+typedef void (*SonivraFdCallback)(void *user_data, int fd);
+SONIVRA_ENGINE_EXPORT SonivraFdWatch *sonivra_platform_watch_fd(int fd, SonivraFdCallback callback, void *user_data);
+SONIVRA_ENGINE_EXPORT void sonivra_platform_unwatch_fd(SonivraFdWatch *watch);
 SONIVRA_ENGINE_EXPORT void sonivra_platform_quit(int code);
 /* After the loop, once every window and engine is gone. */
 SONIVRA_ENGINE_EXPORT void sonivra_platform_shutdown(void);
@@ -73,6 +80,22 @@ SONIVRA_ENGINE_EXPORT void sonivra_engine_set_next_frame_callback(SonivraEngine 
                                                                   SonivraFrameCallback callback, void *user_data);
 SONIVRA_ENGINE_EXPORT void sonivra_engine_reload_system_fonts(SonivraEngine *engine);
 
+/* Method channels: named lines between the application and the host. A message is a method call
+ * or an answer envelope in the standard message encoding (standard_codec.h). */
+typedef struct SonivraMethodReply SonivraMethodReply;
+/* A call from the application on a channel the host handles. Answer it exactly once, now or later,
+ * with sonivra_method_reply_send. */
+typedef void (*SonivraMethodHandler)(void *user_data, const uint8_t *call, size_t size, SonivraMethodReply *reply);
+/* The host's handler for `channel`; a null handler removes it, and the application's calls there
+ * then learn that the host has no side on that channel. */
+SONIVRA_ENGINE_EXPORT void sonivra_engine_set_method_handler(SonivraEngine *engine, const char *channel,
+                                                             SonivraMethodHandler handler, void *user_data);
+SONIVRA_ENGINE_EXPORT void sonivra_method_reply_send(SonivraMethodReply *reply, const uint8_t *envelope, size_t size);
+/* Calls the application's side of `channel`; no answer comes back. False when the application does
+ * not listen there (yet). */
+SONIVRA_ENGINE_EXPORT bool sonivra_engine_send_method_call(SonivraEngine *engine, const char *channel,
+                                                           const uint8_t *call, size_t size);
+
 /* The Linux window layer: a plain top-level window that hosts the view as its child content. */
 typedef struct SonivraWindow SonivraWindow;
 typedef void (*SonivraMessageHandler)(void *user_data, const SonivraWindowMessage *message);
@@ -80,6 +103,8 @@ SONIVRA_ENGINE_EXPORT SonivraWindow *sonivra_window_create(const char *title, in
                                                            int height, SonivraMessageHandler handler,
                                                            void *user_data);
 SONIVRA_ENGINE_EXPORT void sonivra_window_show(SonivraWindow *window);
+/* Shows the window if hidden, raises it above the others and asks for the keyboard focus. */
+SONIVRA_ENGINE_EXPORT void sonivra_window_activate(SonivraWindow *window);
 SONIVRA_ENGINE_EXPORT void sonivra_window_client_size(SonivraWindow *window, int *width, int *height);
 SONIVRA_ENGINE_EXPORT void sonivra_window_set_child(SonivraWindow *window, uintptr_t child);
 SONIVRA_ENGINE_EXPORT void sonivra_window_move_child(SonivraWindow *window, uintptr_t child, int width, int height);

@@ -12,6 +12,8 @@ bool MainWindow::OnCreate()
         return false;
     SonivraEngine *engine = sonivra_view_controller_get_engine(controller_);
     RegisterPlugins(engine);
+    if (incoming_)
+        incoming_->Attach(engine);
     SetChildContent(sonivra_view_get_native_handle(sonivra_view_controller_get_view(controller_)));
     // Shown only with content, never as an empty frame.
     sonivra_engine_set_next_frame_callback(

@@ -1,6 +1,7 @@
 // The main window: hosts the engine's view and registers the plugins.
 #pragma once
 
+#include "incoming_share.h"
 #include "linux/linux_window.h"
 #include "sonivra_engine.h"
 
@@ -9,7 +10,9 @@ using NativeWindow = LinuxWindow;
 
 class MainWindow : public NativeWindow {
 public:
-    explicit MainWindow(const SonivraProject *project) : project_(project) {}
+    // `incoming`, when given, is attached to the engine once it exists.
+    explicit MainWindow(const SonivraProject *project, host::IncomingShare *incoming = nullptr)
+        : project_(project), incoming_(incoming) {}
 
 protected:
     bool OnCreate() override;
@@ -18,5 +21,6 @@ protected:
 
 private:
     const SonivraProject *project_;
+    host::IncomingShare *incoming_;
     SonivraViewController *controller_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "features/home/home_shell_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
-#include "features/home/incoming_links.h"
+#include "services/incoming/incoming_share.h"
+#include "support/async_test.h"
+#include "support/test_host.h"
 #include "support/qml_harness.h"
 
 #include <QGuiApplication>
@@ -16,19 +18,23 @@ public:
     Q_INVOKABLE void _load() { ++loads; }
 };
 
-class FakeLinks : public IncomingLinks {
-public:
-    QString link;
-    int receives = 0;
-    QString url() const override { return link; }
-    void receive() override { ++receives; }
-    void share(const QString &url)
+// The host hands in links on the real incoming-share channel.
+struct SharingHost : TestHost {
+    QString initial;
+    int takes = 0;
+    SharingHost()
     {
-        if (url == link)
-            return;
-        link = url;
-        emit urlChanged();
+        handlers[channel] = [this](const QByteArray &) {
+            ++takes;
+            return MethodChannel::encodeSuccess(std::exchange(initial, QString()));
+        };
     }
+    ~SharingHost() override
+    {
+        send(channel, QStringLiteral("sharedText"), QString()); // the next test starts without a link
+    }
+    void share(const QString &text) { send(channel, QStringLiteral("sharedText"), text); }
+    static inline const QString channel = QStringLiteral("sonivra/incoming");
 };
 
 const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
@@ -51,7 +57,6 @@ class TestHomeShell : public QObject {
 private slots:
     void cleanup()
     {
-        IncomingLinks::install(nullptr);
         SONIVRA_NO_QML_WARNINGS();
     }
 
@@ -147,9 +152,9 @@ private slots:
 
     void sharedLinksSwitchToUniversal()
     {
-        FakeLinks links;
-        links.link = QStringLiteral("https://www.instagram.com/reel/1");
-        IncomingLinks::install(&links);
+        SharingHost links;
+        links.initial = QStringLiteral("Uite: https://www.instagram.com/reel/1");
+        runSync(IncomingShare::I().initialize());
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
         auto *shell = root->findChild<HomeShellState *>();
@@ -163,7 +168,7 @@ private slots:
 
         // Coming back to the foreground asks for a link shared meanwhile.
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QCOMPARE(links.receives, 1);
+        QTRY_COMPARE(links.takes, 2);
 
         // While a page covers the shell, a new link does not switch pages under it.
         shell->_select(0);

@@ -3,6 +3,7 @@
 #include "app_entry.h"
 #include "core/assets.h"
 #include "core/async.h"
+#include "core/platform/method_channel.h"
 #include "root/root.h"
 #include "root/startup.h"
 
@@ -15,8 +16,51 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <map>
+#include <string>
 
 namespace {
+
+// The method channels through the engine to the host.
+class EngineChannels : public HostChannels {
+public:
+    explicit EngineChannels(SonivraChannelFunctions functions) : m_functions(functions) {}
+
+    void callHost(const QString &channel, const QByteArray &call, Reply reply) override
+    {
+        auto *waiting = new Reply(std::move(reply));
+        m_functions.call_host(m_functions.channels, channel.toUtf8().constData(),
+                              reinterpret_cast<const uint8_t *>(call.constData()), size_t(call.size()), answered, waiting);
+    }
+
+    void setAppHandler(const QString &channel, Handler handler) override
+    {
+        const std::string name = channel.toStdString();
+        if (!handler) {
+            m_functions.set_app_handler(m_functions.channels, name.c_str(), nullptr, nullptr);
+            m_handlers.erase(name);
+            return;
+        }
+        auto &slot = m_handlers[name];
+        slot = std::make_unique<Handler>(std::move(handler));
+        m_functions.set_app_handler(m_functions.channels, name.c_str(), called, slot.get());
+    }
+
+private:
+    static void answered(void *data, const uint8_t *envelope, size_t size, bool handled)
+    {
+        std::unique_ptr<Reply> reply(static_cast<Reply *>(data));
+        (*reply)(handled ? std::optional<QByteArray>(QByteArray(reinterpret_cast<const char *>(envelope), qsizetype(size)))
+                         : std::nullopt);
+    }
+    static void called(void *data, const uint8_t *call, size_t size)
+    {
+        (*static_cast<Handler *>(data))(QByteArray(reinterpret_cast<const char *>(call), qsizetype(size)));
+    }
+
+    SonivraChannelFunctions m_functions;
+    std::map<std::string, std::unique_ptr<Handler>> m_handlers;
+};
 
 QCoro::Task<> start(QPointer<QQmlEngine> engine, QPointer<QQuickWindow> view)
 {
@@ -39,6 +83,8 @@ extern "C" __attribute__((visibility("default"))) void sonivra_app_main(const So
     QCoreApplication::setOrganizationName(QStringLiteral("Sonivra"));
     QCoreApplication::setApplicationName(QStringLiteral("Sonivra"));
     Startup::installErrorHooks();
+    if (context->channels.call_host)
+        HostChannels::install(new EngineChannels(context->channels)); // lives as long as the process
 
     Assets::setFolder(QString::fromUtf8(context->assetFolder));
     Assets::loadFonts();

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
 #include "services/downloads/download_service.h"
+#include "services/incoming/incoming_share.h"
 #include "services/player/app_player.h"
 
 #include <QRegularExpression>
@@ -84,6 +85,7 @@ QCoro::Task<> Startup::bringUpServices()
     std::vector<Operation> phaseTwo{
         {QStringLiteral("transfers"), [] { return DownloadService::I().load(); }},
         {QStringLiteral("player"), [] { return AppPlayer::I().initialize(); }},
+        {QStringLiteral("incoming share"), [] { return IncomingShare::I().initialize(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
 }

@@ -1,23 +1,21 @@
 #include "features/home/home_shell_state.h"
 
-#include "features/home/incoming_links.h"
+#include "core/async.h"
+#include "services/incoming/incoming_share.h"
 
 #include <QGuiApplication>
 
-template class Installable<IncomingLinks>;
-
 HomeShellState::HomeShellState(QObject *parent) : QObject(parent)
 {
-    if (IncomingLinks *links = IncomingLinks::current()) {
-        if (!links->url().isEmpty())
-            m_selected = Universal;
-        m_sharedConnection = connect(links, &IncomingLinks::urlChanged, this, &HomeShellState::_shared);
-    }
+    IncomingShare &share = IncomingShare::I();
+    if (!share.url().isEmpty())
+        m_selected = Universal;
+    m_sharedConnection = connect(&share, &IncomingShare::urlChanged, this, &HomeShellState::_shared);
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_lifecycleConnection = connect(application, &QGuiApplication::applicationStateChanged, this,
                                         [](Qt::ApplicationState state) {
-                                            if (state == Qt::ApplicationActive && IncomingLinks::current())
-                                                IncomingLinks::current()->receive();
+                                            if (state == Qt::ApplicationActive)
+                                                Async::spawn(IncomingShare::I().receive());
                                         });
     }
 }
@@ -69,7 +67,6 @@ void HomeShellState::onUseReference(const QString &address, const QString &name)
 
 void HomeShellState::_shared()
 {
-    IncomingLinks *links = IncomingLinks::current();
-    if (m_shown && links && !links->url().isEmpty())
+    if (m_shown && !IncomingShare::I().url().isEmpty())
         setSelected(Universal);
 }
