@@ -1,7 +1,11 @@
 #include "core/platform/ffmpeg_runner.h"
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
+#include "features/home/home_shell_state.h"
+#include "incoming_share.h"
+#include "linux/single_instance.h"
 #include "main_window.h"
+#include "services/incoming/incoming_share.h"
 #include "sonivra_engine.h"
 
 #include <QGuiApplication>
@@ -9,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -62,6 +67,64 @@ private slots:
             frame->close();
             QTRY_VERIFY(!topLevel(QStringLiteral("vemra")));
             QVERIFY(!window.GetHandle());
+        }
+        sonivra_project_destroy(project);
+    }
+
+    // A link given at launch reaches the application; a later start hands its text to this window
+    // and ends at once, without a window of its own.
+    void sharedLinksReachTheRunningWindow()
+    {
+        QTemporaryDir runtime;
+        host::SingleInstance first(runtime.filePath(QStringLiteral("sonivra")).toStdString());
+        const std::string launch = "Ascultă https://www.youtube.com/watch?v=a+b&t=1";
+        QCOMPARE(first.Claim(launch), host::SingleInstance::Role::first);
+        host::IncomingShare incoming(launch);
+        SonivraProject *project = sonivra_project_create("../data");
+        {
+            MainWindow window(project, &incoming);
+            QVERIFY(window.Create("vemra", Point{10, 10}, Size{1280, 720}));
+            first.Listen([&](const std::string &text) {
+                if (!text.empty())
+                    incoming.Deliver(text);
+                sonivra_window_activate(window.GetHandle());
+            });
+            QTRY_COMPARE(::IncomingShare::I().url(), QStringLiteral("https://www.youtube.com/watch?v=a+b&t=1"));
+            QWindow *frame = topLevel(QStringLiteral("vemra"));
+            QTRY_VERIFY(frame && frame->isVisible());
+            auto *view = frame->findChild<QQuickWindow *>();
+            HomeShellState *shell = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((shell = view->contentItem()->findChild<HomeShellState *>()), 15000);
+            QCOMPARE(shell->selectedIndex(), int(HomeShellState::Universal));
+
+            const auto start = [&runtime](const QStringList &arguments) {
+                QProcess later;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+                later.setProcessEnvironment(environment);
+                later.start(QStringLiteral(VEMRA_PROGRAM), arguments);
+                // Its answer comes from this process's event loop, which must keep running.
+                for (int waited = 0; later.state() != QProcess::NotRunning && waited < 10000; waited += 10)
+                    QTest::qWait(10);
+                if (later.state() != QProcess::NotRunning) {
+                    later.kill();
+                    later.waitForFinished();
+                    return std::make_pair(-1, QByteArray("still running"));
+                }
+                return std::make_pair(later.exitCode(), later.readAllStandardError());
+            };
+            QTRY_VERIFY(shell->property("shown").toBool()); // the splash has made way
+            shell->_select(HomeShellState::Lyrics);
+            const auto [code, errors] = start({QStringLiteral("Uite"), QStringLiteral("(https://soundcloud.com/a/b)")});
+            QCOMPARE(code, 0);
+            QCOMPARE(errors, QByteArray());
+            QTRY_COMPARE(::IncomingShare::I().url(), QStringLiteral("https://soundcloud.com/a/b"));
+            QCOMPARE(shell->selectedIndex(), int(HomeShellState::Universal));
+
+            // A start without a link only brings the window forward.
+            QCOMPARE(start({}).first, 0);
+            QCOMPARE(::IncomingShare::I().url(), QStringLiteral("https://soundcloud.com/a/b"));
+            first.Stop();
         }
         sonivra_project_destroy(project);
     }

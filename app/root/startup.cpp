@@ -58,7 +58,10 @@ void Startup::chooseEventLoop()
 
 void Startup::installErrorHooks()
 {
-    previousHandler = qInstallMessageHandler(toolkitMessage);
+    // A second engine in the same process must not chain the hook to itself.
+    const QtMessageHandler before = qInstallMessageHandler(toolkitMessage);
+    if (before != toolkitMessage)
+        previousHandler = before;
     Async::setErrorHook([](std::exception_ptr error) { Diagnostics::record(QStringLiteral("async"), error); });
 }
 
