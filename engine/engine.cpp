@@ -65,9 +65,12 @@ struct SonivraFdWatch {
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
+// One set for the process, not one per engine: the application keeps its pointer for good, and
+// after an engine is gone its calls find no handler instead of freed memory.
+static SonivraChannels g_channels;
+
 struct SonivraEngine {
     SonivraViewController *controller = nullptr;
-    SonivraChannels channels;
     QQmlEngine *qml = nullptr;
     std::map<std::string, std::unique_ptr<SonivraPluginRegistrar>> registrars;
     QObject *context = nullptr; // owner of connections that must die with the engine
@@ -377,7 +380,7 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
         const SonivraAppContext context{
             controller->engine.qml, controller->view, controller->assetFolder.constData(),
             static_cast<int>(controller->argumentPointers.size()), controller->argumentPointers.data(),
-            {&controller->engine.channels, callHost, setAppHandler}};
+            {&g_channels, callHost, setAppHandler}};
         entry(&context);
     });
     return controller;
@@ -406,6 +409,8 @@ void sonivra_view_controller_destroy(SonivraViewController *controller)
 {
     if (!controller)
         return;
+    g_channels.host.clear();
+    g_channels.app.clear();
     delete controller->engine.context;
     // Items first, while the engine that made them still exists.
     for (QQuickItem *item : controller->view->contentItem()->childItems())
@@ -437,10 +442,11 @@ void sonivra_engine_set_next_frame_callback(SonivraEngine *engine, SonivraFrameC
 void sonivra_engine_set_method_handler(SonivraEngine *engine, const char *channel, SonivraMethodHandler handler,
                                        void *user_data)
 {
+    (void)engine;
     if (handler)
-        engine->channels.host[channel] = {handler, user_data};
+        g_channels.host[channel] = {handler, user_data};
     else
-        engine->channels.host.erase(channel);
+        g_channels.host.erase(channel);
 }
 
 void sonivra_method_reply_send(SonivraMethodReply *reply, const uint8_t *envelope, size_t size)
@@ -451,8 +457,9 @@ void sonivra_method_reply_send(SonivraMethodReply *reply, const uint8_t *envelop
 
 bool sonivra_engine_send_method_call(SonivraEngine *engine, const char *channel, const uint8_t *call, size_t size)
 {
-    const auto found = engine->channels.app.find(channel);
-    if (found == engine->channels.app.end())
+    (void)engine;
+    const auto found = g_channels.app.find(channel);
+    if (found == g_channels.app.end())
         return false;
     found->second.handler(found->second.user, call, size);
     return true;

@@ -13,6 +13,8 @@ public:
     // `incoming`, when given, is attached to the engine once it exists.
     explicit MainWindow(const SonivraProject *project, host::IncomingShare *incoming = nullptr)
         : project_(project), incoming_(incoming) {}
+    // Ends the engine here: the base class's destructor can no longer reach OnDestroy.
+    ~MainWindow() override { Destroy(); }
 
 protected:
     bool OnCreate() override;

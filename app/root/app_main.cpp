@@ -83,8 +83,11 @@ extern "C" __attribute__((visibility("default"))) void sonivra_app_main(const So
     QCoreApplication::setOrganizationName(QStringLiteral("Sonivra"));
     QCoreApplication::setApplicationName(QStringLiteral("Sonivra"));
     Startup::installErrorHooks();
-    if (context->channels.call_host)
-        HostChannels::install(new EngineChannels(context->channels)); // lives as long as the process
+    if (context->channels.call_host) {
+        static std::unique_ptr<EngineChannels> channels;
+        channels = std::make_unique<EngineChannels>(context->channels);
+        HostChannels::install(channels.get());
+    }
 
     Assets::setFolder(QString::fromUtf8(context->assetFolder));
     Assets::loadFonts();
