@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "features/library/transfers_screen_state.h"
+#include "features/tiktok/tiktok_screen_state.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
@@ -55,4 +56,9 @@ YoutubeScreenState *YoutubeScreenState::create(QQmlEngine *engine, QJSEngine *)
 TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     return new TransfersScreenState(*Root::instancesFor(engine).downloads);
+}
+
+TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new TiktokScreenState(*Root::instancesFor(engine).downloads);
 }

@@ -1,27 +1,174 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Tiktok
 
-// The TikTok page. Its form arrives with the TikTok service.
+// The TikTok page: a post's video without the watermark, its audio as MP3, or its images.
 AmbientBackground {
     id: page
+    // Its own unless one is given (tests give theirs, with their own services).
+    property TiktokScreenState screenState: TiktokScreenState
+
+    Connections {
+        target: page.screenState
+        function onSnack(text) { Snack.show(text) }
+        function onDropFocus() {
+            const focused = page.Window.activeFocusItem
+            if (focused && focused.cursorPosition !== undefined)
+                page.forceActiveFocus()
+        }
+        function onPasted() { linkField.cursorPosition = linkField.length }
+    }
 
     Flickable {
+        id: flick
         anchors.fill: parent
+        bottomMargin: 96 // room to scroll the card above a snack bar
         contentHeight: column.implicitHeight + 48
         clip: true
+        ScrollBar.vertical: ScrollBar {}
+
         ColumnLayout {
             id: column
             x: 24; y: 24
             width: parent.width - 48
             spacing: 18
+
             FeatureHeader {
                 Layout.fillWidth: true
                 glyph: "film"
                 title: "TikTok downloader"
                 subtitle: "Video fără watermark, MP3 sau imagini"
+            }
+
+            GlassCard {
+                Layout.fillWidth: true
+                spacing: 12
+                AppTextField {
+                    id: linkField
+                    objectName: "linkField"
+                    Layout.fillWidth: true
+                    glyph: "link"
+                    rightPadding: pasteButton.width + 16
+                    placeholderText: "https://www.tiktok.com/@user/video/..."
+                    text: page.screenState.linkText
+                    onTextEdited: page.screenState.linkText = text
+                    PasteButton {
+                        id: pasteButton
+                        objectName: "pasteButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        handler: () => page.screenState.paste()
+                    }
+                }
+                GradientButton {
+                    objectName: "analyzeButton"
+                    Layout.fillWidth: true
+                    label: "Analizează"
+                    glyph: "search"
+                    busy: page.screenState.busy
+                    handler: page.screenState.busy ? null : () => page.screenState.resolve()
+                }
+            }
+
+            ErrorBanner {
+                objectName: "errorBanner"
+                visible: page.screenState.error !== ""
+                Layout.fillWidth: true
+                message: page.screenState.error
+            }
+
+            GlassCard {
+                objectName: "resultCard"
+                visible: page.screenState.hasResult
+                Layout.fillWidth: true
+                spacing: 12
+
+                Image {
+                    id: cover
+                    objectName: "cover"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? 170 : 0
+                    source: page.screenState.cover
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    // An image that cannot be loaded takes no room.
+                    visible: page.screenState.cover !== "" && status === Image.Ready
+                    sourceSize.width: 720
+                    clip: true
+                }
+                Label {
+                    objectName: "resultTitle"
+                    Layout.fillWidth: true
+                    text: page.screenState.title
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: AppTheme.text
+                    wrapMode: Text.Wrap
+                    Layout.preferredHeight: contentHeight
+                }
+                Label {
+                    objectName: "resultAuthor"
+                    visible: page.screenState.author !== ""
+                    text: page.screenState.author
+                    font.pixelSize: 13
+                    color: AppTheme.secondary
+                }
+
+                Repeater {
+                    model: page.screenState.downloading ? [] : page.screenState.rows
+                    ItemDelegate {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "row" + index
+                        Layout.fillWidth: true
+                        padding: 12
+                        Accessible.name: modelData.label
+                        FocusRing { radius: 15 }
+                        background: Rectangle {
+                            radius: 12
+                            color: row.hovered ? AppTheme.raised : AppTheme.field
+                            border.color: AppTheme.hairline
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { glyph: row.modelData.glyph; size: 20; color: AppTheme.secondary }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.modelData.label
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: AppTheme.text
+                                elide: Text.ElideRight
+                            }
+                            Icon {
+                                glyph: row.modelData.kind === "inspire" ? "copy" : "download"
+                                size: 20
+                                color: AppTheme.muted
+                            }
+                        }
+                        onClicked: page.screenState.runRow(index)
+                    }
+                }
+
+                SaveProgress {
+                    visible: page.screenState.downloading
+                    Layout.fillWidth: true
+                    progress: page.screenState.progress
+                    text: page.screenState.progressText
+                }
+            }
+
+            EmptyState {
+                objectName: "emptyState"
+                visible: page.screenState.showEmpty
+                Layout.fillWidth: true
+                glyph: "film"
+                text: "Lipește un link TikTok ca să descarci\nvideo fără watermark, MP3 sau imagini."
             }
         }
     }

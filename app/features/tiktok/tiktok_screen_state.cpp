@@ -1,0 +1,161 @@
+#include "features/tiktok/tiktok_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+TiktokScreenState::TiktokScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_service(nullptr, limits)
+{
+}
+
+TiktokScreenState::~TiktokScreenState() = default;
+
+void TiktokScreenState::setLinkText(const QString &text)
+{
+    if (text == m_linkText)
+        return;
+    m_linkText = text;
+    emit changed();
+}
+
+QString TiktokScreenState::baseName() const { return DownloadFolder::sanitize(m_result ? m_result->title : QString()); }
+
+QVariantList TiktokScreenState::rows() const
+{
+    QVariantList list;
+    if (!m_result)
+        return list;
+    const auto row = [&list](const QString &label, const QString &glyph, const QString &kind, int index = 0) {
+        list << QVariantMap{{"label", label}, {"glyph", glyph}, {"kind", kind}, {"index", index}};
+    };
+    if (m_result->noWatermark)
+        row(QStringLiteral("Video (fără watermark)"), QStringLiteral("videocam"), QStringLiteral("video"));
+    else if (m_result->watermark)
+        row(QStringLiteral("Video"), QStringLiteral("videocam"), QStringLiteral("video"));
+    if (m_result->audio) {
+        row(QStringLiteral("Audio (MP3)"), QStringLiteral("note"), QStringLiteral("audio"));
+        row(QStringLiteral("Inspiră o melodie (copiază link)"), QStringLiteral("sparkles"), QStringLiteral("inspire"));
+    }
+    for (int n = 1; n <= m_result->images.size(); ++n)
+        row(QStringLiteral("Imagine %1").arg(n), QStringLiteral("image"), QStringLiteral("image"), n);
+    return list;
+}
+
+QString TiktokScreenState::progressText() const
+{
+    const int percent = int(std::clamp(m_progress * 100.0, 0.0, 100.0));
+    return QStringLiteral("Descarc: ") + m_downloading.value_or(QString()) + QStringLiteral("  ") + QString::number(percent)
+        + u'%';
+}
+
+QCoro::Task<> TiktokScreenState::_resolve()
+{
+    if (m_busy)
+        co_return;
+    emit dropFocus();
+    const QString link = m_linkText.trimmed();
+    if (link.isEmpty()) {
+        m_error = QStringLiteral("Lipește un link TikTok.");
+        emit changed();
+        co_return;
+    }
+    m_busy = true;
+    m_error.reset();
+    m_result.reset();
+    emit changed();
+
+    QPointer<TiktokScreenState> self(this);
+    std::optional<TiktokResult> found;
+    std::optional<QString> failure;
+    try {
+        found = co_await m_service.resolve(link);
+    } catch (const ApiException &e) {
+        failure = e.error;
+    } catch (...) {
+        failure = QStringLiteral("Eroare: ") + errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_result = std::move(found);
+    m_error = std::move(failure);
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QString label)
+{
+    if (m_downloading)
+        co_return;
+    m_downloading = label;
+    m_progress = 0.0;
+    m_error.reset();
+    emit changed();
+    emit progressChanged();
+
+    QPointer<TiktokScreenState> self(this);
+    DownloadService::SaveOptions options;
+    options.onProgress = [self](double fraction) {
+        if (!self || !std::isfinite(fraction) || fraction < 0)
+            return; // an unknown total keeps what was shown
+        const bool shows = int(fraction * 100) != int(self->m_progress * 100) || (fraction == 0) != (self->m_progress == 0);
+        self->m_progress = fraction;
+        if (shows)
+            emit self->progressChanged();
+    };
+    std::optional<SaveResult> saved;
+    std::optional<QString> failure;
+    try {
+        saved = co_await m_downloads.save(address, fileName, std::move(options));
+    } catch (...) {
+        failure = QStringLiteral("Descărcarea a eșuat: ") + errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (saved && saved->status == SaveStatus::saved)
+        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+    if (failure)
+        m_error = failure;
+    m_downloading.reset();
+    emit changed();
+}
+
+void TiktokScreenState::_paste()
+{
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty())
+        return;
+    setLinkText(text);
+    emit pasted();
+}
+
+void TiktokScreenState::resolve() { Async::spawn(_resolve()); }
+
+void TiktokScreenState::runRow(int index)
+{
+    const QVariantList list = rows();
+    if (!m_result || m_downloading || index < 0 || index >= list.size())
+        return;
+    const QVariantMap row = list.at(index).toMap();
+    const QString kind = row.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("inspire")) {
+        QGuiApplication::clipboard()->setText(m_result->audio.value_or(QString()));
+        emit snack(QStringLiteral("Link copiat — lipește-l la Versuri → câmpul „Inspirație\"."));
+    } else if (kind == QLatin1String("video")) {
+        const QString address = m_result->noWatermark.value_or(m_result->watermark.value_or(QString()));
+        Async::spawn(_download(address, baseName() + QStringLiteral(".mp4"), QStringLiteral("video")));
+    } else if (kind == QLatin1String("audio")) {
+        Async::spawn(_download(*m_result->audio, baseName() + QStringLiteral(".mp3"), QStringLiteral("audio")));
+    } else {
+        const int n = row.value(QStringLiteral("index")).toInt();
+        Async::spawn(_download(m_result->images.at(n - 1), baseName() + QStringLiteral("_%1.jpg").arg(n),
+                               QStringLiteral("imagine %1").arg(n)));
+    }
+}
