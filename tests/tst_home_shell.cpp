@@ -165,6 +165,11 @@ private slots:
         QCOMPARE(shell->selectedIndex(), 1);
         links.share(QStringLiteral("https://soundcloud.com/a/b"));
         QCOMPARE(shell->selectedIndex(), 3);
+        // The Universal page took the link into its field.
+        QQuickItem *universal = pageAt(root, 3);
+        QVERIFY(universal);
+        QTRY_COMPARE(universal->findChild<QQuickItem *>(QStringLiteral("linkField"))->property("text").toString(),
+                     QStringLiteral("https://soundcloud.com/a/b"));
 
         // Coming back to the foreground asks for a link shared meanwhile.
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);

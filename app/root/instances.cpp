@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "features/library/transfers_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
+#include "features/universal/universal_screen_state.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
@@ -61,4 +62,9 @@ TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine
 TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     return new TiktokScreenState(*Root::instancesFor(engine).downloads);
+}
+
+UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new UniversalScreenState(*Root::instancesFor(engine).downloads);
 }

@@ -179,13 +179,17 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QStr
     co_return result;
 }
 
+bool TiktokService::isPlatformHost(const QString &link)
+{
+    const QString host = QUrl(link).host().toLower();
+    return host == mainDomain || host.endsWith(u'.' + mainDomain);
+}
+
 QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
 {
     const QString link = text.trimmed();
     const QUrl url(link, QUrl::StrictMode);
-    const QString host = url.host().toLower();
-    if (!url.isValid() || url.scheme() != QLatin1String("https")
-        || (host != mainDomain && !host.endsWith(u'.' + mainDomain)))
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !isPlatformHost(link))
         throw ApiException(invalidLink);
 
     try {

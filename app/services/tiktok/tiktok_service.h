@@ -45,6 +45,8 @@ public:
     // analiza linkul TikTok acum. Mai încearcă. " (and the last failure in parentheses) when no
     // source gives an answer.
     QCoro::Task<TiktokResult> resolve(QString text);
+    // Whether the link's host is the platform's domain or one under it; the scheme is not looked at.
+    static bool isPlatformHost(const QString &link);
 
     // Parts of `resolve`, each a reading of one kind of reply.
     std::optional<TiktokResult> _fromTikwm(const OrderedJson::Value &data) const;

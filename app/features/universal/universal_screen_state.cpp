@@ -1,0 +1,166 @@
+#include "features/universal/universal_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
+#include "services/incoming/incoming_share.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+UniversalScreenState::UniversalScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_tiktokService(nullptr, limits)
+{
+    m_sharedConnection = connect(&IncomingShare::I(), &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
+    _shared(); // a link shared before the page was made
+}
+
+UniversalScreenState::~UniversalScreenState() { disconnect(m_sharedConnection); }
+
+void UniversalScreenState::dropInfo()
+{
+    m_info.reset();
+    m_tiktok.reset();
+}
+
+void UniversalScreenState::setLinkText(const QString &text)
+{
+    if (text == m_linkText)
+        return;
+    m_linkText = text;
+    dropInfo();
+    emit changed();
+}
+
+QString UniversalScreenState::progressText() const
+{
+    const int percent = int(std::clamp(m_progress * 100.0, 0.0, 100.0));
+    return QStringLiteral("Descarc ") + m_downloading.value_or(QString()) + QStringLiteral("… ") + QString::number(percent)
+        + u'%';
+}
+
+QCoro::Task<> UniversalScreenState::_analyze()
+{
+    emit dropFocus();
+    const QString link = m_linkText.trimmed();
+    if (m_busy)
+        co_return;
+    if (link.isEmpty()) {
+        m_error = QStringLiteral("Lipește un link.");
+        emit changed();
+        co_return;
+    }
+    m_busy = true;
+    m_error.reset();
+    dropInfo();
+    emit changed();
+
+    QPointer<UniversalScreenState> self(this);
+    std::optional<UniversalInfo> found;
+    std::optional<TiktokResult> post;
+    std::optional<QString> failure;
+    try {
+        if (_isTiktok(link)) {
+            post = co_await m_tiktokService.resolve(link);
+            found = UniversalInfo{link, post->title, post->cover, post->author};
+        } else {
+            found = co_await m_service.info(link);
+        }
+    } catch (const ApiException &e) {
+        failure = e.error;
+    } catch (...) {
+        failure = QStringLiteral("Eroare: ") + errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    // A result for a link the field no longer holds is dropped.
+    if (found && m_linkText.trimmed() == link) {
+        m_info = std::move(found);
+        m_tiktok = std::move(post);
+    }
+    if (failure)
+        m_error = failure;
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<> UniversalScreenState::_download(QString type)
+{
+    if (!m_info || m_downloading)
+        co_return;
+    m_downloading = type;
+    m_progress = 0.0;
+    m_error.reset();
+    emit changed();
+    emit progressChanged();
+
+    const bool audio = type == QLatin1String("audio");
+    const QString fileName = (m_info->title ? DownloadFolder::sanitize(*m_info->title) : QStringLiteral("media"))
+        + (audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
+    QPointer<UniversalScreenState> self(this);
+    DownloadService::SaveOptions options;
+    options.onProgress = [self](double fraction) {
+        if (!self || !std::isfinite(fraction) || fraction < 0)
+            return; // an unknown total keeps what was shown
+        const bool shows = int(fraction * 100) != int(self->m_progress * 100) || (fraction == 0) != (self->m_progress == 0);
+        self->m_progress = fraction;
+        if (shows)
+            emit self->progressChanged();
+    };
+    std::optional<SaveResult> saved;
+    std::optional<QString> failure;
+    try {
+        QString address;
+        if (m_tiktok) {
+            const std::optional<QString> source = audio ? m_tiktok->audio : (m_tiktok->noWatermark ? m_tiktok->noWatermark
+                                                                                                     : m_tiktok->watermark);
+            if (!source || source->isEmpty())
+                throw ApiException(QStringLiteral("Acest tip nu e disponibil pentru clipul ăsta."));
+            address = *source;
+        } else {
+            address = UniversalService::grabUrl(m_info->url, type);
+        }
+        saved = co_await m_downloads.save(address, fileName, std::move(options));
+    } catch (...) {
+        failure = QStringLiteral("Descărcarea a eșuat: ") + errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (saved && saved->status == SaveStatus::saved)
+        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+    if (failure)
+        m_error = failure;
+    m_downloading.reset();
+    emit changed();
+}
+
+void UniversalScreenState::_paste()
+{
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty())
+        return;
+    m_linkText = text;
+    dropInfo();
+    m_error.reset();
+    emit changed();
+    emit pasted();
+}
+
+void UniversalScreenState::_shared()
+{
+    const QString link = IncomingShare::I().url();
+    if (link.isEmpty())
+        return;
+    m_linkText = link;
+    dropInfo();
+    emit changed();
+    emit pasted();
+}
+
+void UniversalScreenState::analyze() { Async::spawn(_analyze()); }
+
+void UniversalScreenState::download(const QString &type) { Async::spawn(_download(type)); }

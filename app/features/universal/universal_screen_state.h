@@ -1,0 +1,92 @@
+#pragma once
+
+#include "services/tiktok/tiktok_service.h"
+#include "services/universal/universal_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class DownloadService;
+class QJSEngine;
+class QQmlEngine;
+
+// The Universal page: a link from any site analysed by the backend (TikTok links by the TikTok
+// service), then its video as MP4 or its audio as MP3 saved into the download folder. Links
+// shared into the application land in its field.
+class UniversalScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString uploader READ uploader NOTIFY changed)
+    Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
+public:
+    UniversalScreenState(DownloadService &downloads, TiktokService::Limits limits = TiktokService::Limits(),
+                         QObject *parent = nullptr);
+    // One per engine, made by the composition root with that engine's instances.
+    static UniversalScreenState *create(QQmlEngine *engine, QJSEngine *);
+    ~UniversalScreenState() override;
+
+    QString linkText() const { return m_linkText; }
+    // An edit of the field: the info card goes (the error stays).
+    void setLinkText(const QString &text);
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasInfo() const { return m_info.has_value(); }
+    std::optional<UniversalInfo> info() const { return m_info; }
+    bool hasTiktokResult() const { return m_tiktok.has_value(); }
+    QString title() const { return m_info ? m_info->title.value_or(QStringLiteral("Media")) : QString(); }
+    QString uploader() const { return m_info ? m_info->uploader.value_or(QString()) : QString(); }
+    QString thumbnail() const { return m_info ? m_info->thumbnail.value_or(QString()) : QString(); }
+    bool downloading() const { return m_downloading.has_value(); }
+    double progress() const { return m_progress; }
+    QString progressText() const;
+    bool showEmpty() const { return !m_info && !m_error && !m_busy; }
+
+    static bool _isTiktok(const QString &text) { return TiktokService::isPlatformHost(text); }
+
+    // The page's operations; each completes when its work has ended.
+    QCoro::Task<> _analyze();
+    QCoro::Task<> _download(QString type);
+    void _paste();
+    void _shared();
+
+    // For the page: not awaited.
+    Q_INVOKABLE void analyze();
+    Q_INVOKABLE void download(const QString &type);
+    Q_INVOKABLE void paste() { _paste(); }
+
+signals:
+    void changed();
+    void progressChanged();
+    void snack(const QString &text);
+    void dropFocus();
+    // The field's text was set from outside (paste, a shared link); its cursor goes to the end.
+    void pasted();
+
+private:
+    void dropInfo();
+
+    DownloadService &m_downloads;
+    UniversalService m_service;
+    TiktokService m_tiktokService;
+    QString m_linkText;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    std::optional<UniversalInfo> m_info;
+    std::optional<TiktokResult> m_tiktok;
+    std::optional<QString> m_downloading;
+    double m_progress = 0.0;
+    QMetaObject::Connection m_sharedConnection;
+};

@@ -1,0 +1,273 @@
+// The Universal page on the local HTTPS server, which plays the backend (analysis, conversion
+// jobs and their files), the TikTok resolver and the media host: its state, then the page.
+
+#include "core/service_addresses.h"
+#include "features/universal/universal_screen_state.h"
+#include "root/instances.h"
+#include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
+#include "services/incoming/incoming_share.h"
+#include "support/async_test.h"
+#include "support/media_fixtures.h"
+#include "support/qml_harness.h"
+#include "support/test_files.h"
+#include "support/test_host.h"
+#include "support/test_server.h"
+#include "support/test_store.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <httplib.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray json(const QString &text) { return text.toUtf8().replace('\'', '"'); }
+
+QStringList savedFiles()
+{
+    QStringList names;
+    for (const QFileInfo &file : DownloadFolder::sonivraDir().entryInfoList(QDir::Files))
+        if (file.size() > 0)
+            names << file.fileName();
+    names.sort();
+    return names;
+}
+
+const QString concert = QStringLiteral("https://www.instagram.com/reel/C0ncert/?igsh=a+b");
+const QString post = QStringLiteral("https://vm.tiktok.com/ZM123/");
+
+} // namespace
+
+class TestUniversalScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QByteArray clip, song;
+    std::unique_ptr<TestStore> store;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<DownloadService> downloads;
+
+    // The backend converts a job in two polls, then serves `bytes` as the job's file.
+    void backendConverts(const QByteArray &bytes)
+    {
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"j1"})");
+        auto polls = std::make_shared<std::atomic<int>>(0);
+        server->route(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"),
+                      [polls](const httplib::Request &, httplib::Response &res) {
+                          const bool done = ++*polls >= 2;
+                          res.set_content(done ? R"({"state":"done"})" : R"({"state":"running","percent":50})",
+                                          "application/json");
+                      });
+        server->bytes(QStringLiteral("/app/api/grab/file"), bytes, {.contentType = "video/mp4", .etag = "\"j1\""});
+    }
+
+    QStringList paths() const
+    {
+        QStringList seen;
+        for (const auto &request : server->received())
+            seen << request.path;
+        return seen;
+    }
+
+    std::unique_ptr<UniversalScreenState> makeState(const QString &link)
+    {
+        auto state = std::make_unique<UniversalScreenState>(*downloads);
+        state->setLinkText(link);
+        return state;
+    }
+
+    static void download(UniversalScreenState &state, const QString &type)
+    {
+        state.download(type);
+        QVERIFY(state.downloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.downloading(), 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString mp4 = home.filePath(QStringLiteral("clip.mp4"));
+        const QString mp3 = home.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(MediaFixtures::clip(mp4, 1));
+        QVERIFY(MediaFixtures::tone(mp3, 1));
+        clip = TestFiles::readAll(mp4);
+        song = TestFiles::readAll(mp3);
+    }
+
+    void init()
+    {
+        QDir(DownloadFolder::folderPath()).removeRecursively();
+        store = std::make_unique<TestStore>();
+        server = std::make_unique<TestServer>();
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
+        addresses.tiktokResolverBase = server->otherHostUrl();
+        ServiceAddresses::overrideForTests(addresses);
+        downloads = std::make_unique<DownloadService>();
+        downloads->limits.pollInterval = 30ms;
+    }
+
+    void cleanup()
+    {
+        downloads.reset();
+        server.reset();
+        store.reset();
+    }
+
+    // Another site: the backend's analysis, then MP4 and MP3 through its conversion jobs.
+    void aLinkFromAnotherSite()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200,
+                     json("{'title': 'Concert live', 'uploader': 'Sala Palatului', 'thumbnail': 'https://cdn/t.jpg'}"));
+        auto state = makeState(concert);
+        QSignalSpy snacks(state.get(), &UniversalScreenState::snack);
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(state->title(), QStringLiteral("Concert live"));
+        QCOMPARE(state->uploader(), QStringLiteral("Sala Palatului"));
+        QCOMPARE(state->thumbnail(), QStringLiteral("https://cdn/t.jpg"));
+        QCOMPARE(server->received().first().query.value(QStringLiteral("url")), concert);
+
+        backendConverts(clip);
+        download(*state, QStringLiteral("video"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(savedFiles(), QStringList{"Concert live.mp4"});
+        QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("Concert live.mp4")), (QStringList{"video", "audio"}));
+        const auto start = server->received().at(1);
+        QCOMPARE(start.path, QStringLiteral("/app/api/grab/start"));
+        QCOMPARE(start.query.value(QStringLiteral("url")), concert); // "+" kept as itself
+        QCOMPARE(start.query.value(QStringLiteral("type")), QStringLiteral("video"));
+        QVERIFY(paths().count(QStringLiteral("/app/api/grab/status")) >= 2);
+        QCOMPARE(snacks.size(), 1);
+
+        server->clearReceived();
+        backendConverts(song);
+        download(*state, QStringLiteral("audio"));
+        QCOMPARE(savedFiles(), (QStringList{"Concert live.mp3", "Concert live.mp4"}));
+        QCOMPARE(server->received().first().query.value(QStringLiteral("type")), QStringLiteral("audio"));
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Salvat în folderul Sonivra ✓"));
+    }
+
+    // A TikTok link goes the TikTok way: MP3 straight from the post's audio, no backend job; a
+    // post without audio says so.
+    void aTiktokLink()
+    {
+        server->bytes(QStringLiteral("/m/song.mp3"), song, {.contentType = "audio/mpeg"});
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200,
+                     json("{'code': 0, 'data': {'title': 'Dans', 'author': {'unique_id': 'ana_b'}, 'play': '"
+                          + server->url(QStringLiteral("/m/none.mp4")) + "', 'music_info': {'play': '"
+                          + server->url(QStringLiteral("/m/song.mp3")) + "'}}}"));
+        auto state = makeState(post);
+        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(state->hasTiktokResult());
+        QCOMPARE(state->title(), QStringLiteral("Dans"));
+        QCOMPARE(state->uploader(), QStringLiteral("ana_b"));
+        download(*state, QStringLiteral("audio"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(savedFiles(), QStringList{"Dans.mp3"});
+        QVERIFY(!paths().contains(QStringLiteral("/app/api/grab/start")));
+        QVERIFY(!paths().contains(QStringLiteral("/app/api/info")));
+
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200,
+                     json("{'code': 0, 'data': {'title': 'Mut', 'play': '" + server->url(QStringLiteral("/m/none.mp4")) + "'}}"));
+        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->_download(QStringLiteral("audio"))).ok());
+        QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Acest tip nu e disponibil pentru clipul ăsta."));
+        QCOMPARE(savedFiles(), QStringList{"Dans.mp3"});
+    }
+
+    void analysisFailuresAndEdits()
+    {
+        auto state = makeState(QStringLiteral("  "));
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Lipește un link."));
+
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
+        state->setLinkText(concert);
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Nu am putut analiza linkul."));
+
+        // Edited while the analysis runs: its result is dropped, the busy state still ends.
+        server->route(QStringLiteral("GET"), QStringLiteral("/app/api/info"), [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(300ms);
+            res.set_content(R"({"title":"Vechi"})", "application/json");
+        });
+        state->analyze();
+        QVERIFY(state->busy() && state->error().isEmpty());
+        state->setLinkText(concert + QStringLiteral("&x=1"));
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(!state->hasInfo());
+        QCOMPARE(state->error(), QString());
+
+        // An edit clears the card; downloading without one does nothing.
+        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(state->hasInfo());
+        state->setLinkText(concert);
+        QVERIFY(!state->hasInfo());
+        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QCOMPARE(downloads->tasks().size(), 0);
+    }
+
+    // A link shared from outside fills the field and clears the card, without an analysis.
+    void aSharedLink()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'title': 'Concert live'}"));
+        TestHost host;
+        QVERIFY(runSync(IncomingShare::I().initialize()).ok());
+        host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("Uite: ") + concert);
+        auto state = std::make_unique<UniversalScreenState>(*downloads);
+        QCOMPARE(state->linkText(), concert); // shared before the page was made
+        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(state->hasInfo());
+        server->clearReceived();
+        host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("https://x.com/a/status/1"));
+        QCOMPARE(state->linkText(), QStringLiteral("https://x.com/a/status/1"));
+        QVERIFY(!state->hasInfo() && !state->busy());
+        QTest::qWait(50);
+        QVERIFY(server->received().isEmpty());
+        host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QString());
+    }
+
+    // The page as the application builds it: pasted link, "Analizează", "MP3", the snack.
+    void thePage()
+    {
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'title': 'Concert live', 'uploader': 'Sala'}"));
+        backendConverts(song);
+        QmlHarness harness(900, 800);
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("Item {\n"
+                                        "  UniversalScreen { anchors.fill: parent }\n"
+                                        "  SnackBar { id: bar; objectName: 'snackBar' }\n"
+                                        "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
+        QVERIFY(root);
+        QVERIFY(QmlHarness::findVisible(root, QStringLiteral("emptyState")));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" ") + concert + QStringLiteral(" "));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("pasteButton")));
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("linkField"))->property("text").toString(), concert);
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("analyzeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("infoCard")), 20000);
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("infoTitle"))->property("text").toString(), QStringLiteral("Concert live"));
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("infoUploader"))->property("text").toString(), QStringLiteral("Sala"));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
+        QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("snackBar")), 20000);
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
+        QCOMPARE(savedFiles(), QStringList{"Concert live.mp3"});
+        SONIVRA_NO_QML_WARNINGS();
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestUniversalScreen)
+#include "tst_universal_screen.moc"
