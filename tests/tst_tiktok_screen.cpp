@@ -241,9 +241,11 @@ private slots:
                                         "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
         QVERIFY(root);
         QVERIFY(QmlHarness::findVisible(root, QStringLiteral("emptyState")));
+        harness.shot(QStringLiteral("tiktok-1-empty"));
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("analyzeButton")));
         QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("errorBanner"))->property("message").toString(),
                      QStringLiteral("Lipește un link TikTok."));
+        harness.shot(QStringLiteral("tiktok-2-error"));
 
         auto *field = QmlHarness::findVisible(root, QStringLiteral("linkField"));
         QGuiApplication::clipboard()->setText(QStringLiteral("  ") + postLink + QStringLiteral("\n"));
@@ -253,11 +255,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("resultCard")), 20000);
         QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("errorBanner")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("cover")));
-        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("cover"))->height(), 170.0);
+        QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("cover"))->height(), 170.0);
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("resultTitle"))->property("text").toString(),
                  QStringLiteral("Dans / pe plajă"));
+        harness.shot(QStringLiteral("tiktok-3-analysed"));
+        harness.resize(420, 900);
+        harness.shot(QStringLiteral("tiktok-4-analysed-narrow"));
+        harness.resize(900, 900);
 
+        server->bytes(QStringLiteral("/m/clean.mp4"), clip, {.contentType = "video/mp4", .chunkSize = 2048, .pause = 100ms});
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("row0")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
+        QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("row0")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("progressText"))->property("text").toString().endsWith(u'%'));
+        harness.shot(QStringLiteral("tiktok-5-downloading"));
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("snackBar")), 20000);
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("row0")));
         QCOMPARE(savedFiles().size(), 1);

@@ -242,6 +242,8 @@ private slots:
     {
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'title': 'Concert live', 'uploader': 'Sala'}"));
         backendConverts(song);
+        // Slow enough to be seen while it comes.
+        server->bytes(QStringLiteral("/app/api/grab/file"), song, {.contentType = "audio/mpeg", .chunkSize = 2048, .pause = 30ms});
         QmlHarness harness(900, 800);
         Root::Instances given = Root::instances();
         given.downloads = downloads.get();
@@ -252,6 +254,7 @@ private slots:
                                         "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
         QVERIFY(root);
         QVERIFY(QmlHarness::findVisible(root, QStringLiteral("emptyState")));
+        harness.shot(QStringLiteral("universal-1-empty"));
         QGuiApplication::clipboard()->setText(QStringLiteral(" ") + concert + QStringLiteral(" "));
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("pasteButton")));
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("linkField"))->property("text").toString(), concert);
@@ -259,12 +262,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("infoCard")), 20000);
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("infoTitle"))->property("text").toString(), QStringLiteral("Concert live"));
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("infoUploader"))->property("text").toString(), QStringLiteral("Sala"));
+        harness.shot(QStringLiteral("universal-2-analysed"));
+        harness.resize(420, 800);
+        harness.shot(QStringLiteral("universal-3-analysed-narrow"));
+        harness.resize(900, 800);
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
         QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
+        harness.shot(QStringLiteral("universal-4-downloading"));
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("snackBar")), 20000);
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("mp3Button")));
         QCOMPARE(savedFiles(), QStringList{"Concert live.mp3"});
+
+        // A failed analysis: the banner, no card.
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("analyzeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("errorBanner")), 20000);
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("errorBanner"))->property("message").toString(),
+                 QStringLiteral("Site nesuportat."));
+        QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("infoCard")));
+        harness.shot(QStringLiteral("universal-5-error"));
         SONIVRA_NO_QML_WARNINGS();
     }
 };

@@ -3,6 +3,7 @@
 #include "core/assets.h"
 #include "root/root.h"
 
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMutex>
@@ -94,6 +95,16 @@ QQuickItem *QmlHarness::load(const QByteArray &qml, const QVariantMap &propertie
     m_root->setParentItem(m_window.contentItem());
     m_root->setSize(m_window.size());
     return m_root;
+}
+
+void QmlHarness::shot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SONIVRA_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300); // images decoded, animations settled
+    QDir().mkpath(folder);
+    m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 void QmlHarness::resize(int width, int height)
