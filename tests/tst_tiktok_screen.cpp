@@ -116,6 +116,8 @@ private slots:
 
     void cleanup()
     {
+        // A paused attempt unwinds after its save has answered: the manager outlives it.
+        QTRY_COMPARE(downloads->running(), 0);
         downloads.reset();
         server.reset();
         store.reset();
