@@ -8,12 +8,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <algorithm>
-#include <cmath>
 
 TiktokScreenState::TiktokScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
     : QObject(parent), m_downloads(downloads), m_service(nullptr, limits)
 {
+    connect(&m_save, &SaveRun::progressChanged, this, &TiktokScreenState::progressChanged);
 }
 
 TiktokScreenState::~TiktokScreenState() = default;
@@ -51,9 +50,7 @@ QVariantList TiktokScreenState::rows() const
 
 QString TiktokScreenState::progressText() const
 {
-    const int percent = int(std::clamp(m_progress * 100.0, 0.0, 100.0));
-    return QStringLiteral("Descarc: ") + m_downloading.value_or(QString()) + QStringLiteral("  ") + QString::number(percent)
-        + u'%';
+    return QStringLiteral("Descarc: ") + m_save.label() + QStringLiteral("  ") + QString::number(m_save.percent()) + u'%';
 }
 
 QCoro::Task<> TiktokScreenState::_resolve()
@@ -92,24 +89,15 @@ QCoro::Task<> TiktokScreenState::_resolve()
 
 QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QString label)
 {
-    if (m_downloading)
+    if (m_save.running())
         co_return;
-    m_downloading = label;
-    m_progress = 0.0;
+    m_save.begin(label);
     m_error.reset();
     emit changed();
-    emit progressChanged();
 
     QPointer<TiktokScreenState> self(this);
     DownloadService::SaveOptions options;
-    options.onProgress = [self](double fraction) {
-        if (!self || !std::isfinite(fraction) || fraction < 0)
-            return; // an unknown total keeps what was shown
-        const bool shows = int(fraction * 100) != int(self->m_progress * 100) || (fraction == 0) != (self->m_progress == 0);
-        self->m_progress = fraction;
-        if (shows)
-            emit self->progressChanged();
-    };
+    options.onProgress = m_save.progressCallback();
     std::optional<SaveResult> saved;
     std::optional<QString> failure;
     try {
@@ -123,7 +111,7 @@ QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QS
         emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
     if (failure)
         m_error = failure;
-    m_downloading.reset();
+    m_save.end();
     emit changed();
 }
 
@@ -141,7 +129,7 @@ void TiktokScreenState::resolve() { Async::spawn(_resolve()); }
 void TiktokScreenState::runRow(int index)
 {
     const QVariantList list = rows();
-    if (!m_result || m_downloading || index < 0 || index >= list.size())
+    if (!m_result || m_save.running() || index < 0 || index >= list.size())
         return;
     const QVariantMap row = list.at(index).toMap();
     const QString kind = row.value(QStringLiteral("kind")).toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/save_run.h"
 #include "services/tiktok/tiktok_service.h"
 
 #include <QCoro/QCoroTask>
@@ -48,8 +49,8 @@ public:
     QString author() const { return m_result ? m_result->author.value_or(QString()) : QString(); }
     QString cover() const { return m_result ? m_result->cover.value_or(QString()) : QString(); }
     QVariantList rows() const;
-    bool downloading() const { return m_downloading.has_value(); }
-    double progress() const { return m_progress; }
+    bool downloading() const { return m_save.running(); }
+    double progress() const { return m_save.progress(); }
     QString progressText() const;
     bool showEmpty() const { return !m_result && !m_error && !m_busy; }
 
@@ -80,6 +81,5 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     std::optional<TiktokResult> m_result;
-    std::optional<QString> m_downloading;
-    double m_progress = 0.0;
+    SaveRun m_save;
 };

@@ -9,12 +9,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <algorithm>
-#include <cmath>
 
 UniversalScreenState::UniversalScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
     : QObject(parent), m_downloads(downloads), m_tiktokService(nullptr, limits)
 {
+    connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
     m_sharedConnection = connect(&IncomingShare::I(), &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
     _shared(); // a link shared before the page was made
 }
@@ -38,9 +37,7 @@ void UniversalScreenState::setLinkText(const QString &text)
 
 QString UniversalScreenState::progressText() const
 {
-    const int percent = int(std::clamp(m_progress * 100.0, 0.0, 100.0));
-    return QStringLiteral("Descarc ") + m_downloading.value_or(QString()) + QStringLiteral("… ") + QString::number(percent)
-        + u'%';
+    return QStringLiteral("Descarc ") + m_save.label() + QStringLiteral("… ") + QString::number(m_save.percent()) + u'%';
 }
 
 QCoro::Task<> UniversalScreenState::_analyze()
@@ -90,27 +87,18 @@ QCoro::Task<> UniversalScreenState::_analyze()
 
 QCoro::Task<> UniversalScreenState::_download(QString type)
 {
-    if (!m_info || m_downloading)
+    if (!m_info || m_save.running())
         co_return;
-    m_downloading = type;
-    m_progress = 0.0;
+    m_save.begin(type);
     m_error.reset();
     emit changed();
-    emit progressChanged();
 
     const bool audio = type == QLatin1String("audio");
     const QString fileName = (m_info->title ? DownloadFolder::sanitize(*m_info->title) : QStringLiteral("media"))
         + (audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
     QPointer<UniversalScreenState> self(this);
     DownloadService::SaveOptions options;
-    options.onProgress = [self](double fraction) {
-        if (!self || !std::isfinite(fraction) || fraction < 0)
-            return; // an unknown total keeps what was shown
-        const bool shows = int(fraction * 100) != int(self->m_progress * 100) || (fraction == 0) != (self->m_progress == 0);
-        self->m_progress = fraction;
-        if (shows)
-            emit self->progressChanged();
-    };
+    options.onProgress = m_save.progressCallback();
     std::optional<SaveResult> saved;
     std::optional<QString> failure;
     try {
@@ -134,7 +122,7 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
         emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
     if (failure)
         m_error = failure;
-    m_downloading.reset();
+    m_save.end();
     emit changed();
 }
 

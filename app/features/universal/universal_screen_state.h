@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/save_run.h"
 #include "services/tiktok/tiktok_service.h"
 #include "services/universal/universal_service.h"
 
@@ -49,8 +50,8 @@ public:
     QString title() const { return m_info ? m_info->title.value_or(QStringLiteral("Media")) : QString(); }
     QString uploader() const { return m_info ? m_info->uploader.value_or(QString()) : QString(); }
     QString thumbnail() const { return m_info ? m_info->thumbnail.value_or(QString()) : QString(); }
-    bool downloading() const { return m_downloading.has_value(); }
-    double progress() const { return m_progress; }
+    bool downloading() const { return m_save.running(); }
+    double progress() const { return m_save.progress(); }
     QString progressText() const;
     bool showEmpty() const { return !m_info && !m_error && !m_busy; }
 
@@ -86,7 +87,6 @@ private:
     std::optional<QString> m_error;
     std::optional<UniversalInfo> m_info;
     std::optional<TiktokResult> m_tiktok;
-    std::optional<QString> m_downloading;
-    double m_progress = 0.0;
+    SaveRun m_save;
     QMetaObject::Connection m_sharedConnection;
 };
