@@ -3,8 +3,11 @@
 # idle two seconds and prints: milliseconds from launch to first frame, idle resident KiB.
 set -euo pipefail
 log=$(mktemp)
+# Its own runtime folder: a Sonivra already running would otherwise take this start over.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 start=$(date +%s%3N)
-QT_LOGGING_RULES="sonivra.engine.info=true" QT_FORCE_STDERR_LOGGING=1 "$@" >"$log" 2>&1 &
+XDG_RUNTIME_DIR=$runtime QT_LOGGING_RULES="sonivra.engine.info=true" QT_FORCE_STDERR_LOGGING=1 "$@" >"$log" 2>&1 &
 pid=$!
 for _ in $(seq 1 300); do
     grep -q "first frame at" "$log" && break

@@ -137,6 +137,8 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QTemporaryDir runtime; // a Sonivra running elsewhere must not take this start over
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         vemra.setProcessEnvironment(environment);
         vemra.start(QStringLiteral(VEMRA_PROGRAM), {});
         QVERIFY(vemra.waitForFinished(30000));

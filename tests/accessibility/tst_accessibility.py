@@ -74,7 +74,10 @@ def press(node):
 def main(program):
     pyatspi.Registry.getDesktop(0)  # brings the accessibility bus up before the program asks for it
     home = tempfile.mkdtemp(prefix="sonivra-atspi-")
-    env = dict(os.environ, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    # Its own runtime folder: a Sonivra already running elsewhere must not take this start over.
+    runtime = tempfile.mkdtemp(prefix="sonivra-atspi-run-")
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               QT_QPA_PLATFORM="xcb")
     env.pop("XDG_DATA_HOME", None)
     env.pop("XDG_CONFIG_HOME", None)
     vemra = subprocess.Popen([program], env=env)
