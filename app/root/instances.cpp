@@ -1,6 +1,7 @@
 #include "root/instances.h"
 
 #include "core/app_settings.h"
+#include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
 #include "features/universal/universal_screen_state.h"
@@ -67,4 +68,10 @@ TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     return new UniversalScreenState(*Root::instancesFor(engine).downloads);
+}
+
+LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new LibraryScreenState(*with.downloads, *with.player);
 }

@@ -42,9 +42,9 @@ AmbientBackground {
 
     // The control that opened a page gets the keyboard focus back when the page closes.
     property Item opener: null
-    function openPage(component) {
+    function openPage(component, properties) {
         opener = shell.Window.activeFocusItem
-        shell.StackView.view.push(component)
+        shell.StackView.view.push(component, properties || {})
     }
     StackView.onActivated: {
         if (opener)
@@ -128,6 +128,7 @@ AmbientBackground {
                                 LibraryScreen {
                                     glows: false
                                     useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
+                                    openPage: (component, properties) => shell.openPage(component, properties)
                                 }
                             }
                         }

@@ -1,28 +1,262 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
 
-// The library page. Its list arrives with the library.
+// The library page: the download folder's files, newest first, and what can be done with each.
 AmbientBackground {
     id: page
-    // The shell hands its callback for a file used as a song reference.
+    // Its own unless one is given (tests give theirs).
+    property LibraryScreenState screenState: LibraryScreenState
+    // The shell hands its callback for a file used as a song reference…
     property var useReferenceHandler: null
-    Flickable {
+    // …and the way to open a page on top: (component, properties).
+    property var openPage: null
+
+    Component.onCompleted: page.screenState._load()
+
+    function push(component, properties) {
+        if (page.openPage)
+            page.openPage(component, properties)
+        else if (page.StackView.view)
+            page.StackView.view.push(component, properties)
+    }
+
+    Connections {
+        target: page.screenState
+        function onSnack(text) { Snack.show(text) }
+        function onConfirmDelete(name) {
+            deleteDialog.fileName = name
+            deleteDialog.open()
+        }
+        function onReferenceReady(address, name) {
+            if (page.useReferenceHandler)
+                page.useReferenceHandler(address, name)
+        }
+        function onPreview(source, name, video) { page.push(previewPage, { source: source, title: name, video: video }) }
+        function onShowText(title, text) { page.push(textPage, { title: title, body: text }) }
+        function onOpenEditor(path, name, video) { page.push(laterPage, { title: name, what: "Editorul" }) }
+        function onOpenKaraoke(path, name) { page.push(laterPage, { title: name, what: "Karaoke" }) }
+    }
+
+    Component { id: previewPage; MediaPreview {} }
+    Component { id: textPage; TextFilePage {} }
+    // The editor and the karaoke view arrive later; the library reloads when their page closes.
+    Component {
+        id: laterPage
+        TextFilePage {
+            property string what
+            body: what + " pentru acest fișier vine într-o versiune următoare."
+            Component.onDestruction: page.screenState._load()
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property string fileName
+        anchors.centerIn: parent
+        modal: true
+        title: "Ștergi fișierul?"
+        Label {
+            text: deleteDialog.fileName
+            color: AppTheme.text
+            wrapMode: Text.Wrap
+            width: Math.min(page.width - 120, 420)
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelDelete"
+                text: "Anulează"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDelete"
+                text: "Șterge"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: page.screenState.answerDelete(true)
+        onRejected: page.screenState.answerDelete(false)
+    }
+
+    ColumnLayout {
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
-        clip: true
-        ColumnLayout {
-            id: column
-            x: 24; y: 24
-            width: parent.width - 48
-            spacing: 18
-            FeatureHeader {
+        anchors.margins: 24
+        anchors.bottomMargin: 0
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label {
                 Layout.fillWidth: true
-                glyph: "library"
-                title: "Biblioteca mea"
-                subtitle: "Tot ce ai salvat în folderul Sonivra"
+                text: "Biblioteca mea"
+                font.pixelSize: 24
+                font.weight: Font.Bold
+                color: AppTheme.text
+                elide: Text.ElideRight
+            }
+            IconButton {
+                objectName: "projectsButton"
+                glyph: "bookmarks"
+                tip: "Proiecte și versuri"
+                onClicked: page.push(laterPage, { title: "Proiecte și versuri", what: "Lista proiectelor" })
+            }
+            IconButton {
+                objectName: "reloadButton"
+                glyph: "refresh"
+                tip: "Reîncarcă"
+                onClicked: page.screenState._load()
+            }
+        }
+
+        AppTextField {
+            objectName: "searchField"
+            Layout.fillWidth: true
+            glyph: "search"
+            placeholderText: "Caută în bibliotecă"
+            text: page.screenState.query
+            onTextEdited: page.screenState.query = text
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: [
+                    { label: "Toate", kind: -1 }, { label: "Audio", kind: 0 }, { label: "Video", kind: 1 },
+                    { label: "Imagini", kind: 2 }, { label: "Altele", kind: 3 }
+                ]
+                ChoiceChip {
+                    required property var modelData
+                    objectName: "chip" + modelData.label
+                    label: modelData.label
+                    selected: page.screenState.kindFilter === modelData.kind
+                    handler: () => page.screenState.kindFilter = modelData.kind
+                }
+            }
+        }
+
+        LoadingBar {
+            objectName: "loadingBar"
+            visible: page.screenState.loading
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "loadError"
+            visible: page.screenState.loadError !== ""
+            Layout.fillWidth: true
+            text: page.screenState.loadError
+            color: AppTheme.error
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "emptyText"
+            visible: list.count === 0 && !page.screenState.loading
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            horizontalAlignment: Text.AlignHCenter
+            text: "Niciun fișier găsit."
+            color: AppTheme.muted
+        }
+
+        ListView {
+            id: list
+            objectName: "fileList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            bottomMargin: 96
+            model: page.screenState.files
+            ScrollBar.vertical: ScrollBar {}
+            // Pulled down past its top and let go: the folder is read again.
+            onDragEnded: if (contentY < -72) page.screenState._load()
+
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string name
+                required property string size
+                required property string kind
+                required property bool busy
+                objectName: "fileRow"
+                width: ListView.view.width
+                padding: 10
+                Accessible.name: name
+                FocusRing { radius: 17 }
+                background: Rectangle {
+                    radius: 14
+                    color: row.hovered ? AppTheme.raised : AppTheme.alpha(AppTheme.surface, 0.85)
+                    border.color: AppTheme.hairline
+                }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 44
+                        radius: 12
+                        color: AppTheme.field
+                        Icon {
+                            anchors.centerIn: parent
+                            size: 22
+                            color: AppTheme.secondary
+                            glyph: row.kind === "audio" ? "note" : row.kind === "video" ? "film"
+                                 : row.kind === "image" ? "image" : "document"
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            objectName: "fileName"
+                            Layout.fillWidth: true
+                            text: row.name
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: AppTheme.text
+                            wrapMode: Text.WrapAnywhere
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            Layout.preferredHeight: contentHeight
+                        }
+                        Label {
+                            objectName: "fileSize"
+                            text: row.size
+                            font.pixelSize: 12
+                            color: AppTheme.muted
+                        }
+                    }
+                    IconButton {
+                        objectName: "menuButton"
+                        glyph: row.busy ? "" : "more_vert"
+                        tip: "Opțiuni fișier"
+                        enabled: !row.busy
+                        onClicked: menu.popup(this, 0, height)
+                        Spinner {
+                            anchors.centerIn: parent
+                            width: 20; height: 20
+                            visible: row.busy
+                        }
+                        Menu {
+                            id: menu
+                            objectName: "fileMenu"
+                            Repeater {
+                                model: page.screenState.menuFor(row.kind)
+                                MenuItem {
+                                    required property var modelData
+                                    objectName: "action_" + modelData.action
+                                    text: modelData.label
+                                    onTriggered: page.screenState.act(modelData.action, row.index)
+                                }
+                            }
+                        }
+                    }
+                }
+                onClicked: page.screenState.open(index)
             }
         }
     }

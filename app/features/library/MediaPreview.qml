@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtMultimedia
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Library
+
+// A picture or a video from the library, shown inside the application.
+AmbientBackground {
+    id: page
+    property string source // the file's address
+    property string title
+    property bool video: false
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            IconButton {
+                objectName: "backButton"
+                glyph: "arrow_back"
+                tip: "Înapoi"
+                glyphColor: AppTheme.text
+                onClicked: page.StackView.view.pop()
+            }
+            Label {
+                objectName: "pageTitle"
+                Layout.fillWidth: true
+                text: page.title
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: AppTheme.text
+                elide: Text.ElideMiddle
+            }
+        }
+
+        // The picture: the wheel or a pinch zooms, a double click toggles 1× and 2.5×, dragging pans.
+        Flickable {
+            id: viewport
+            objectName: "imageViewport"
+            visible: !page.video && picture.status !== Image.Error
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: Math.max(width, picture.width * picture.scale)
+            contentHeight: Math.max(height, picture.height * picture.scale)
+            property real zoom: 1
+            function zoomTo(value) { zoom = Math.max(1, Math.min(6, value)) }
+            Image {
+                id: picture
+                objectName: "picture"
+                source: page.video ? "" : page.source
+                width: viewport.width
+                height: viewport.height
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                transformOrigin: Item.TopLeft
+                scale: viewport.zoom
+            }
+            PinchHandler {
+                target: null
+                onActiveScaleChanged: viewport.zoomTo(activeScale)
+            }
+            WheelHandler {
+                onWheel: event => viewport.zoomTo(viewport.zoom * (event.angleDelta.y > 0 ? 1.15 : 1 / 1.15))
+            }
+            TapHandler {
+                onDoubleTapped: viewport.zoomTo(viewport.zoom > 1 ? 1 : 2.5)
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: picture.status === Image.Loading
+            }
+        }
+        // The video at its own aspect ratio, its position (drag to seek) and one play/pause button.
+        ColumnLayout {
+            objectName: "videoArea"
+            visible: page.video && player.ready && !player.failed
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 10
+            VideoOutput {
+                id: screen
+                objectName: "videoOutput"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                fillMode: VideoOutput.PreserveAspectFit
+            }
+            Slider {
+                objectName: "positionBar"
+                Layout.fillWidth: true
+                from: 0
+                to: Math.max(1, player.duration)
+                value: player.position
+                onMoved: player.setPosition(value)
+                Accessible.name: "Poziția în video"
+            }
+            IconButton {
+                objectName: "playButton"
+                Layout.alignment: Qt.AlignHCenter
+                glyph: player.playing ? "pause" : "play"
+                tip: player.playing ? "Pauză" : "Redă"
+                glyphColor: AppTheme.text
+                onClicked: player.playing ? player.pause() : player.play()
+            }
+        }
+        BusyIndicator {
+            objectName: "videoLoading"
+            visible: page.video && !player.ready && !player.failed
+            running: visible
+            Layout.alignment: Qt.AlignCenter
+            Layout.fillHeight: true
+        }
+        Label {
+            objectName: "previewMessage"
+            visible: (!page.video && picture.status === Image.Error) || (page.video && player.failed)
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: page.video ? "Acest format video nu poate fi redat pe dispozitiv." : "Imagine indisponibilă."
+            color: AppTheme.muted
+            wrapMode: Text.Wrap
+        }
+    }
+    // Made only for a video, released with the page; it does not start by itself.
+    MediaPlayer {
+        id: player
+        objectName: "videoPlayer"
+        readonly property bool ready: mediaStatus === MediaPlayer.LoadedMedia || mediaStatus === MediaPlayer.BufferedMedia
+                                      || mediaStatus === MediaPlayer.EndOfMedia || mediaStatus === MediaPlayer.BufferingMedia
+        readonly property bool failed: error !== MediaPlayer.NoError || mediaStatus === MediaPlayer.InvalidMedia
+        source: page.video ? page.source : ""
+        videoOutput: screen
+        audioOutput: AudioOutput {}
+    }
+
+    Keys.onEscapePressed: page.StackView.view.pop()
+}

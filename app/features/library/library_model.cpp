@@ -1,0 +1,66 @@
+#include "features/library/library_model.h"
+
+QString LibraryModel::kindName(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::audio:
+        return QStringLiteral("audio");
+    case MediaKind::video:
+        return QStringLiteral("video");
+    case MediaKind::image:
+        return QStringLiteral("image");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+QString LibraryModel::sizeText(qint64 bytes) { return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB"); }
+
+QVariant LibraryModel::data(const QModelIndex &index, int role) const
+{
+    const MediaFile *file = at(index.row());
+    if (!file)
+        return {};
+    switch (role) {
+    case NameRole:
+    case Qt::DisplayRole:
+        return file->name;
+    case SizeRole:
+        return sizeText(file->size);
+    case KindRole:
+        return kindName(file->kind);
+    case PathRole:
+        return file->path;
+    case BusyRole:
+        return m_busy.contains(file->path);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LibraryModel::roleNames() const
+{
+    return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}};
+}
+
+void LibraryModel::reset(QList<MediaFile> rows, const QSet<QString> &busy)
+{
+    const int before = int(m_rows.size());
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_busy = busy;
+    endResetModel();
+    if (before != m_rows.size())
+        emit countChanged();
+}
+
+void LibraryModel::setBusy(const QString &path, bool busy)
+{
+    if (busy)
+        m_busy.insert(path);
+    else
+        m_busy.remove(path);
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].path == path)
+            emit dataChanged(index(row), index(row), {BusyRole});
+}

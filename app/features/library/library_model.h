@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+enum class MediaKind { audio, video, image, other };
+
+// One file of the download folder.
+struct MediaFile {
+    QString path;
+    QString name;
+    qint64 size = 0;
+    MediaKind kind = MediaKind::other;
+    QDateTime modified;
+};
+
+// The library's rows as shown: name, size text ("3.4 MB"), kind ("audio", "video", "image",
+// "other"), path, and whether an action on the file is under way.
+class LibraryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the library page's state")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void reset(QList<MediaFile> rows, const QSet<QString> &busy);
+    // Only the rows of `path` change.
+    void setBusy(const QString &path, bool busy);
+    const MediaFile *at(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
+
+    static QString kindName(MediaKind kind);
+    static QString sizeText(qint64 bytes);
+
+signals:
+    void countChanged();
+
+private:
+    QList<MediaFile> m_rows;
+    QSet<QString> m_busy;
+};

@@ -1,0 +1,305 @@
+#include "features/library/library_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
+#include "services/player/app_player.h"
+#include "services/universal/universal_service.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QStringDecoder>
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace {
+
+const QString unreadable = QStringLiteral("Nu pot citi biblioteca. Verifică accesul la folder.");
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.error;
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
+} // namespace
+
+LibraryScreenState::LibraryScreenState(DownloadService &downloads, AppPlayer &player, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player)
+{
+}
+
+LibraryScreenState::~LibraryScreenState()
+{
+    if (m_deleteAnswer)
+        m_deleteAnswer->complete(false);
+}
+
+MediaKind LibraryScreenState::_kind(const QString &name)
+{
+    static const QRegularExpression audio(QStringLiteral(R"(\.(mp3|m4a|aac|wav|opus|ogg|flac)$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression video(QStringLiteral(R"(\.(mp4|mov|mkv|webm|avi)$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression image(QStringLiteral(R"(\.(jpg|jpeg|png|webp|gif)$)"), QRegularExpression::CaseInsensitiveOption);
+    if (audio.match(name).hasMatch())
+        return MediaKind::audio;
+    if (video.match(name).hasMatch())
+        return MediaKind::video;
+    if (image.match(name).hasMatch())
+        return MediaKind::image;
+    return MediaKind::other;
+}
+
+QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists() || !QFileInfo(folder).isReadable())
+        throw FileError(unreadable);
+    QList<MediaFile> files;
+    // Hidden entries are the scheduler's working files: the listing leaves them out itself.
+    QDirIterator entries(folder, QDir::Files | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        const QString name = info.fileName();
+        if (name.startsWith(u'.') || name.endsWith(QLatin1String(".part")) || info.size() == 0)
+            continue;
+        files.append({info.filePath(), name, info.size(), _kind(name), info.lastModified()});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const MediaFile &a, const MediaFile &b) { return a.modified > b.modified; });
+    return files;
+}
+
+void LibraryScreenState::setKindFilter(int kind)
+{
+    const std::optional<MediaKind> chosen = kind < 0 || kind > int(MediaKind::other) ? std::nullopt
+                                                                                       : std::optional<MediaKind>(MediaKind(kind));
+    if (chosen == m_kindFilter)
+        return;
+    m_kindFilter = chosen;
+    rebuild();
+}
+
+void LibraryScreenState::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    rebuild();
+}
+
+void LibraryScreenState::rebuild()
+{
+    const QString needle = m_query.toLower();
+    QList<MediaFile> shown;
+    for (const MediaFile &file : m_files)
+        if ((!m_kindFilter || *m_kindFilter == file.kind) && file.name.toLower().contains(needle))
+            shown.append(file);
+    m_model.reset(std::move(shown), m_busy);
+    emit changed();
+}
+
+QCoro::Task<> LibraryScreenState::load()
+{
+    const int number = ++m_loadNumber;
+    m_loading = true;
+    m_loadError.reset();
+    emit changed();
+
+    QPointer<LibraryScreenState> self(this);
+    const QString folder = DownloadFolder::folderPath();
+    // Named, not a temporary inside co_await: g++ 12 would destroy the lambda twice.
+    QFuture<std::optional<QList<MediaFile>>> listing = QtConcurrent::run([folder]() -> std::optional<QList<MediaFile>> {
+        try {
+            return listFolder(folder);
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
+    const std::optional<QList<MediaFile>> found = co_await listing;
+    if (!self)
+        co_return;
+    const bool latest = number == m_loadNumber;
+    if (!found)
+        m_loadError = unreadable;
+    else if (latest)
+        m_files = *found;
+    if (latest)
+        m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<> LibraryScreenState::_open(MediaFile file)
+{
+    switch (file.kind) {
+    case MediaKind::audio: {
+        const std::optional<PlayerTrack> current = m_player.current();
+        if (current && current->source == file.path) {
+            if (m_player.playing())
+                m_player.pause();
+            else
+                co_await m_player.play();
+            co_return;
+        }
+        QList<PlayerTrack> queue;
+        int start = 0;
+        for (const MediaFile &each : m_files) {
+            if (each.kind != MediaKind::audio)
+                continue;
+            if (each.path == file.path)
+                start = int(queue.size());
+            queue.append(PlayerTrack{each.path, each.name, true});
+        }
+        co_await m_player.playTracks(queue, start);
+        co_return;
+    }
+    case MediaKind::video:
+        m_player.pause(); // two sounds never overlap
+        emit preview(QUrl::fromLocalFile(file.path).toString(), file.name, true);
+        co_return;
+    case MediaKind::image:
+        emit preview(QUrl::fromLocalFile(file.path).toString(), file.name, false);
+        co_return;
+    case MediaKind::other:
+        break;
+    }
+    if (!file.name.toLower().endsWith(QLatin1String(".txt")))
+        co_return;
+    QFile text(file.path);
+    if (!text.open(QIODevice::ReadOnly))
+        throw FileError(text.errorString());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString body = utf8.decode(text.readAll());
+    if (utf8.hasError())
+        throw FileError(QStringLiteral("the file is not UTF-8 text: ") + file.name);
+    emit showText(file.name, body);
+}
+
+void LibraryScreenState::setBusy(const QString &path, bool busy)
+{
+    if (busy)
+        m_busy.insert(path);
+    else
+        m_busy.remove(path);
+    m_model.setBusy(path, busy);
+}
+
+QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
+{
+    if (m_busy.contains(file.path))
+        co_return;
+    setBusy(file.path, true);
+    QPointer<LibraryScreenState> self(this);
+    AppPlayer *player = &m_player;
+    DownloadService *downloads = &m_downloads;
+    std::exception_ptr failure;
+    try {
+        if (action == QLatin1String("delete")) {
+            if (m_deleteAnswer) // one question at a time: an unanswered one counts as no
+                m_deleteAnswer->complete(false);
+            m_deleteAnswer = OneShot<bool>::make();
+            const auto answer = m_deleteAnswer;
+            emit confirmDelete(file.name);
+            const bool yes = co_await OneShot<bool>::wait(answer);
+            if (self && yes) {
+                const std::optional<PlayerTrack> current = player->current();
+                if (current && current->source == file.path)
+                    co_await player->closePlayer();
+                if (!QFile::remove(file.path) && QFileInfo::exists(file.path))
+                    throw FileError(QStringLiteral("could not delete ") + file.name);
+                if (self)
+                    co_await self->load();
+            }
+        } else if (action == QLatin1String("share")) {
+            co_await DownloadFolder::shareFile(file.path);
+        } else if (action == QLatin1String("inspire")) {
+            emit snack(QStringLiteral("Încarc referința audio…"));
+            const qsizetype dot = file.name.lastIndexOf(u'.');
+            const QString ext = dot >= 0 ? file.name.mid(dot + 1) : QString();
+            UniversalService service;
+            const QString address = co_await service.uploadReferenceFile(file.path, ext);
+            if (self) {
+                emit self->referenceReady(address, file.name);
+                emit self->snack(QStringLiteral("Referința a fost adăugată la Versuri. Creează versurile, apoi melodia."));
+            }
+        } else if (action == QLatin1String("mp3")) {
+            emit snack(QStringLiteral("Convertesc în MP3 320 kbps pe dispozitiv…"));
+            static const QRegularExpression extension(QStringLiteral(R"(\.[^.]+$)"));
+            const QString base = QString(file.name).remove(extension);
+            DownloadService::SaveOptions options;
+            options.kind = TransferKind::localAudio;
+            options.format = AudioFormat::mp3;
+            options.bitrate = 320;
+            const SaveResult result = co_await downloads->save(file.path, base + QStringLiteral(" (320 kbps).mp3"), options);
+            if (result.status == SaveStatus::saved && self) {
+                emit self->snack(QStringLiteral("MP3 salvat în bibliotecă."));
+                co_await self->load();
+            }
+        } else if (action == QLatin1String("edit") || action == QLatin1String("karaoke")) {
+            player->pause();
+            if (self) {
+                if (action == QLatin1String("edit"))
+                    emit self->openEditor(file.path, file.name, file.kind == MediaKind::video);
+                else
+                    emit self->openKaraoke(file.path, file.name);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit snack(QStringLiteral("Operația a eșuat: ") + failureText(failure));
+    setBusy(file.path, false);
+}
+
+void LibraryScreenState::_load() { Async::spawn(load()); }
+
+void LibraryScreenState::open(int row)
+{
+    if (const MediaFile *file = m_model.at(row))
+        Async::spawn(_open(*file));
+}
+
+void LibraryScreenState::act(const QString &action, int row)
+{
+    if (const MediaFile *file = m_model.at(row))
+        Async::spawn(_action(action, *file));
+}
+
+void LibraryScreenState::answerDelete(bool yes)
+{
+    if (const auto answer = std::exchange(m_deleteAnswer, nullptr))
+        answer->complete(yes);
+}
+
+QVariantList LibraryScreenState::menuFor(const QString &kind)
+{
+    QVariantList entries;
+    const auto entry = [&entries](const QString &label, const QString &action) {
+        entries << QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("action"), action}};
+    };
+    if (kind == QLatin1String("audio")) {
+        entry(QStringLiteral("Convertește în MP3 · 320 kbps"), QStringLiteral("mp3"));
+        entry(QStringLiteral("Karaoke"), QStringLiteral("karaoke"));
+        entry(QStringLiteral("Inspiră o melodie"), QStringLiteral("inspire"));
+    }
+    if (kind == QLatin1String("audio") || kind == QLatin1String("video"))
+        entry(QStringLiteral("Taie / Pitch"), QStringLiteral("edit"));
+    entry(QStringLiteral("Distribuie"), QStringLiteral("share"));
+    entry(QStringLiteral("Șterge"), QStringLiteral("delete"));
+    return entries;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/one_shot.h"
+#include "features/library/library_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AppPlayer;
+class DownloadService;
+class QJSEngine;
+class QQmlEngine;
+
+// The library page: what the download folder holds, newest first, filtered by kind and name,
+// and what can be done with each file.
+class LibraryScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(LibraryModel *files READ files CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    // -1: every kind; otherwise a MediaKind's number.
+    Q_PROPERTY(int kindFilter READ kindFilter WRITE setKindFilter NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+public:
+    LibraryScreenState(DownloadService &downloads, AppPlayer &player, QObject *parent = nullptr);
+    // One per engine, made by the composition root with that engine's instances.
+    static LibraryScreenState *create(QQmlEngine *engine, QJSEngine *);
+    ~LibraryScreenState() override;
+
+    static MediaKind _kind(const QString &name);
+    // The folder's files as the library lists them, newest first; throws when it cannot be read.
+    static QList<MediaFile> listFolder(const QString &folder);
+
+    LibraryModel *files() { return &m_model; }
+    QList<MediaFile> allFiles() const { return m_files; }
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_loadError.value_or(QString()); }
+    int kindFilter() const { return m_kindFilter ? int(*m_kindFilter) : -1; }
+    void setKindFilter(int kind);
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    bool isBusy(const QString &path) const { return m_busy.contains(path); }
+
+    // The page's operations; each completes when its work has ended.
+    QCoro::Task<> load();
+    QCoro::Task<> _open(MediaFile file);
+    QCoro::Task<> _action(QString action, MediaFile file);
+
+    // For the page (and the home shell): not awaited. Rows are those of `files`.
+    Q_INVOKABLE void _load();
+    Q_INVOKABLE void open(int row);
+    Q_INVOKABLE void act(const QString &action, int row);
+    // The answer to `confirmDelete`.
+    Q_INVOKABLE void answerDelete(bool yes);
+    // The menu's entries for a kind, in order: each {label, action}.
+    Q_INVOKABLE static QVariantList menuFor(const QString &kind);
+
+signals:
+    void changed();
+    void snack(const QString &text);
+    // The page asks "Ștergi fișierul?" about `name` and answers with answerDelete.
+    void confirmDelete(const QString &name);
+    // `source` is the file's address, safe for any name.
+    void preview(const QString &source, const QString &name, bool video);
+    void showText(const QString &title, const QString &text);
+    // An uploaded audio reference for the lyrics page.
+    void referenceReady(const QString &address, const QString &name);
+    // A page for the file (the editor or the karaoke view); the page reloads when it closes.
+    void openEditor(const QString &path, const QString &name, bool video);
+    void openKaraoke(const QString &path, const QString &name);
+
+private:
+    void rebuild();
+    void setBusy(const QString &path, bool busy);
+
+    DownloadService &m_downloads;
+    AppPlayer &m_player;
+    LibraryModel m_model;
+    QList<MediaFile> m_files;
+    bool m_loading = false;
+    std::optional<QString> m_loadError;
+    int m_loadNumber = 0;
+    std::optional<MediaKind> m_kindFilter;
+    QString m_query;
+    QSet<QString> m_busy;
+    OneShot<bool>::Ptr m_deleteAnswer;
+};
