@@ -11,11 +11,18 @@
 
 namespace {
 
-class FakeLibrary : public QObject {
-    Q_OBJECT
-public:
+// How many loads the library page's state has started.
+struct LoadCounter {
     int loads = 0;
-    Q_INVOKABLE void _load() { ++loads; }
+    bool was = false;
+    void watch(LibraryScreenState *state)
+    {
+        QObject::connect(state, &LibraryScreenState::changed, state, [this, state] {
+            if (state->loading() && !was)
+                ++loads;
+            was = state->loading();
+        });
+    }
 };
 
 // The host hands in links on the real incoming-share channel.
@@ -112,8 +119,6 @@ private slots:
         QmlHarness harness(1280, 720);
         QQuickItem *root = harness.load(shellInStack);
         auto *shell = root->findChild<HomeShellState *>();
-        FakeLibrary library;
-        shell->setLibraryState(&library);
         auto destination = [&](const QString &label) -> QQuickItem * {
             auto *rail = root->findChild<QQuickItem *>("navigationRail");
             for (QQuickItem *d : QmlHarness::items(rail))
@@ -121,14 +126,19 @@ private slots:
                     return d;
             return nullptr;
         };
+        // Made on its first showing, when it loads by itself; every later choice loads again.
         QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
         QTRY_COMPARE(shell->selectedIndex(), 4);
+        QTRY_VERIFY(shell->libraryState());
+        LoadCounter library;
+        library.watch(shell->libraryState());
+        QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
+        QTRY_COMPARE(library.loads, 1);
+        QmlHarness::click(destination(QStringLiteral("YouTube")));
+        QTRY_COMPARE(shell->selectedIndex(), 1);
         QCOMPARE(library.loads, 1);
         QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
         QTRY_COMPARE(library.loads, 2);
-        QmlHarness::click(destination(QStringLiteral("YouTube")));
-        QTRY_COMPARE(shell->selectedIndex(), 1);
-        QCOMPARE(library.loads, 2);
     }
 
     void referenceFromTheLibraryGoesToTheLyricsPage()

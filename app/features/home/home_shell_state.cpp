@@ -26,7 +26,7 @@ HomeShellState::~HomeShellState()
     disconnect(m_lifecycleConnection);
 }
 
-void HomeShellState::setLibraryState(QObject *state)
+void HomeShellState::setLibraryState(LibraryScreenState *state)
 {
     if (m_library == state)
         return;
@@ -55,7 +55,7 @@ void HomeShellState::_select(int index)
     setSelected(index);
     // Files saved meanwhile appear: the library reloads every time it is chosen.
     if (index == Library && m_library)
-        QMetaObject::invokeMethod(m_library, "_load");
+        m_library->_load();
 }
 
 void HomeShellState::onUseReference(const QString &address, const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/library_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
 
 #include <QMetaObject>
@@ -15,7 +16,7 @@ class HomeShellState : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     // Whether the shell is the page on top; shared links switch pages only then.
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
-    Q_PROPERTY(QObject *libraryState READ libraryState WRITE setLibraryState NOTIFY pageStatesChanged)
+    Q_PROPERTY(LibraryScreenState *libraryState READ libraryState WRITE setLibraryState NOTIFY pageStatesChanged)
     Q_PROPERTY(LyricsScreenState *lyricsState READ lyricsState WRITE setLyricsState NOTIFY pageStatesChanged)
     // The user's text scale; the bottom bar labels only the selected page above 1.4.
     Q_PROPERTY(qreal textScaleFactor MEMBER m_textScale NOTIFY textScaleFactorChanged)
@@ -27,8 +28,8 @@ public:
     ~HomeShellState() override;
 
     int selectedIndex() const { return m_selected; }
-    QObject *libraryState() const { return m_library; }
-    void setLibraryState(QObject *state);
+    LibraryScreenState *libraryState() const { return m_library; }
+    void setLibraryState(LibraryScreenState *state);
     LyricsScreenState *lyricsState() const { return m_lyrics; }
     void setLyricsState(LyricsScreenState *state);
 
@@ -49,7 +50,7 @@ private:
     int m_selected = Lyrics;
     bool m_shown = true;
     qreal m_textScale = 1.0;
-    QPointer<QObject> m_library;
+    QPointer<LibraryScreenState> m_library;
     QPointer<LyricsScreenState> m_lyrics;
     QMetaObject::Connection m_sharedConnection;
     QMetaObject::Connection m_lifecycleConnection;

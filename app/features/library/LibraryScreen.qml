@@ -58,13 +58,13 @@ AmbientBackground {
         objectName: "deleteDialog"
         property string fileName
         anchors.centerIn: parent
+        width: Math.min(page.width - 48, 440)
         modal: true
         title: "Ștergi fișierul?"
-        Label {
+        contentItem: Label {
             text: deleteDialog.fileName
             color: AppTheme.text
             wrapMode: Text.Wrap
-            width: Math.min(page.width - 120, 420)
         }
         footer: DialogButtonBox {
             Button {

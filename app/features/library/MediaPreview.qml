@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtMultimedia
 import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
@@ -76,48 +75,25 @@ AmbientBackground {
                 running: picture.status === Image.Loading
             }
         }
-        // The video at its own aspect ratio, its position (drag to seek) and one play/pause button.
-        ColumnLayout {
+        Loader {
+            id: video
             objectName: "videoArea"
-            visible: page.video && player.ready && !player.failed
+            active: page.video
+            visible: active && item.ready && !item.failed
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 10
-            VideoOutput {
-                id: screen
-                objectName: "videoOutput"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                fillMode: VideoOutput.PreserveAspectFit
-            }
-            Slider {
-                objectName: "positionBar"
-                Layout.fillWidth: true
-                from: 0
-                to: Math.max(1, player.duration)
-                value: player.position
-                onMoved: player.setPosition(value)
-                Accessible.name: "Poziția în video"
-            }
-            IconButton {
-                objectName: "playButton"
-                Layout.alignment: Qt.AlignHCenter
-                glyph: player.playing ? "pause" : "play"
-                tip: player.playing ? "Pauză" : "Redă"
-                glyphColor: AppTheme.text
-                onClicked: player.playing ? player.pause() : player.play()
-            }
+            sourceComponent: Component { VideoView { source: page.source } }
         }
         BusyIndicator {
             objectName: "videoLoading"
-            visible: page.video && !player.ready && !player.failed
+            visible: video.item !== null && !video.item.ready && !video.item.failed
             running: visible
             Layout.alignment: Qt.AlignCenter
             Layout.fillHeight: true
         }
         Label {
             objectName: "previewMessage"
-            visible: (!page.video && picture.status === Image.Error) || (page.video && player.failed)
+            visible: (!page.video && picture.status === Image.Error) || (video.item !== null && video.item.failed)
             Layout.fillWidth: true
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
@@ -127,17 +103,5 @@ AmbientBackground {
             wrapMode: Text.Wrap
         }
     }
-    // Made only for a video, released with the page; it does not start by itself.
-    MediaPlayer {
-        id: player
-        objectName: "videoPlayer"
-        readonly property bool ready: mediaStatus === MediaPlayer.LoadedMedia || mediaStatus === MediaPlayer.BufferedMedia
-                                      || mediaStatus === MediaPlayer.EndOfMedia || mediaStatus === MediaPlayer.BufferingMedia
-        readonly property bool failed: error !== MediaPlayer.NoError || mediaStatus === MediaPlayer.InvalidMedia
-        source: page.video ? page.source : ""
-        videoOutput: screen
-        audioOutput: AudioOutput {}
-    }
-
     Keys.onEscapePressed: page.StackView.view.pop()
 }

@@ -65,7 +65,7 @@ MediaKind LibraryScreenState::_kind(const QString &name)
 QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
 {
     const QDir dir(folder);
-    if (!dir.exists() || !QFileInfo(folder).isReadable())
+    if (folder.isEmpty() || !dir.exists() || !QFileInfo(folder).isReadable())
         throw FileError(unreadable);
     QList<MediaFile> files;
     // Hidden entries are the scheduler's working files: the listing leaves them out itself.
@@ -119,7 +119,12 @@ QCoro::Task<> LibraryScreenState::load()
     emit changed();
 
     QPointer<LibraryScreenState> self(this);
-    const QString folder = DownloadFolder::folderPath();
+    QString folder;
+    try {
+        folder = DownloadFolder::folderPath();
+    } catch (...) {
+        folder.clear(); // cannot be made: listed as unreadable below
+    }
     // Named, not a temporary inside co_await: g++ 12 would destroy the lambda twice.
     QFuture<std::optional<QList<MediaFile>>> listing = QtConcurrent::run([folder]() -> std::optional<QList<MediaFile>> {
         try {

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtMultimedia
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Library
+
+// A local video at its own aspect ratio, its position (drag to seek) and one play/pause button.
+// It does not start by itself; it is released with the item.
+ColumnLayout {
+    id: view
+    property string source
+    readonly property bool ready: player.mediaStatus === MediaPlayer.LoadedMedia || player.mediaStatus === MediaPlayer.BufferedMedia
+                                  || player.mediaStatus === MediaPlayer.EndOfMedia || player.mediaStatus === MediaPlayer.BufferingMedia
+    readonly property bool failed: player.error !== MediaPlayer.NoError || player.mediaStatus === MediaPlayer.InvalidMedia
+    readonly property alias player: player
+    readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
+    spacing: 10
+
+    MediaPlayer {
+        id: player
+        objectName: "videoPlayer"
+        source: view.source
+        videoOutput: screen
+        audioOutput: AudioOutput {}
+    }
+    VideoOutput {
+        id: screen
+        objectName: "videoOutput"
+        visible: view.ready && !view.failed
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        fillMode: VideoOutput.PreserveAspectFit
+    }
+    Slider {
+        objectName: "positionBar"
+        visible: view.ready && !view.failed
+        Layout.fillWidth: true
+        from: 0
+        to: Math.max(1, player.duration)
+        value: player.position
+        onMoved: player.setPosition(value)
+        Accessible.name: "Poziția în video"
+    }
+    IconButton {
+        objectName: "playButton"
+        visible: view.ready && !view.failed
+        Layout.alignment: Qt.AlignHCenter
+        glyph: view.playing ? "pause" : "play"
+        tip: view.playing ? "Pauză" : "Redă"
+        glyphColor: AppTheme.text
+        onClicked: view.playing ? player.pause() : player.play()
+    }
+}

@@ -1,0 +1,385 @@
+// The library page on a real download folder: what it lists, how it filters, what a tap and each
+// menu entry do (with the real player on a fake output, real ffmpeg for MP3), then the page.
+
+#include "core/async.h"
+#include "features/library/library_screen_state.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
+#include "root/instances.h"
+#include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
+#include "services/player/app_player.h"
+#include "support/async_test.h"
+#include "support/fake_audio_output.h"
+#include "support/media_fixtures.h"
+#include "support/qml_harness.h"
+#include "support/test_files.h"
+#include "support/test_store.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A file in the download folder, `age` seconds old.
+QString put(const QString &name, const QByteArray &content, int age)
+{
+    const QString path = DownloadFolder::sonivraDir().filePath(name);
+    TestFiles::write(path, content);
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+    return path;
+}
+
+QStringList names(LibraryModel *model)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->data(model->index(row), LibraryModel::NameRole).toString();
+    return list;
+}
+
+int rowOf(LibraryModel *model, const QString &name) { return int(names(model).indexOf(name)); }
+
+} // namespace
+
+class TestLibraryScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QByteArray tone;
+    std::unique_ptr<TestStore> store;
+    FakeAudioOutput output;
+    std::unique_ptr<AppPlayer> player;
+    std::unique_ptr<DownloadService> downloads;
+
+    std::unique_ptr<LibraryScreenState> loaded()
+    {
+        auto state = std::make_unique<LibraryScreenState>(*downloads, *player);
+        [&] { QVERIFY(runSync(state->load()).ok()); }();
+        return state;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        sonivra_register_ffmpeg_runner(nullptr);
+        const QString m4a = home.filePath(QStringLiteral("tone.m4a"));
+        QVERIFY(MediaFixtures::tone(m4a, 1, {"-c:a", "aac"}));
+        tone = TestFiles::readAll(m4a);
+    }
+
+    void init()
+    {
+        QDir(DownloadFolder::folderPath()).removeRecursively();
+        DownloadFolder::sonivraDir().mkpath(QStringLiteral("."));
+        store = std::make_unique<TestStore>();
+        player = std::make_unique<AppPlayer>(&output);
+        QVERIFY(runSync(player->initialize()).ok());
+        downloads = std::make_unique<DownloadService>();
+        output.opened.clear();
+    }
+
+    void cleanup()
+    {
+        QTRY_COMPARE(downloads->running(), 0);
+        downloads.reset();
+        player.reset();
+        store.reset();
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("mp3") << "song.mp3" << int(MediaKind::audio);
+        QTest::newRow("capital FLAC") << "Live.FLAC" << int(MediaKind::audio);
+        QTest::newRow("mkv") << "clip.mkv" << int(MediaKind::video);
+        QTest::newRow("capital JPG") << "Photo.JPG" << int(MediaKind::image);
+        QTest::newRow("text") << "notes.TXT" << int(MediaKind::other);
+        QTest::newRow("bin") << "data.bin" << int(MediaKind::other);
+        QTest::newRow("only in the middle") << "song.mp3.bak" << int(MediaKind::other);
+    }
+    void kinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QCOMPARE(int(LibraryScreenState::_kind(name)), kind);
+    }
+
+    // Working files, parts and empty files stay out; the rest comes newest first and filters by
+    // kind and name together.
+    void listingAndFiltering()
+    {
+        put(QStringLiteral("song.mp3"), "abc", 30);
+        put(QStringLiteral(".transfer-x"), "abc", 1);
+        put(QStringLiteral("clip.mp4.part"), "abc", 1);
+        put(QStringLiteral("a.wav"), "", 1);
+        DownloadFolder::sonivraDir().mkpath(QStringLiteral("sub"));
+        put(QStringLiteral("Live concert.mp4"), QByteArray(3565158, 'x'), 10);
+        put(QStringLiteral("live.txt"), "text", 20);
+        auto state = loaded();
+        QCOMPARE(names(state->files()), (QStringList{"Live concert.mp4", "live.txt", "song.mp3"}));
+        QCOMPARE(state->files()->data(state->files()->index(0), LibraryModel::SizeRole).toString(), QStringLiteral("3.4 MB"));
+
+        state->setQuery(QStringLiteral("LIVE"));
+        QCOMPARE(names(state->files()), (QStringList{"Live concert.mp4", "live.txt"}));
+        state->setKindFilter(int(MediaKind::video));
+        QCOMPARE(names(state->files()), QStringList{"Live concert.mp4"});
+        state->setQuery(QString());
+        state->setKindFilter(-1);
+        QCOMPARE(state->files()->rowCount(), 3);
+    }
+
+    // A folder that cannot be read keeps the list it had and says so; a newer load wins.
+    void failedAndOverlappingLoads()
+    {
+        put(QStringLiteral("song.mp3"), "abc", 5);
+        auto state = loaded();
+        QCOMPARE(state->files()->rowCount(), 1);
+        const QString folder = DownloadFolder::folderPath();
+        QDir(folder).removeRecursively();
+        TestFiles::write(folder, "not a folder");
+        const auto failed = runSync(state->load());
+        QVERIFY2(failed.ok(), qPrintable(failed.errorText()));
+        QCOMPARE(state->loadError(), QStringLiteral("Nu pot citi biblioteca. Verifică accesul la folder."));
+        QCOMPARE(names(state->files()), QStringList{"song.mp3"});
+        QVERIFY(!state->loading());
+
+        QFile::remove(folder);
+        DownloadFolder::sonivraDir().mkpath(QStringLiteral("."));
+        put(QStringLiteral("a.mp3"), "abc", 5);
+        Async::spawn(state->load()); // older: whatever it found is not published
+        put(QStringLiteral("b.mp3"), "abc", 1);
+        QVERIFY(runSync(state->load()).ok());
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(names(state->files()), (QStringList{"b.mp3", "a.mp3"}));
+        QCOMPARE(state->loadError(), QString());
+    }
+
+    // Audio plays as a queue of every audio file, newest first, from the tapped one; the playing
+    // file pauses and resumes; pictures and videos open the preview (a video pauses the music).
+    void tapping()
+    {
+        const QString one = put(QStringLiteral("one.m4a"), tone, 30);
+        const QString two = put(QStringLiteral("two.m4a"), tone, 20);
+        put(QStringLiteral("pic.png"), "png?", 15);
+        put(QStringLiteral("clip.mp4"), "mp4?", 12);
+        const QString three = put(QStringLiteral("three.m4a"), tone, 10);
+        auto state = loaded();
+        state->setKindFilter(int(MediaKind::audio));
+        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok()); // two.m4a
+        QCOMPARE(player->titles(), (QStringList{"three.m4a", "two.m4a", "one.m4a"}));
+        QCOMPARE(player->current()->source, two);
+        QTRY_VERIFY(player->playing());
+
+        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok());
+        QVERIFY(!player->playing());
+        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok());
+        QTRY_VERIFY(player->playing());
+
+        QSignalSpy previews(state.get(), &LibraryScreenState::preview);
+        QVERIFY(runSync(state->_open(state->allFiles().at(2))).ok()); // pic.png
+        QVERIFY(player->playing());
+        QVERIFY(runSync(state->_open(state->allFiles().at(1))).ok()); // clip.mp4
+        QVERIFY(!player->playing());
+        QCOMPARE(previews.size(), 2);
+        QCOMPARE(previews.at(1).at(0).toString(), QUrl::fromLocalFile(DownloadFolder::sonivraDir().filePath("clip.mp4")).toString());
+        QCOMPARE(previews.at(1).at(2).toBool(), true);
+        Q_UNUSED(one);
+        Q_UNUSED(three);
+    }
+
+    void textFiles()
+    {
+        put(QStringLiteral("notes.TXT"), "Versuri: «ăîșț»", 3);
+        put(QStringLiteral("bad.txt"), "\xff\xfe\x00", 2);
+        put(QStringLiteral("data.bin"), "x", 1);
+        auto state = loaded();
+        QSignalSpy texts(state.get(), &LibraryScreenState::showText);
+        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok()); // data.bin: nothing
+        QVERIFY(!runSync(state->_open(state->allFiles().at(1))).ok()); // not UTF-8: an error, no page
+        QVERIFY(runSync(state->_open(state->allFiles().at(2))).ok());
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first().at(0).toString(), QStringLiteral("notes.TXT"));
+        QCOMPARE(texts.first().at(1).toString(), QStringLiteral("Versuri: «ăîșț»"));
+    }
+
+    // Deleting asks first; a second action meanwhile is ignored; the file the player is on closes
+    // the player before it goes.
+    void deleting()
+    {
+        const QString song = put(QStringLiteral("song.m4a"), tone, 5);
+        auto state = loaded();
+        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok());
+        QTRY_VERIFY(player->playing());
+        QSignalSpy asked(state.get(), &LibraryScreenState::confirmDelete);
+        QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
+
+        Async::spawn(state->_action(QStringLiteral("delete"), state->allFiles().at(0)));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("song.m4a"));
+        QVERIFY(state->isBusy(song));
+        QVERIFY(state->files()->data(state->files()->index(0), LibraryModel::BusyRole).toBool());
+        QVERIFY(runSync(state->_action(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
+        QCOMPARE(snacks.size(), 0);
+        QCOMPARE(downloads->tasks().size(), 0);
+
+        state->answerDelete(false);
+        QTRY_VERIFY(!state->isBusy(song));
+        QVERIFY(QFile::exists(song));
+
+        Async::spawn(state->_action(QStringLiteral("delete"), state->allFiles().at(0)));
+        state->answerDelete(true);
+        QTRY_VERIFY(!state->isBusy(song));
+        QVERIFY(!QFile::exists(song));
+        QVERIFY(!player->hasCurrent());
+        QVERIFY(output.releases > 0);
+        QCOMPARE(state->files()->rowCount(), 0);
+    }
+
+    // MP3 at 320 kbps through the download manager with real ffmpeg, named after the source.
+    void convertingToMp3()
+    {
+        put(QStringLiteral("a.b.m4a"), tone, 5);
+        auto state = loaded();
+        QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
+        QVERIFY(runSync(state->_action(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Convertesc în MP3 320 kbps pe dispozitiv…"));
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("MP3 salvat în bibliotecă."));
+        QCOMPARE(names(state->files()), (QStringList{"a.b (320 kbps).mp3", "a.b.m4a"}));
+        QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("a.b (320 kbps).mp3")), QStringList{"audio"});
+        QVERIFY(!state->isBusy(state->allFiles().at(1).path));
+    }
+
+    void menus()
+    {
+        const auto actions = [](const QString &kind) {
+            QStringList list;
+            for (const QVariant &entry : LibraryScreenState::menuFor(kind))
+                list << entry.toMap().value(QStringLiteral("action")).toString();
+            return list;
+        };
+        QCOMPARE(actions(QStringLiteral("audio")), (QStringList{"mp3", "karaoke", "inspire", "edit", "share", "delete"}));
+        QCOMPARE(actions(QStringLiteral("video")), (QStringList{"edit", "share", "delete"}));
+        QCOMPARE(actions(QStringLiteral("image")), (QStringList{"share", "delete"}));
+    }
+
+    // Real media on the real Qt Multimedia backend: an MP4 becomes ready and plays from its
+    // button; a file named .mp4 that is no video, and a damaged picture, say so instead of spinning.
+    void previews()
+    {
+        const QString clip = DownloadFolder::sonivraDir().filePath("clip.mp4");
+        QVERIFY(MediaFixtures::clip(clip, 2));
+        const QString fake = put(QStringLiteral("fake.mp4"), "this is not a video", 5);
+        const QString broken = put(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + "garbage", 5);
+
+        QmlHarness harness(800, 600);
+        QQuickItem *page = harness.load("MediaPreview { video: true }",
+                                        {{QStringLiteral("source"), QUrl::fromLocalFile(clip).toString()},
+                                         {QStringLiteral("title"), QStringLiteral("clip.mp4")}});
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(page, QStringLiteral("playButton")), 15000);
+        QVERIFY(!QmlHarness::findVisible(page, QStringLiteral("videoLoading")));
+        QObject *player = page->findChild<QObject *>(QStringLiteral("videoPlayer"));
+        QCOMPARE(player->property("playbackState").toInt(), 0); // stopped: it waits for the user
+        QmlHarness::click(QmlHarness::findVisible(page, QStringLiteral("playButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toLongLong() > 200, 15000);
+        QCOMPARE(QmlHarness::findVisible(page, QStringLiteral("playButton"))->property("tip").toString(), QStringLiteral("Pauză"));
+        harness.shot(QStringLiteral("library-6-video"));
+
+        QQuickItem *notVideo = harness.load("MediaPreview { video: true }",
+                                            {{QStringLiteral("source"), QUrl::fromLocalFile(fake).toString()}});
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(notVideo, QStringLiteral("previewMessage")), 15000);
+        QCOMPARE(QmlHarness::findVisible(notVideo, QStringLiteral("previewMessage"))->property("text").toString(),
+                 QStringLiteral("Acest format video nu poate fi redat pe dispozitiv."));
+        QVERIFY(!QmlHarness::findVisible(notVideo, QStringLiteral("videoLoading")));
+
+        QQuickItem *picture = harness.load("MediaPreview { video: false }",
+                                           {{QStringLiteral("source"), QUrl::fromLocalFile(broken).toString()}});
+        QTRY_VERIFY(QmlHarness::findVisible(picture, QStringLiteral("previewMessage")));
+        QCOMPARE(QmlHarness::findVisible(picture, QStringLiteral("previewMessage"))->property("text").toString(),
+                 QStringLiteral("Imagine indisponibilă."));
+        // Only the sound system's complaint (no sound server here) and the damaged picture's own.
+        for (const QString &warning : QmlHarness::takeWarnings())
+            QVERIFY2(warning.contains(QLatin1String("PulseAudio")) || warning.contains(QLatin1String("Failed to connect"))
+                         || warning.contains(QLatin1String("broken.png")),
+                     qPrintable(warning));
+    }
+
+    // The page as the application builds it: rows, a chip, the menu, the delete question, a picture.
+    void thePage()
+    {
+        put(QStringLiteral("Piesa de vară.m4a"), tone, 40);
+        put(QStringLiteral("Concert.mp4"), QByteArray(2 * 1048576, 'v'), 30);
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(QColor(0x3355cc));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        put(QStringLiteral("Copertă.png"), png, 20);
+        put(QStringLiteral("versuri.txt"), "La la la", 10);
+        put(QStringLiteral("date.bin"), "x", 5);
+
+        QmlHarness harness(900, 800);
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        given.player = player.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("StackView {\n"
+                                        "  initialItem: LibraryScreen {}\n"
+                                        "  SnackBar { id: bar; objectName: 'snackBar' }\n"
+                                        "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
+        QVERIFY(root);
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 5);
+        harness.shot(QStringLiteral("library-1-wide"));
+        harness.resize(420, 800);
+        harness.shot(QStringLiteral("library-2-narrow"));
+        harness.resize(900, 800);
+
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("chipImagini")));
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("chipToate")));
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 5);
+
+        // The menu of the newest file (date.bin): share and delete; delete asks first. Menus and
+        // dialogs open above the page, in the window's overlay.
+        QQuickItem *window = harness.window().contentItem();
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+        QVERIFY(QmlHarness::findVisible(window, QStringLiteral("action_share")));
+        QVERIFY(!QmlHarness::findVisible(window, QStringLiteral("action_mp3")));
+        harness.shot(QStringLiteral("library-3-menu"));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("confirmDelete")));
+        harness.shot(QStringLiteral("library-4-delete"));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("confirmDelete")));
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 4);
+        QVERIFY(!QFile::exists(DownloadFolder::sonivraDir().filePath("date.bin")));
+        QTRY_VERIFY(!root->findChild<QObject *>(QStringLiteral("deleteDialog"))->property("visible").toBool());
+
+        // The picture opens in the preview.
+        QQuickItem *picture = nullptr;
+        for (QQuickItem *row : QmlHarness::named(root, QStringLiteral("fileRow")))
+            if (row->property("name").toString() == QStringLiteral("Copertă.png"))
+                picture = row;
+        QVERIFY(picture);
+        QmlHarness::click(picture);
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("imageViewport")));
+        QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("picture"))->property("status").toInt(), 1); // Ready
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Copertă.png"));
+        harness.shot(QStringLiteral("library-5-image"));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("backButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("fileList")));
+        SONIVRA_NO_QML_WARNINGS();
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestLibraryScreen)
+#include "tst_library_screen.moc"
