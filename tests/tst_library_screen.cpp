@@ -332,7 +332,10 @@ private slots:
         given.downloads = downloads.get();
         given.player = player.get();
         Root::provide(&harness.engine(), given);
-        QQuickItem *root = harness.load("StackView {\n"
+        // The application's dark theme, which menus and dialogs take from their page.
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "StackView {\n"
+                                        "  Material.theme: Material.Dark\n"
                                         "  initialItem: LibraryScreen {}\n"
                                         "  SnackBar { id: bar; objectName: 'snackBar' }\n"
                                         "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Controls.Material
 import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
@@ -60,6 +61,9 @@ AmbientBackground {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 440)
         modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        Overlay.modal: Rectangle { color: "#99000000" }
         title: "Ștergi fișierul?"
         contentItem: Label {
             text: deleteDialog.fileName
@@ -235,7 +239,8 @@ AmbientBackground {
                         glyph: row.busy ? "" : "more_vert"
                         tip: "Opțiuni fișier"
                         enabled: !row.busy
-                        onClicked: menu.popup(this, 0, height)
+                        // Under the button, its right edge on the button's: never past the window.
+                        onClicked: menu.popup(this, width - menu.width, height)
                         Spinner {
                             anchors.centerIn: parent
                             width: 20; height: 20
@@ -244,6 +249,10 @@ AmbientBackground {
                         Menu {
                             id: menu
                             objectName: "fileMenu"
+                            width: 300
+                            // Popups do not take the page's theme by themselves.
+                            Material.theme: Material.Dark
+                            Material.background: AppTheme.raised
                             Repeater {
                                 model: page.screenState.menuFor(row.kind)
                                 MenuItem {
