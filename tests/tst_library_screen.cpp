@@ -2,6 +2,7 @@
 // menu entry do (with the real player on a fake output, real ffmpeg for MP3), then the page.
 
 #include "core/async.h"
+#include "core/service_addresses.h"
 #include "features/library/library_screen_state.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "root/instances.h"
@@ -13,6 +14,7 @@
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
 #include "support/test_files.h"
+#include "support/test_server.h"
 #include "support/test_store.h"
 
 #include <QBuffer>
@@ -255,6 +257,48 @@ private slots:
         QCOMPARE(names(state->files()), (QStringList{"a.b (320 kbps).mp3", "a.b.m4a"}));
         QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("a.b (320 kbps).mp3")), QStringList{"audio"});
         QVERIFY(!state->isBusy(state->allFiles().at(1).path));
+    }
+
+    // "Inspiră o melodie" uploads the file as it is (MP3) and hands the reference on; "Taie / Pitch"
+    // and "Karaoke" pause the music before their page opens.
+    void inspireEditKaraoke()
+    {
+        TestServer server;
+        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server.url()));
+        const QString reference = QStringLiteral("/files/") + QString(48, u'a') + QStringLiteral(".mp3");
+        server.json(QStringLiteral("POST"), QStringLiteral("/app/api/upload"), 200, "{\"url\":\"" + reference.toUtf8() + "\"}");
+        put(QStringLiteral("mine.mp3"), QByteArray(2048, 'm'), 10);
+        const QString song = put(QStringLiteral("song.m4a"), tone, 5);
+        auto state = loaded();
+        QSignalSpy references(state.get(), &LibraryScreenState::referenceReady);
+        QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
+        QVERIFY(runSync(state->_action(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Încarc referința audio…"));
+        QCOMPARE(references.size(), 1);
+        QCOMPARE(references.first().at(0).toString(), server.url(QStringLiteral("/app/api") + reference));
+        QCOMPARE(references.first().at(1).toString(), QStringLiteral("mine.mp3"));
+        QCOMPARE(snacks.last().first().toString(),
+                 QStringLiteral("Referința a fost adăugată la Versuri. Creează versurile, apoi melodia."));
+        QCOMPARE(server.received().first().query.value(QStringLiteral("ext")), QStringLiteral("mp3"));
+        QCOMPARE(server.received().first().body.size(), 2048);
+
+        // A refused upload: the failure's message, and the file is free again.
+        server.json(QStringLiteral("POST"), QStringLiteral("/app/api/upload"), 413, R"({"error":"Prea mare."})");
+        QVERIFY(runSync(state->_action(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Operația a eșuat: Prea mare."));
+        QVERIFY(!state->isBusy(state->allFiles().at(1).path));
+
+        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok());
+        QTRY_VERIFY(player->playing());
+        QSignalSpy editors(state.get(), &LibraryScreenState::openEditor);
+        QSignalSpy karaokes(state.get(), &LibraryScreenState::openKaraoke);
+        QVERIFY(runSync(state->_action(QStringLiteral("edit"), state->allFiles().at(0))).ok());
+        QVERIFY(!player->playing());
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(editors.first().at(0).toString(), song);
+        QCOMPARE(editors.first().at(2).toBool(), false);
+        QVERIFY(runSync(state->_action(QStringLiteral("karaoke"), state->allFiles().at(0))).ok());
+        QCOMPARE(karaokes.size(), 1);
     }
 
     void menus()
