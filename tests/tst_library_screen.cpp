@@ -44,8 +44,6 @@ QStringList names(LibraryModel *model)
     return list;
 }
 
-int rowOf(LibraryModel *model, const QString &name) { return int(names(model).indexOf(name)); }
-
 } // namespace
 
 class TestLibraryScreen : public QObject {
