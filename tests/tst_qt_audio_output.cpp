@@ -38,6 +38,33 @@ private slots:
         QVERIFY(store.value(QString::fromLatin1(AppPlayer::queueKey)).has_value());
     }
 
+    // A page's own output, apart from the application's: a looping one starts its source again
+    // instead of ending, while the other output stays as it was.
+    void aSeparateLoopingOutput()
+    {
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("scurt.wav"));
+        QVERIFY(MediaFixtures::tone(wav, 0.4));
+        QtAudioOutput main;
+        const std::unique_ptr<AudioOutput> own = main.another();
+        QVERIFY(own && own.get() != &main);
+        own->setLooping(true);
+        QSignalSpy ends(own.get(), &AudioOutput::completed);
+        qint64 highest = 0, wrapped = 0;
+        connect(own.get(), &AudioOutput::positionChanged, this, [&](qint64 ms) {
+            if (ms + 150 < highest)
+                ++wrapped;
+            highest = std::max(highest, ms);
+        });
+        QVERIFY(runSync(own->playFile(wav)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(wrapped >= 2, 10000); // around at least twice
+        QCOMPARE(own->state(), AudioOutput::State::playing);
+        QCOMPARE(ends.size(), 0);
+        QCOMPARE(main.state(), AudioOutput::State::stopped);
+        QVERIFY(!main.hasSource());
+        own->release();
+    }
+
     // M4A needs the libav decoders; a missing file is a failed open with the player's message.
     void m4aAndAMissingFile()
     {

@@ -8,6 +8,13 @@
 
 QtAudioOutput::QtAudioOutput(QObject *parent) : AudioOutput(parent) {}
 
+void QtAudioOutput::setLooping(bool looping)
+{
+    m_looping = looping;
+    if (m_player) // otherwise it takes the setting when it is made
+        m_player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+}
+
 QMediaPlayer &QtAudioOutput::player()
 {
     if (m_player)
@@ -16,6 +23,7 @@ QMediaPlayer &QtAudioOutput::player()
     m_audio = std::make_unique<QAudioOutput>();
     QMediaPlayer *p = m_player.get();
     p->setAudioOutput(m_audio.get());
+    p->setLoops(m_looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
     connect(p, &QMediaPlayer::positionChanged, this, &AudioOutput::positionChanged);
     connect(p, &QMediaPlayer::durationChanged, this, &AudioOutput::durationChanged);
     connect(p, &QMediaPlayer::playbackStateChanged, this, [this, p](QMediaPlayer::PlaybackState state) {

@@ -21,6 +21,8 @@ public:
     void release() override;
     bool hasSource() const override { return m_player && !m_player->source().isEmpty(); }
     State state() const override { return m_state; }
+    void setLooping(bool looping) override;
+    std::unique_ptr<AudioOutput> another() const override { return std::make_unique<QtAudioOutput>(); }
 
     // How long a source may take to start before it counts as unplayable.
     int startTimeoutMs = 20000;
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_audio;
     State m_state = State::stopped;
+    bool m_looping = false;
 };
 
 struct SonivraPluginRegistrar;

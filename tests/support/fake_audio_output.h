@@ -16,6 +16,7 @@ public:
     QSet<QString> failing;     // sources that cannot be played
     std::chrono::milliseconds startTime{0};
     int stops = 0, releases = 0, resumes = 0;
+    bool looping = false;
     qint64 seekedTo = -1;
 
     QCoro::Task<> playFile(QString path) override { co_await start(path); }
@@ -39,6 +40,8 @@ public:
     }
     bool hasSource() const override { return m_loaded; }
     State state() const override { return m_state; }
+    void setLooping(bool on) override { looping = on; }
+    std::unique_ptr<AudioOutput> another() const override { return std::make_unique<FakeAudioOutput>(); }
 
     // The current source reached its end.
     void finish()

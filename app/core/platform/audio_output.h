@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 // The platform's audio output: one source at a time. The host's plugin installs the
 // implementation; its events arrive on the UI thread.
@@ -28,6 +29,10 @@ public:
     virtual void release() = 0;
     virtual bool hasSource() const = 0;
     virtual State state() const = 0;
+    // Whether a source starts again from its beginning when it ends (no "completed" then).
+    virtual void setLooping(bool looping) = 0;
+    // A new output of the same kind, apart from this one: a page's own player.
+    virtual std::unique_ptr<AudioOutput> another() const = 0;
 
 signals:
     void positionChanged(qint64 positionMs);
