@@ -54,7 +54,8 @@ private slots:
         QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", tone}));
     }
 
-    // Over 200 MB: refused at once, for a preview and an export alike; nothing is written.
+    // Over 200 MB: refused at once, for a preview and an export alike; nothing is written, and the
+    // export's reserved name is freed as for any other failure.
     void tooBigIsRefusedFirst()
     {
         const QString big = dir.filePath(QStringLiteral("big.m4a"));
@@ -67,7 +68,7 @@ private slots:
         EditService service;
         const auto outcome = runSync(service.editFile(big, output, {}));
         QCOMPARE(outcome.errorText(), QStringLiteral("Fișierul depășește 200 MB."));
-        QVERIFY(QFile::exists(output)); // refused before anything: the reservation is the caller's
+        QVERIFY(!QFile::exists(output));
         QVERIFY(!QFile::exists(output + QStringLiteral(".part")));
     }
 

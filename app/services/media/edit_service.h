@@ -13,8 +13,8 @@ public:
     // Uses the installed FFmpeg runner unless given another.
     explicit EditService(FFmpegRunner *runner = nullptr) : m_processor(runner) {}
 
-    // Fails with "Fișierul depășește 200 MB." before anything runs for a bigger input. A failed
-    // run leaves no empty placeholder at `output` (the part file is the processor's to remove).
+    // Fails with "Fișierul depășește 200 MB." before anything runs for a bigger input. A failure
+    // leaves no empty placeholder at `output` (the part file is the processor's to remove).
     QCoro::Task<> editFile(QString input, QString output, LocalMediaProcessor::Options options);
 
 private:

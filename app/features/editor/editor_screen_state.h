@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/cancel_signal.h"
+#include "core/one_shot.h"
+#include "core/platform/audio_output.h"
+#include "services/media/edit_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+class AppPlayer;
+
+// The editor: a range of a library file, shifted in pitch, heard as a processed preview on a
+// looping player of its own, then saved next to the file.
+class EditorScreenState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double duration READ duration NOTIFY changed)
+    Q_PROPERTY(double start READ start NOTIFY changed)
+    Q_PROPERTY(double end READ end NOTIFY changed)
+    Q_PROPERTY(double pitch READ pitch NOTIFY changed)
+    Q_PROPERTY(bool processing READ processing NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
+    Q_PROPERTY(double previewPosition READ previewPosition NOTIFY positionChanged)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+public:
+    // `output`: the preview's own player (none: another of the installed kind).
+    EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
+                      std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
+    ~EditorScreenState() override;
+
+    // "01:15" for 75.4 s: minutes within the hour and seconds, to the nearest millisecond.
+    static QString _fmt(double seconds);
+    // "Pitch (ton): +0 semitonuri", "Pitch (ton): -3 semitonuri".
+    static QString pitchTitle(double pitch);
+
+    double duration() const { return m_duration; }
+    double start() const { return m_start; }
+    double end() const { return m_end; }
+    double pitch() const { return m_pitch; }
+    bool processing() const { return m_processing; }
+    double progress() const { return m_progress; }
+    bool previewPlaying() const { return m_previewPlaying; }
+    double previewPosition() const { return m_previewPosition; }
+    QString message() const { return m_message.value_or(QString()); }
+    std::optional<QString> previewFile() const { return m_previewFile; }
+    std::optional<QString> previewFolder() const { return m_previewFolder ? std::optional<QString>(m_previewFolder->path()) : std::nullopt; }
+    AudioOutput &output() { return *m_output; }
+
+    // Reads the duration and makes the preview player loop.
+    QCoro::Task<> open();
+    void setRange(double start, double end);
+    void setPitch(double pitch);
+    QCoro::Task<> _togglePlay();
+    QCoro::Task<> _process();
+    void cancel();
+    // Cancels what runs, lets the player go, and removes the previews once the run has ended.
+    QCoro::Task<> close();
+
+signals:
+    void changed();
+    void positionChanged();
+
+private:
+    void _invalidatePreview();
+    void _progressChanged(double fraction);
+    QCoro::Task<> runPreview(CancelSignal::Ptr signal, OneShot<bool>::Ptr done);
+
+    QString m_path;
+    QString m_name;
+    bool m_video;
+    AppPlayer &m_player;
+    std::unique_ptr<AudioOutput> m_output;
+    EditService m_service;
+    double m_duration = 0;
+    double m_start = 0;
+    double m_end = 0;
+    double m_pitch = 0;
+    bool m_processing = false;
+    double m_progress = 0;
+    bool m_previewPlaying = false;
+    double m_previewPosition = 0;
+    bool m_previewReady = false;
+    std::optional<QString> m_previewFile;
+    std::unique_ptr<QTemporaryDir> m_previewFolder;
+    std::optional<QString> m_message;
+    CancelSignal::Ptr m_cancel;
+    OneShot<bool>::Ptr m_done;
+};

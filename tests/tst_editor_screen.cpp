@@ -1,0 +1,197 @@
+// The editor's state with real ffmpeg and a preview player that records what it is asked.
+
+#include "core/async.h"
+#include "features/editor/editor_screen_state.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
+#include "services/downloads/download_folder.h"
+#include "services/player/app_player.h"
+#include "support/async_test.h"
+#include "support/fake_audio_output.h"
+#include "support/media_fixtures.h"
+#include "support/test_files.h"
+#include "support/test_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestEditorScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString song;
+    std::unique_ptr<TestStore> store;
+    FakeAudioOutput appOutput;
+    std::unique_ptr<AppPlayer> player;
+
+    // An editor on `path` with its own fake preview player, opened.
+    std::unique_ptr<EditorScreenState> editor(const QString &path, bool video = false, FakeAudioOutput **preview = nullptr)
+    {
+        auto output = std::make_unique<FakeAudioOutput>();
+        if (preview)
+            *preview = output.get();
+        auto state = std::make_unique<EditorScreenState>(path, QFileInfo(path).fileName(), video, *player, std::move(output));
+        [&] { QVERIFY(runSync(state->open()).ok()); }();
+        return state;
+    }
+
+    static QStringList previewFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("sonivra-preview-*")}, QDir::Dirs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("TMPDIR", home.filePath(QStringLiteral("tmp")).toLocal8Bit());
+        QDir().mkpath(home.filePath(QStringLiteral("tmp")));
+        sonivra_register_ffmpeg_runner(nullptr);
+        store = std::make_unique<TestStore>();
+        player = std::make_unique<AppPlayer>(&appOutput);
+        QVERIFY(runSync(player->initialize()).ok());
+        song = DownloadFolder::sonivraDir().filePath(QStringLiteral("Song.m4a"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "aac", song}));
+    }
+
+    void fmt_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("75.4") << 75.4 << "01:15";
+        QTest::newRow("just under a minute rounds up") << 59.9996 << "01:00";
+        QTest::newRow("just under an hour rounds to it") << 3599.9996 << "00:00";
+        QTest::newRow("an hour is not shown") << 3600.0 << "00:00";
+        QTest::newRow("zero") << 0.0 << "00:00";
+    }
+    void fmt()
+    {
+        QFETCH(double, seconds);
+        QTEST(EditorScreenState::_fmt(seconds), "text");
+    }
+
+    void pitchTitles()
+    {
+        QCOMPARE(EditorScreenState::pitchTitle(0), QStringLiteral("Pitch (ton): +0 semitonuri"));
+        QCOMPARE(EditorScreenState::pitchTitle(-3), QStringLiteral("Pitch (ton): -3 semitonuri"));
+        QCOMPARE(EditorScreenState::pitchTitle(12), QStringLiteral("Pitch (ton): +12 semitonuri"));
+    }
+
+    // Play twice: one preview, then a pause and a resume; a pitch change pauses it, and the next
+    // play makes a new preview file in place of the old one.
+    void previews()
+    {
+        FakeAudioOutput *preview = nullptr;
+        auto state = editor(song, false, &preview);
+        QVERIFY(std::abs(state->duration() - 4.0) < 0.1);
+        QCOMPARE(state->end(), state->duration());
+        QVERIFY(preview->looping);
+        state->setRange(1.0, 3.0);
+
+        QVERIFY(runSync(state->_togglePlay()).ok());
+        QCOMPARE(state->message(), QString());
+        QCOMPARE(preview->opened.size(), 1);
+        const QString first = *state->previewFile();
+        QVERIFY(QFileInfo(first).size() > 0);
+        QVERIFY(first.contains(QStringLiteral("/sonivra-preview-")));
+        QVERIFY(state->previewPlaying());
+        QVERIFY(runSync(state->_togglePlay()).ok()); // pause
+        QVERIFY(!state->previewPlaying());
+        QVERIFY(runSync(state->_togglePlay()).ok()); // resume, no new preview
+        QCOMPARE(preview->opened.size(), 1);
+        QCOMPARE(preview->resumes, 1);
+
+        state->setPitch(-3);
+        QVERIFY(!state->previewPlaying());
+        QVERIFY(runSync(state->_togglePlay()).ok());
+        QCOMPARE(preview->opened.size(), 2);
+        QVERIFY(*state->previewFile() != first);
+        QVERIFY(!QFile::exists(first));
+
+        QVERIFY(runSync(state->close()).ok());
+        QVERIFY(previewFolders().isEmpty());
+        QVERIFY(preview->releases > 0);
+    }
+
+    // Closing while a preview is being made: the run is cancelled, and its folder goes only once
+    // the run has ended.
+    void closingDuringAPreview()
+    {
+        auto state = editor(song);
+        state->setPitch(7);
+        Async::spawn(state->_togglePlay());
+        QVERIFY(state->processing());
+        QVERIFY(runSync(state->close()).ok());
+        QVERIFY(!state->processing());
+        QVERIFY(previewFolders().isEmpty());
+    }
+
+    // Exports next to the file: "Song (edit).mp3", then "(2)"; a video keeps its picture as MP4.
+    void exports()
+    {
+        auto state = editor(song);
+        state->setRange(0.5, 2.5);
+        QVERIFY(runSync(state->_process()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Salvat: Song (edit).mp3"));
+        QVERIFY(runSync(state->_process()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Salvat: Song (edit) (2).mp3"));
+        QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("Song (edit).mp3")), QStringList{"audio"});
+
+        const QString clip = DownloadFolder::sonivraDir().filePath(QStringLiteral("Clip.mp4"));
+        QVERIFY(MediaFixtures::clip(clip, 2));
+        auto video = editor(clip, true);
+        QVERIFY(runSync(video->_process()).ok());
+        QCOMPARE(video->message(), QStringLiteral("Salvat: Clip (edit).mp4"));
+        QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("Clip (edit).mp4")), (QStringList{"video", "audio"}));
+    }
+
+    // Cancelled: an export says "Eroare: " and the reason and leaves no file; a preview says
+    // "Procesare anulată.".
+    void cancelling()
+    {
+        auto state = editor(song);
+        state->setPitch(5);
+        auto exporting = [&]() -> QCoro::Task<> { co_await state->_process(); };
+        QTimer::singleShot(0, state.get(), [&] { state->cancel(); });
+        QVERIFY(runSync(exporting()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Eroare: Anulat de utilizator."));
+        for (const QString &name : DownloadFolder::sonivraDir().entryList(QDir::Files))
+            QVERIFY2(!name.startsWith(QLatin1String("Song (edit) (3)")), qPrintable(name));
+        QVERIFY(!state->processing());
+
+        QTimer::singleShot(0, state.get(), [&] { state->cancel(); });
+        QVERIFY(runSync(state->_togglePlay()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Procesare anulată."));
+        QVERIFY(runSync(state->close()).ok());
+    }
+
+    // No duration: the message and nothing to do; over 200 MB: refused at once both ways.
+    void unreadableAndTooBig()
+    {
+        const QString text = DownloadFolder::sonivraDir().filePath(QStringLiteral("note.mp3"));
+        TestFiles::write(text, "not audio");
+        auto none = editor(text);
+        QVERIFY(none->message().startsWith(QStringLiteral("Nu pot citi fișierul: ")));
+        QCOMPARE(none->duration(), 0.0);
+        QVERIFY(runSync(none->_process()).ok());
+        QVERIFY(runSync(none->_togglePlay()).ok());
+        QVERIFY(!none->previewFile());
+
+        const QString wav = DownloadFolder::sonivraDir().filePath(QStringLiteral("big.wav"));
+        QVERIFY(MediaFixtures::tone(wav, 3));
+        auto state = editor(wav);
+        QVERIFY(state->duration() > 2.9);
+        QFile grow(wav);
+        QVERIFY(grow.open(QIODevice::ReadWrite) && grow.resize(250LL * 1048576)); // sparse
+        grow.close();
+        QVERIFY(runSync(state->_togglePlay()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Previzualizarea a eșuat: Fișierul depășește 200 MB."));
+        QVERIFY(runSync(state->_process()).ok());
+        QCOMPARE(state->message(), QStringLiteral("Fișierul depășește 200 MB."));
+        QVERIFY(!QFile::exists(DownloadFolder::sonivraDir().filePath("big (edit).mp3")));
+        QVERIFY(runSync(state->close()).ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditorScreen)
+#include "tst_editor_screen.moc"
