@@ -354,6 +354,43 @@ private slots:
                      qPrintable(warning));
     }
 
+    // "Taie / Pitch" opens the editor on the file; saving there adds the edit to the library.
+    void theEditorFromTheLibrary()
+    {
+        put(QStringLiteral("Melodie.m4a"), tone, 10);
+        QmlHarness harness(900, 1300); // the whole editor in view
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        given.player = player.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        QVERIFY(root);
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
+        QQuickItem *window = harness.window().contentItem();
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_edit")));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("action_edit")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveButton")));
+        QTRY_VERIFY(!root->property("busy").toBool()); // a page sliding in takes no clicks
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("fileName"))->property("text").toString(), QStringLiteral("Melodie.m4a"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("rangeSlider"))->isEnabled()); // the duration is read
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("pitchTitle"))->property("text").toString(),
+                 QStringLiteral("Pitch (ton): +0 semitonuri"));
+        harness.shot(QStringLiteral("editor-1-audio"));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("saveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("messageBanner")), 20000);
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("messageBanner"))->property("message").toString(),
+                 QStringLiteral("Salvat: Melodie (edit).mp3"));
+        harness.shot(QStringLiteral("editor-2-saved"));
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("backButton")));
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 2);
+        QTRY_VERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("sonivra-preview-*")}, QDir::Dirs).isEmpty());
+        for (const QString &warning : QmlHarness::takeWarnings())
+            QVERIFY2(warning.contains(QLatin1String("PulseAudio")) || warning.contains(QLatin1String("Failed to connect")),
+                     qPrintable(warning));
+    }
+
     // The page as the application builds it: rows, a chip, the menu, the delete question, a picture.
     void thePage()
     {

@@ -1,6 +1,7 @@
 #include "features/editor/editor_screen_state.h"
 
 #include "core/api_exception.h"
+#include "core/async.h"
 #include "services/downloads/download_folder.h"
 #include "services/player/app_player.h"
 
@@ -30,8 +31,10 @@ QString failureText(const std::exception_ptr &error)
 EditorScreenState::EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
                                      std::unique_ptr<AudioOutput> output, QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_name(std::move(name)), m_video(video), m_player(player),
-      m_output(output ? std::move(output) : AudioOutput::current()->another())
+      m_output(output ? std::move(output) : player.anotherOutput())
 {
+    if (!m_output)
+        throw FileError(QStringLiteral("no audio output to preview with"));
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 ms) {
         m_previewPosition = double(ms) / 1000.0;
         emit positionChanged();
@@ -256,4 +259,16 @@ QCoro::Task<> EditorScreenState::close()
         m_previewFolder->remove();
         m_previewFolder.reset();
     }
+}
+
+void EditorScreenState::togglePlay() { Async::spawn(_togglePlay()); }
+
+void EditorScreenState::process() { Async::spawn(_process()); }
+
+void EditorScreenState::closeAndDelete()
+{
+    Async::spawn([](EditorScreenState *self) -> QCoro::Task<> {
+        co_await self->close();
+        self->deleteLater();
+    }(this));
 }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,12 @@ class AppPlayer;
 // looping player of its own, then saved next to the file.
 class EditorScreenState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the library page for one file")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool video READ video CONSTANT)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY positionChanged)
+    Q_PROPERTY(QString pitchText READ pitchText NOTIFY changed)
     Q_PROPERTY(double duration READ duration NOTIFY changed)
     Q_PROPERTY(double start READ start NOTIFY changed)
     Q_PROPERTY(double end READ end NOTIFY changed)
@@ -27,7 +34,7 @@ class EditorScreenState : public QObject {
     Q_PROPERTY(double previewPosition READ previewPosition NOTIFY positionChanged)
     Q_PROPERTY(QString message READ message NOTIFY changed)
 public:
-    // `output`: the preview's own player (none: another of the installed kind).
+    // `output`: the preview's own player (none: another of the kind `player` plays through).
     EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
                       std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
     ~EditorScreenState() override;
@@ -37,6 +44,11 @@ public:
     // "Pitch (ton): +0 semitonuri", "Pitch (ton): -3 semitonuri".
     static QString pitchTitle(double pitch);
 
+    QString name() const { return m_name; }
+    bool video() const { return m_video; }
+    QString timeText() const { return _fmt(m_previewPosition) + QStringLiteral(" / ") + _fmt(m_end - m_start); }
+    QString pitchText() const { return pitchTitle(m_pitch); }
+    Q_INVOKABLE static QString fmt(double seconds) { return _fmt(seconds); }
     double duration() const { return m_duration; }
     double start() const { return m_start; }
     double end() const { return m_end; }
@@ -56,9 +68,17 @@ public:
     void setPitch(double pitch);
     QCoro::Task<> _togglePlay();
     QCoro::Task<> _process();
-    void cancel();
+    Q_INVOKABLE void cancel();
     // Cancels what runs, lets the player go, and removes the previews once the run has ended.
     QCoro::Task<> close();
+
+    // For the page: not awaited.
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void process();
+    Q_INVOKABLE void chooseRange(double start, double end) { setRange(start, end); }
+    Q_INVOKABLE void choosePitch(double pitch) { setPitch(pitch); }
+    // The page is gone: close, then go.
+    Q_INVOKABLE void closeAndDelete();
 
 signals:
     void changed();

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
+import Sonivra.Editor
 
 // The library page: the download folder's files, newest first, and what can be done with each.
 AmbientBackground {
@@ -38,12 +39,16 @@ AmbientBackground {
         }
         function onPreview(source, name, video) { page.push(previewPage, { source: source, title: name, video: video }) }
         function onShowText(title, text) { page.push(textPage, { title: title, body: text }) }
-        function onOpenEditor(path, name, video) { page.push(laterPage, { title: name, what: "Editorul" }) }
+        function onOpenEditor(path, name, video) {
+            page.push(editorPage, { screenState: page.screenState.editorFor(path, name, video) })
+        }
         function onOpenKaraoke(path, name) { page.push(laterPage, { title: name, what: "Karaoke" }) }
     }
 
     Component { id: previewPage; MediaPreview {} }
     Component { id: textPage; TextFilePage {} }
+    // The library reloads when the editor closes: the new file shows.
+    Component { id: editorPage; EditorScreen { Component.onDestruction: page.screenState._load() } }
     // The editor and the karaoke view arrive later; the library reloads when their page closes.
     Component {
         id: laterPage

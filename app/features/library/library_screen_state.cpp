@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QStringDecoder>
@@ -307,4 +308,12 @@ QVariantList LibraryScreenState::menuFor(const QString &kind)
     entry(QStringLiteral("Distribuie"), QStringLiteral("share"));
     entry(QStringLiteral("Șterge"), QStringLiteral("delete"));
     return entries;
+}
+
+EditorScreenState *LibraryScreenState::editorFor(const QString &path, const QString &name, bool video)
+{
+    auto *editor = new EditorScreenState(path, name, video, m_player);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership); // it deletes itself once closed
+    Async::spawn(editor->open());
+    return editor;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/one_shot.h"
+#include "features/editor/editor_screen_state.h"
 #include "features/library/library_model.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,8 @@ public:
     Q_INVOKABLE void act(const QString &action, int row);
     // The answer to `confirmDelete`.
     Q_INVOKABLE void answerDelete(bool yes);
+    // The editor's state for a file, opened; the editor page closes and deletes it.
+    Q_INVOKABLE EditorScreenState *editorFor(const QString &path, const QString &name, bool video);
     // The menu's entries for a kind, in order: each {label, action}.
     Q_INVOKABLE static QVariantList menuFor(const QString &kind);
 

@@ -47,6 +47,8 @@ public:
     static AppPlayer *create(QQmlEngine *, QJSEngine *);
     // `output` may be null: every open then fails with the player's message.
     explicit AppPlayer(AudioOutput *output, QObject *parent = nullptr);
+    // A new output of the kind this player plays through, for a page's own player; none without one.
+    std::unique_ptr<AudioOutput> anotherOutput() const { return m_output ? m_output->another() : nullptr; }
 
     QCoro::Task<> initialize();
     QCoro::Task<> playTracks(QList<PlayerTrack> tracks, int start = 0);

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Editor
+
+// The editor: cut a range, shift the pitch, hear the processed preview, save a new file.
+AmbientBackground {
+    id: page
+    // Made for this file by the library; closed and deleted with the page.
+    property EditorScreenState screenState
+    readonly property bool known: screenState && screenState.duration > 0
+    Component.onDestruction: if (screenState) screenState.closeAndDelete()
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 48, 760)
+            x: (parent.width - width) / 2
+            y: 16
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                IconButton {
+                    objectName: "backButton"
+                    glyph: "arrow_back"
+                    tip: "Înapoi"
+                    glyphColor: AppTheme.text
+                    onClicked: page.StackView.view.pop()
+                }
+                Label { text: "Editor"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+            }
+
+            GlassCard {
+                Layout.fillWidth: true
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Icon { glyph: page.screenState.video ? "film" : "note"; size: 26; color: AppTheme.secondary }
+                    Label {
+                        objectName: "fileName"
+                        Layout.fillWidth: true
+                        text: page.screenState.name
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: AppTheme.text
+                        wrapMode: Text.WrapAnywhere
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        Layout.preferredHeight: contentHeight
+                    }
+                }
+            }
+
+            GlassCard {
+                Layout.fillWidth: true
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+                    PreviewButton {
+                        objectName: "playButton"
+                        enabled: page.known && !page.screenState.processing
+                        playing: page.screenState.previewPlaying
+                        handler: () => page.screenState.togglePlay()
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Previzualizarea procesează selecția cu același pitch și tempo ca fișierul exportat."
+                            font.pixelSize: 13
+                            color: AppTheme.muted
+                            wrapMode: Text.Wrap
+                        }
+                        Label {
+                            objectName: "timeText"
+                            text: page.screenState.timeText
+                            font.pixelSize: 14
+                            font.weight: Font.Bold
+                            color: AppTheme.text
+                        }
+                    }
+                }
+            }
+
+            SectionLabel { text: "Taie (trim)" }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                Label { text: "Start: " + page.screenState.fmt(page.screenState.start); color: AppTheme.text }
+                Label { text: "Durată: " + page.screenState.fmt(page.screenState.end - page.screenState.start); color: AppTheme.text }
+                Label { text: "Sfârșit: " + page.screenState.fmt(page.screenState.end); color: AppTheme.text }
+            }
+            RangeSlider {
+                id: range
+                objectName: "rangeSlider"
+                Layout.fillWidth: true
+                enabled: page.known && !page.screenState.processing
+                from: 0
+                to: page.known ? page.screenState.duration : 1
+                first.value: page.known ? page.screenState.start : 0
+                second.value: page.known ? page.screenState.end : 1
+                first.onMoved: page.screenState.chooseRange(first.value, second.value)
+                second.onMoved: page.screenState.chooseRange(first.value, second.value)
+                Accessible.name: "Selecția: " + page.screenState.fmt(page.screenState.start) + " – "
+                                 + page.screenState.fmt(page.screenState.end)
+            }
+            Label {
+                visible: !page.known
+                text: "Se citește durata…"
+                font.pixelSize: 13
+                color: AppTheme.muted
+            }
+
+            SectionLabel { objectName: "pitchTitle"; text: page.screenState.pitchText }
+            Slider {
+                objectName: "pitchSlider"
+                Layout.fillWidth: true
+                enabled: !page.screenState.processing
+                from: -12
+                to: 12
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: page.screenState.pitch
+                onMoved: page.screenState.choosePitch(value)
+                Accessible.name: page.screenState.pitchText
+                ToolTip.visible: pressed
+                ToolTip.text: Math.round(value).toString()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Pitch-ul se procesează pe dispozitiv, păstrând tempo-ul. Previzualizarea și exportul folosesc aceleași setări."
+                font.pixelSize: 13
+                color: AppTheme.muted
+                wrapMode: Text.Wrap
+            }
+
+            RowLayout {
+                visible: page.screenState.processing
+                Layout.fillWidth: true
+                spacing: 12
+                BusyIndicator { running: parent.visible; implicitWidth: 32; implicitHeight: 32 }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Procesez pe dispozitiv… " + (page.screenState.progress > 0
+                          ? Math.round(page.screenState.progress * 100) + "%" : "")
+                    color: AppTheme.text
+                }
+                Button {
+                    objectName: "cancelButton"
+                    text: "Anulează"
+                    onClicked: page.screenState.cancel()
+                    FocusRing {}
+                }
+            }
+            GradientButton {
+                objectName: "saveButton"
+                visible: !page.screenState.processing
+                Layout.fillWidth: true
+                label: "Salvează editat"
+                glyph: "download"
+                handler: page.known ? () => page.screenState.process() : null
+            }
+
+            ErrorBanner {
+                objectName: "messageBanner"
+                visible: page.screenState.message !== ""
+                Layout.fillWidth: true
+                message: page.screenState.message
+            }
+        }
+    }
+    Keys.onEscapePressed: page.StackView.view.pop()
+}
