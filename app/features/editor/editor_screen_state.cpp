@@ -13,21 +13,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace {
-
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.error;
-    } catch (...) {
-        return errorText(error);
-    }
-}
-
-} // namespace
-
 EditorScreenState::EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
                                      std::unique_ptr<AudioOutput> output, QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_name(std::move(name)), m_video(video), m_player(player),
@@ -85,7 +70,7 @@ QCoro::Task<> EditorScreenState::open()
     } catch (...) {
         if (!self)
             co_return;
-        m_message = QStringLiteral("Nu pot citi fișierul: ") + failureText(std::current_exception());
+        m_message = QStringLiteral("Nu pot citi fișierul: ") + errorText(std::current_exception());
     }
     emit changed();
 }
@@ -188,7 +173,7 @@ QCoro::Task<> EditorScreenState::runPreview(CancelSignal::Ptr signal, OneShot<bo
     } catch (...) {
         if (self)
             m_message = signal->isCancelled() ? QStringLiteral("Procesare anulată.")
-                                              : QStringLiteral("Previzualizarea a eșuat: ") + failureText(std::current_exception());
+                                              : QStringLiteral("Previzualizarea a eșuat: ") + errorText(std::current_exception());
     }
     done->complete(true);
     if (self) {

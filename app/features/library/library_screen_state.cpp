@@ -24,17 +24,6 @@ namespace {
 
 const QString unreadable = QStringLiteral("Nu pot citi biblioteca. Verifică accesul la folder.");
 
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.error;
-    } catch (...) {
-        return errorText(error);
-    }
-}
-
 } // namespace
 
 LibraryScreenState::LibraryScreenState(DownloadService &downloads, AppPlayer &player, QObject *parent)
@@ -268,7 +257,7 @@ QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
     if (!self)
         co_return;
     if (failure)
-        emit snack(QStringLiteral("Operația a eșuat: ") + failureText(failure));
+        emit snack(QStringLiteral("Operația a eșuat: ") + errorText(failure));
     setBusy(file.path, false);
 }
 
