@@ -43,12 +43,11 @@ QHash<int, QByteArray> LibraryModel::roleNames() const
     return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}};
 }
 
-void LibraryModel::reset(QList<MediaFile> rows, const QSet<QString> &busy)
+void LibraryModel::reset(QList<MediaFile> rows)
 {
     const int before = int(m_rows.size());
     beginResetModel();
     m_rows = std::move(rows);
-    m_busy = busy;
     endResetModel();
     if (before != m_rows.size())
         emit countChanged();

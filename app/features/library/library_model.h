@@ -33,9 +33,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void reset(QList<MediaFile> rows, const QSet<QString> &busy);
+    // New rows; which files are busy stays as it was.
+    void reset(QList<MediaFile> rows);
     // Only the rows of `path` change.
     void setBusy(const QString &path, bool busy);
+    bool isBusy(const QString &path) const { return m_busy.contains(path); }
     const MediaFile *at(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
 
     static QString kindName(MediaKind kind);

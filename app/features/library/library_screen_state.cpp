@@ -97,7 +97,7 @@ void LibraryScreenState::rebuild()
     for (const MediaFile &file : m_files)
         if ((!m_kindFilter || *m_kindFilter == file.kind) && file.name.toLower().contains(needle))
             shown.append(file);
-    m_model.reset(std::move(shown), m_busy);
+    m_model.reset(std::move(shown));
     emit changed();
 }
 
@@ -182,20 +182,11 @@ QCoro::Task<> LibraryScreenState::_open(MediaFile file)
     emit showText(file.name, body);
 }
 
-void LibraryScreenState::setBusy(const QString &path, bool busy)
-{
-    if (busy)
-        m_busy.insert(path);
-    else
-        m_busy.remove(path);
-    m_model.setBusy(path, busy);
-}
-
 QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
 {
-    if (m_busy.contains(file.path))
+    if (m_model.isBusy(file.path))
         co_return;
-    setBusy(file.path, true);
+    m_model.setBusy(file.path, true);
     QPointer<LibraryScreenState> self(this);
     AppPlayer *player = &m_player;
     DownloadService *downloads = &m_downloads;
@@ -258,7 +249,7 @@ QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
         co_return;
     if (failure)
         emit snack(QStringLiteral("Operația a eșuat: ") + errorText(failure));
-    setBusy(file.path, false);
+    m_model.setBusy(file.path, false);
 }
 
 void LibraryScreenState::_load() { Async::spawn(load()); }

@@ -45,7 +45,7 @@ public:
     void setKindFilter(int kind);
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    bool isBusy(const QString &path) const { return m_busy.contains(path); }
+    bool isBusy(const QString &path) const { return m_model.isBusy(path); }
 
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> load();
@@ -79,7 +79,6 @@ signals:
 
 private:
     void rebuild();
-    void setBusy(const QString &path, bool busy);
 
     DownloadService &m_downloads;
     AppPlayer &m_player;
@@ -90,6 +89,5 @@ private:
     int m_loadNumber = 0;
     std::optional<MediaKind> m_kindFilter;
     QString m_query;
-    QSet<QString> m_busy;
     OneShot<bool>::Ptr m_deleteAnswer;
 };
