@@ -278,6 +278,44 @@ private slots:
         // The probe needs no program: it reads the file itself.
         QVERIFY(std::abs(runSync(processor.duration(tone)).value.value_or(0) - 3.0) < 0.01);
     }
+
+    // The waveform follows the loudness: a second of silence, one quiet, one loud; a video's sound
+    // has one too; a file without sound and a cancelled run say so; nothing stays in the temporary
+    // folder.
+    void waveform()
+    {
+        const QString steps = out(QStringLiteral("steps.wav"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i",
+                                     "aevalsrc=exprs=if(lt(t\\,1)\\,0\\,if(lt(t\\,2)\\,0.25\\,0.9))*sin(2*PI*440*t):d=3:s=44100",
+                                     steps}));
+        LocalMediaProcessor processor(&runner);
+        const auto found = runSync(processor.peaks(steps, 30));
+        QVERIFY2(found.ok(), qPrintable(found.errorText()));
+        const QList<float> peaks = *found.value;
+        QCOMPARE(peaks.size(), 30);
+        // The stretches at the steps may hold both sides.
+        for (int i = 1; i < 9; ++i)
+            QVERIFY2(peaks[i] < 0.02f, qPrintable(QString::number(peaks[i])));
+        for (int i = 11; i < 19; ++i)
+            QVERIFY2(std::abs(peaks[i] - 0.25f) < 0.03f, qPrintable(QString::number(peaks[i])));
+        for (int i = 21; i < 29; ++i)
+            QVERIFY2(std::abs(peaks[i] - 0.9f) < 0.05f, qPrintable(QString::number(peaks[i])));
+
+        const auto pictureSound = runSync(processor.peaks(clip, 10));
+        QVERIFY2(pictureSound.ok(), qPrintable(pictureSound.errorText()));
+        QVERIFY(*std::max_element(pictureSound.value->begin(), pictureSound.value->end()) > 0.1f);
+
+        QFile text(out(QStringLiteral("words.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no sound in here\n");
+        text.close();
+        QCOMPARE(runSync(processor.peaks(text.fileName(), 10)).errorText(), QStringLiteral("Fișierul nu conține audio cu o durată validă."));
+
+        const auto token = CancelSignal::make();
+        QTimer::singleShot(0, [token] { token->cancel(QStringLiteral("page closed")); });
+        QCOMPARE(runSync(processor.peaks(longTone, 10, token)).errorText(), QStringLiteral("page closed"));
+        QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("sonivra-wave-*")}, QDir::Dirs).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(LocalMediaProcessorTest)

@@ -6,10 +6,14 @@
 #include "core/one_shot.h"
 #include "core/platform/ffmpeg_runner.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace {
@@ -84,6 +88,44 @@ QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QSt
     co_return seconds;
 }
 
+QCoro::Task<FFmpegRunner::Run> LocalMediaProcessor::runOnce(FFmpegRunner *ffmpeg, QStringList arguments,
+                                                           std::chrono::milliseconds limit, CancelSignal::Ptr token,
+                                                           FFmpegRunner::Statistics statistics)
+{
+    // Shared with the callbacks, which may outlive this call: they look at `running` first.
+    struct State {
+        bool running = true;
+        bool timedOut = false;
+        OneShot<FFmpegRunner::Run>::Ptr waiter = OneShot<FFmpegRunner::Run>::make();
+    };
+    auto state = std::make_shared<State>();
+    const int runId = ffmpeg->start(
+        arguments, [state](const FFmpegRunner::Run &run) { state->waiter->complete(run); },
+        [state, statistics](qint64 timeMs) {
+            if (state->running && statistics)
+                statistics(timeMs);
+        });
+    const int cancelId = token ? token->subscribe([state, ffmpeg, runId] {
+        if (state->running)
+            ffmpeg->cancel(runId);
+    })
+                               : 0;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [state, ffmpeg, runId] {
+        state->timedOut = true;
+        ffmpeg->cancel(runId);
+    });
+    timer.start(limit);
+    FFmpegRunner::Run run = co_await OneShot<FFmpegRunner::Run>::wait(state->waiter);
+    state->running = false;
+    if (cancelId)
+        token->unsubscribe(cancelId);
+    if (state->timedOut)
+        run.returnCode = -1;
+    co_return run;
+}
+
 QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Options o)
 {
     const QString inputPath = QFileInfo(input).absoluteFilePath();
@@ -110,45 +152,20 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
     checkpoint();
 
     const QString partFile = outputPath + QStringLiteral(".part");
-    // Shared with the callbacks, which may outlive this call: they look at `running` first.
-    struct State {
-        bool running = true;
-        bool timedOut = false;
-        OneShot<FFmpegRunner::Run>::Ptr waiter = OneShot<FFmpegRunner::Run>::make();
-    };
-    auto state = std::make_shared<State>();
-    QTimer limit;
-    limit.setSingleShot(true);
-    int cancelId = 0;
-    int runId = 0;
     std::exception_ptr failure;
     try {
         const ProgressCallback onProgress = o.onProgress;
         const CancelSignal::Ptr token = o.cancelToken;
-        runId = ffmpeg->start(
-            arguments(inputPath, o.start, span, o, partFile),
-            [state](const FFmpegRunner::Run &run) { state->waiter->complete(run); },
-            [state, onProgress, token, span](qint64 timeMs) {
-                if (!state->running || (token && token->isCancelled()) || !onProgress)
-                    return;
-                onProgress(std::clamp(double(timeMs) / (span * 1000), 0.0, 0.99));
-            });
-        if (token) {
-            cancelId = token->subscribe([state, ffmpeg, runId] {
-                if (state->running)
-                    ffmpeg->cancel(runId);
-            });
-        }
-        QObject::connect(&limit, &QTimer::timeout, [state, ffmpeg, runId] {
-            state->timedOut = true;
-            ffmpeg->cancel(runId);
-        });
-        limit.start(limitDuration);
-
-        const FFmpegRunner::Run run = co_await OneShot<FFmpegRunner::Run>::wait(state->waiter);
+        FFmpegRunner::Statistics statistics = [token, onProgress, span](qint64 timeMs) {
+            if ((token && token->isCancelled()) || !onProgress)
+                return;
+            onProgress(std::clamp(double(timeMs) / (span * 1000), 0.0, 0.99));
+        };
+        QStringList args = arguments(inputPath, o.start, span, o, partFile);
+        const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limitDuration, token, std::move(statistics));
         checkpoint();
         const QFileInfo part(partFile);
-        if (state->timedOut || !run.succeeded() || !part.exists() || part.size() == 0)
+        if (!run.succeeded() || !part.exists() || part.size() == 0)
             throw ApiException(processingFailed);
         co_await probeDuration(ffmpeg, partFile);
         checkpoint();
@@ -158,12 +175,55 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
     } catch (...) {
         failure = std::current_exception();
     }
-    state->running = false;
-    limit.stop();
-    if (o.cancelToken && cancelId)
-        o.cancelToken->unsubscribe(cancelId);
     if (QFile::exists(partFile))
         QFile::remove(partFile);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QList<float> LocalMediaProcessor::readPeaks(const QString &samplesFile, int count)
+{
+    QFile file(samplesFile);
+    if (count <= 0 || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return {};
+    const qint64 total = file.size();
+    QList<float> peaks(count, 0.0f);
+    QByteArray chunk;
+    qint64 index = 0;
+    while (!(chunk = file.read(1 << 20)).isEmpty()) {
+        for (const char c : std::as_const(chunk)) {
+            // Unsigned 8-bit samples: 128 is silence.
+            const float level = std::abs(int(static_cast<unsigned char>(c)) - 128) / 128.0f;
+            float &peak = peaks[int(index * count / total)];
+            peak = std::max(peak, level);
+            ++index;
+        }
+    }
+    return peaks;
+}
+
+QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, CancelSignal::Ptr token)
+{
+    FFmpegRunner *ffmpeg = runner();
+    const auto limit = runLimit;
+    const double seconds = co_await probeDuration(ffmpeg, file);
+    // A low rate is enough to see the shape, and keeps a long file's samples small.
+    const int rate = int(std::clamp(16e6 / seconds, 1000.0, 8000.0));
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sonivra-wave-XXXXXX"));
+    if (!folder.isValid())
+        throw ApiException(processingFailed);
+    const QString samples = folder.filePath(QStringLiteral("samples.raw"));
+    QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist", "file,pipe",
+                     "-i", QFileInfo(file).absoluteFilePath(), "-map", "0:a:0", "-vn", "-ac", "1",
+                     "-ar", QString::number(rate), "-c:a", "pcm_u8", "-f", "u8", samples};
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limit, token, {});
+    if (token)
+        token->checkpoint();
+    if (!run.succeeded())
+        throw ApiException(processingFailed);
+    QFuture<QList<float>> reading = QtConcurrent::run([samples, count] { return readPeaks(samples, count); });
+    QList<float> found = co_await reading;
+    if (found.isEmpty())
+        throw ApiException(noDuration);
+    co_return found;
 }

@@ -2,13 +2,12 @@
 
 #include "core/async.h"
 #include "core/cancel_signal.h"
+#include "core/platform/ffmpeg_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class FFmpegRunner;
 
 // The one place that runs FFmpeg on the device: cut, pitch-shift and encode to MP3 or MP4, and
 // read a file's duration.
@@ -30,6 +29,9 @@ public:
     // Writes through `output` + ".part" and renames into place only a verified result.
     QCoro::Task<> convert(QString input, QString output, Options options);
     QCoro::Task<double> duration(QString file);
+    // The loudest level (0…1) in each of `count` equal stretches of the file's first audio stream:
+    // its waveform. Decoded by FFmpeg, counted on a worker thread.
+    QCoro::Task<QList<float>> peaks(QString file, int count, CancelSignal::Ptr token = {});
 
     // A run still going after this long is stopped and counts as failed.
     std::chrono::milliseconds runLimit = std::chrono::seconds(900);
@@ -41,7 +43,12 @@ public:
                                  const QString &partFile);
 
 private:
+    static QList<float> readPeaks(const QString &samplesFile, int count);
     FFmpegRunner *runner() const;
+    // One run with a time limit, stopped when `token` is cancelled; a run stopped by the limit
+    // counts as failed.
+    static QCoro::Task<FFmpegRunner::Run> runOnce(FFmpegRunner *ffmpeg, QStringList arguments, std::chrono::milliseconds limit,
+                                                  CancelSignal::Ptr token, FFmpegRunner::Statistics statistics);
     static QCoro::Task<double> probeDuration(FFmpegRunner *ffmpeg, QString file);
     FFmpegRunner *m_runner;
 };
