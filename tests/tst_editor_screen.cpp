@@ -8,11 +8,13 @@
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/media_fixtures.h"
+#include "support/qml_harness.h"
 #include "support/test_files.h"
 #include "support/test_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 class TestEditorScreen : public QObject {
@@ -86,6 +88,8 @@ private slots:
         QVERIFY(std::abs(state->duration() - 4.0) < 0.1);
         QCOMPARE(state->end(), state->duration());
         QVERIFY(preview->looping);
+        QTRY_COMPARE(state->peaks().size(), EditorScreenState::waveformStretches);
+        QVERIFY(!state->waveformLoading());
         state->setRange(1.0, 3.0);
 
         QVERIFY(runSync(state->_togglePlay()).ok());
@@ -176,6 +180,7 @@ private slots:
         QVERIFY(runSync(none->_process()).ok());
         QVERIFY(runSync(none->_togglePlay()).ok());
         QVERIFY(!none->previewFile());
+        QVERIFY(none->peaks().isEmpty() && !none->waveformLoading());
 
         const QString wav = DownloadFolder::sonivraDir().filePath(QStringLiteral("big.wav"));
         QVERIFY(MediaFixtures::tone(wav, 3));
@@ -191,7 +196,103 @@ private slots:
         QVERIFY(!QFile::exists(DownloadFolder::sonivraDir().filePath("big (edit).mp3")));
         QVERIFY(runSync(state->close()).ok());
     }
+
+    // The page: disabled until the duration is read, then the waveform, the preview played and
+    // paused by clicks, the pitch moved with the keyboard, an export cancelled from its row.
+    void thePage()
+    {
+        const QString longSong = DownloadFolder::sonivraDir().filePath(QStringLiteral("Lung.wav"));
+        // Four minutes whose loudness rises and falls, so the waveform has a shape to show.
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i",
+                                     "aevalsrc=exprs=(0.15+0.8*abs(sin(t*0.13)))*(0.55+0.45*sin(t*7))*sin(2*PI*220*t):d=240:s=16000",
+                                     longSong}));
+        auto output = std::make_unique<FakeAudioOutput>();
+        FakeAudioOutput *preview = output.get();
+        QPointer<EditorScreenState> state = new EditorScreenState(longSong, QStringLiteral("Lung.wav"), false, *player, std::move(output));
+        {
+            QmlHarness harness(900, 1300);
+            QQuickItem *page = harness.load("import Sonivra.Editor\nimport QtQuick.Controls.Material\n"
+                                            "EditorScreen { Material.theme: Material.Dark }",
+                                            {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+            QVERIFY(page);
+            const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
+            QVERIFY(!find("rangeSlider")->isEnabled());
+            QVERIFY(!find("playButton")->isEnabled());
+            QVERIFY(!find("waveform"));
+            QmlHarness::click(find("saveButton"));
+            QVERIFY(!state->processing());
+            harness.shot(QStringLiteral("editor-0-reading"));
+
+            Async::spawn(state->open());
+            QTRY_VERIFY(find("rangeSlider")->isEnabled());
+            QTRY_COMPARE(state->peaks().size(), EditorScreenState::waveformStretches);
+            QVERIFY(find("waveform"));
+            state->setRange(60, 120);
+
+            QmlHarness::click(find("playButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(state->previewPlaying(), 20000);
+            QCOMPARE(preview->opened.size(), 1);
+            QCOMPARE(find("playButton")->property("playing").toBool(), true);
+            emit preview->positionChanged(30000);
+            QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:30 / 01:00"));
+            // Half-way through the selection: at 90 s of 240, along the slider's track.
+            QQuickItem *line = find("positionLine");
+            QVERIFY(line);
+            const qreal trackWidth = line->parentItem()->width();
+            QVERIFY(std::abs(line->x() + line->width() / 2 - trackWidth * 90 / 240) < 1.0);
+            harness.shot(QStringLiteral("editor-3-waveform"));
+            QmlHarness::click(find("playButton"));
+            QTRY_VERIFY(!state->previewPlaying());
+
+            QQuickItem *pitch = find("pitchSlider");
+            pitch->forceActiveFocus();
+            QTest::keyClick(&harness.window(), Qt::Key_Right);
+            QTest::keyClick(&harness.window(), Qt::Key_Right);
+            QCOMPARE(state->pitch(), 2.0);
+            QCOMPARE(find("pitchTitle")->property("text").toString(), QStringLiteral("Pitch (ton): +2 semitonuri"));
+
+            QmlHarness::click(find("saveButton"));
+            QVERIFY(state->processing());
+            QTRY_VERIFY(find("cancelButton"));
+            QVERIFY(!find("saveButton"));
+            QVERIFY(!find("rangeSlider")->isEnabled());
+            harness.shot(QStringLiteral("editor-4-processing"));
+            QmlHarness::click(find("cancelButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(find("messageBanner"), 20000);
+            QCOMPARE(find("messageBanner")->property("message").toString(), QStringLiteral("Eroare: Anulat de utilizator."));
+            QVERIFY(find("saveButton"));
+            SONIVRA_NO_QML_WARNINGS();
+        }
+        // The page's end closes the editor, which goes with its previews.
+        QTRY_VERIFY(!state);
+        QTRY_VERIFY(previewFolders().isEmpty());
+    }
+
+    // A video: its icon and name; the export keeps the picture.
+    void theVideoPage()
+    {
+        const QString clip = DownloadFolder::sonivraDir().filePath(QStringLiteral("Vacanță la mare.mp4"));
+        QVERIFY(MediaFixtures::clip(clip, 3));
+        QPointer<EditorScreenState> state = new EditorScreenState(clip, QFileInfo(clip).fileName(), true, *player,
+                                                                  std::make_unique<FakeAudioOutput>());
+        {
+            QmlHarness harness(900, 1300);
+            QQuickItem *page = harness.load("import Sonivra.Editor\nimport QtQuick.Controls.Material\n"
+                                            "EditorScreen { Material.theme: Material.Dark }",
+                                            {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+            QVERIFY(page);
+            QVERIFY(runSync(state->open()).ok());
+            QTRY_VERIFY(!state->waveformLoading());
+            QCOMPARE(QmlHarness::findVisible(page, QStringLiteral("fileName"))->property("text").toString(), QFileInfo(clip).fileName());
+            QmlHarness::click(QmlHarness::findVisible(page, QStringLiteral("saveButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(page, QStringLiteral("messageBanner")), 20000);
+            QCOMPARE(state->message(), QStringLiteral("Salvat: Vacanță la mare (edit).mp4"));
+            harness.shot(QStringLiteral("editor-5-video-saved"));
+            SONIVRA_NO_QML_WARNINGS();
+        }
+        QTRY_VERIFY(!state);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestEditorScreen)
+SONIVRA_QML_TEST_MAIN(TestEditorScreen)
 #include "tst_editor_screen.moc"

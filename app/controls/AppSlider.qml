@@ -33,7 +33,7 @@ Slider {
             anchors.centerIn: parent
             width: 36; height: 36; radius: 18
             color: AppTheme.alpha(AppTheme.primary, 0.15)
-            visible: slider.pressed || slider.hovered
+            visible: slider.pressed || slider.hovered || slider.visualFocus
         }
     }
 }

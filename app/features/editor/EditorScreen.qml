@@ -114,6 +114,67 @@ AmbientBackground {
                 Accessible.name: "Selecția: " + page.screenState.fmt(page.screenState.start) + " – "
                                  + page.screenState.fmt(page.screenState.end)
             }
+            // The file's waveform under the slider's track: the selection lit, the preview's place as a line.
+            Item {
+                objectName: "waveform"
+                visible: page.screenState.waveformLoading || page.screenState.peaks.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Forma de undă a fișierului"
+
+                Item {
+                    id: track
+                    readonly property real handle: range.first.handle ? range.first.handle.width : 0
+                    x: range.leftPadding + handle / 2
+                    width: range.availableWidth - handle
+                    height: parent.height
+                    function at(seconds) { return page.known ? width * seconds / page.screenState.duration : 0 }
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: Qt.rgba(1, 1, 1, 0.04)
+                    }
+                    Rectangle {
+                        visible: page.screenState.waveformLoading
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: AppTheme.muted
+                        opacity: 0.5
+                    }
+                    WaveformView {
+                        anchors.fill: parent
+                        peaks: page.screenState.peaks
+                        color: AppTheme.muted
+                        opacity: 0.55
+                    }
+                    // The selected part again, in full colour.
+                    Item {
+                        x: track.at(page.screenState.start)
+                        width: Math.max(0, track.at(page.screenState.end) - x)
+                        height: parent.height
+                        clip: true
+                        Rectangle { anchors.fill: parent; color: AppTheme.primary; opacity: 0.14 }
+                        WaveformView {
+                            x: -parent.x
+                            width: track.width
+                            height: track.height
+                            peaks: page.screenState.peaks
+                            color: AppTheme.secondary
+                        }
+                    }
+                    Rectangle {
+                        objectName: "positionLine"
+                        visible: page.screenState.previewPlaying || page.screenState.previewPosition > 0
+                        x: track.at(page.screenState.start + page.screenState.previewPosition) - width / 2
+                        width: 2
+                        height: parent.height
+                        color: AppTheme.text
+                    }
+                }
+            }
             Label {
                 visible: !page.known
                 text: "Se citește durata…"
@@ -122,7 +183,7 @@ AmbientBackground {
             }
 
             SectionLabel { objectName: "pitchTitle"; text: page.screenState.pitchText }
-            Slider {
+            AppSlider {
                 objectName: "pitchSlider"
                 Layout.fillWidth: true
                 enabled: !page.screenState.processing
@@ -133,8 +194,6 @@ AmbientBackground {
                 value: page.screenState.pitch
                 onMoved: page.screenState.choosePitch(value)
                 Accessible.name: page.screenState.pitchText
-                ToolTip.visible: pressed
-                ToolTip.text: Math.round(value).toString()
             }
             Label {
                 Layout.fillWidth: true
@@ -148,16 +207,22 @@ AmbientBackground {
                 visible: page.screenState.processing
                 Layout.fillWidth: true
                 spacing: 12
-                BusyIndicator { running: parent.visible; implicitWidth: 32; implicitHeight: 32 }
+                Spinner {
+                    objectName: "processingProgress"
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    stroke: 3
+                    value: page.screenState.progress
+                }
                 Label {
                     Layout.fillWidth: true
-                    text: "Procesez pe dispozitiv… " + (page.screenState.progress > 0
-                          ? Math.round(page.screenState.progress * 100) + "%" : "")
+                    text: "Procesez pe dispozitiv…"
                     color: AppTheme.text
                 }
                 Button {
                     objectName: "cancelButton"
                     text: "Anulează"
+                    font.capitalization: Font.MixedCase
                     onClicked: page.screenState.cancel()
                     FocusRing {}
                 }
@@ -176,6 +241,7 @@ AmbientBackground {
                 visible: page.screenState.message !== ""
                 Layout.fillWidth: true
                 message: page.screenState.message
+                success: page.screenState.message.startsWith("Salvat: ")
             }
         }
     }

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QLoggingCategory>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcEditor, "sonivra.editor")
 
 EditorScreenState::EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
                                      std::unique_ptr<AudioOutput> output, QObject *parent)
@@ -35,6 +38,7 @@ EditorScreenState::EditorScreenState(QString path, QString name, bool video, App
 
 EditorScreenState::~EditorScreenState()
 {
+    m_waveformCancel->cancel(QStringLiteral("page closed"));
     if (m_cancel)
         m_cancel->cancel(QStringLiteral("page closed"));
     // A run still going writes into the folder: it is left to the system's clean-up then.
@@ -67,12 +71,35 @@ QCoro::Task<> EditorScreenState::open()
         m_duration = found;
         m_start = 0;
         m_end = found;
+        Async::spawn(loadWaveform());
     } catch (...) {
         if (!self)
             co_return;
         m_message = QStringLiteral("Nu pot citi fișierul: ") + errorText(std::current_exception());
     }
     emit changed();
+}
+
+QCoro::Task<> EditorScreenState::loadWaveform()
+{
+    QPointer<EditorScreenState> self(this);
+    const CancelSignal::Ptr token = m_waveformCancel;
+    m_waveformLoading = true;
+    emit peaksChanged();
+    QList<float> found;
+    try {
+        LocalMediaProcessor processor;
+        found = co_await processor.peaks(m_path, waveformStretches, token);
+    } catch (...) {
+        // The page works without it.
+        if (!token->isCancelled())
+            qCInfo(lcEditor) << "no waveform for" << m_path << errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_peaks = QList<qreal>(found.begin(), found.end());
+    m_waveformLoading = false;
+    emit peaksChanged();
 }
 
 void EditorScreenState::_invalidatePreview()
@@ -235,6 +262,7 @@ void EditorScreenState::cancel()
 
 QCoro::Task<> EditorScreenState::close()
 {
+    m_waveformCancel->cancel(QStringLiteral("page closed"));
     if (m_cancel)
         m_cancel->cancel(QStringLiteral("page closed"));
     m_output->release();

@@ -33,7 +33,14 @@ class EditorScreenState : public QObject {
     Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
     Q_PROPERTY(double previewPosition READ previewPosition NOTIFY positionChanged)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The whole file's waveform, 0…1 per stretch; empty until it has been computed, and for good
+    // when it cannot be.
+    Q_PROPERTY(QList<qreal> peaks READ peaks NOTIFY peaksChanged)
+    Q_PROPERTY(bool waveformLoading READ waveformLoading NOTIFY peaksChanged)
 public:
+    // Stretches in the waveform: more than a wide window has pixels to draw them.
+    static constexpr int waveformStretches = 1200;
+
     // `output`: the preview's own player (none: another of the kind `player` plays through).
     EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
                       std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
@@ -58,11 +65,13 @@ public:
     bool previewPlaying() const { return m_previewPlaying; }
     double previewPosition() const { return m_previewPosition; }
     QString message() const { return m_message.value_or(QString()); }
+    QList<qreal> peaks() const { return m_peaks; }
+    bool waveformLoading() const { return m_waveformLoading; }
     std::optional<QString> previewFile() const { return m_previewFile; }
     std::optional<QString> previewFolder() const { return m_previewFolder ? std::optional<QString>(m_previewFolder->path()) : std::nullopt; }
     AudioOutput &output() { return *m_output; }
 
-    // Reads the duration and makes the preview player loop.
+    // Reads the duration and makes the preview player loop; the waveform follows on its own.
     QCoro::Task<> open();
     void setRange(double start, double end);
     void setPitch(double pitch);
@@ -83,11 +92,13 @@ public:
 signals:
     void changed();
     void positionChanged();
+    void peaksChanged();
 
 private:
     void _invalidatePreview();
     void _progressChanged(double fraction);
     QCoro::Task<> runPreview(CancelSignal::Ptr signal, OneShot<bool>::Ptr done);
+    QCoro::Task<> loadWaveform();
 
     QString m_path;
     QString m_name;
@@ -109,4 +120,7 @@ private:
     std::optional<QString> m_message;
     CancelSignal::Ptr m_cancel;
     OneShot<bool>::Ptr m_done;
+    QList<qreal> m_peaks;
+    bool m_waveformLoading = false;
+    CancelSignal::Ptr m_waveformCancel = CancelSignal::make();
 };
