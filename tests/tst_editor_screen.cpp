@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QQmlProperty>
 #include <QTest>
 
 class TestEditorScreen : public QObject {
@@ -225,9 +226,13 @@ private slots:
 
             Async::spawn(state->open());
             QTRY_VERIFY(find("rangeSlider")->isEnabled());
+            // The thumbs at both ends of the whole file.
+            QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("first.visualPosition")).toDouble(), 0.0);
+            QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 1.0);
             QTRY_COMPARE(state->peaks().size(), EditorScreenState::waveformStretches);
             QVERIFY(find("waveform"));
             state->setRange(60, 120);
+            QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 0.5);
 
             QmlHarness::click(find("playButton"));
             QTRY_VERIFY_WITH_TIMEOUT(state->previewPlaying(), 20000);

@@ -100,19 +100,53 @@ AmbientBackground {
                 Label { text: "Durată: " + page.screenState.fmt(page.screenState.end - page.screenState.start); color: AppTheme.text }
                 Label { text: "Sfârșit: " + page.screenState.fmt(page.screenState.end); color: AppTheme.text }
             }
+            // The thumbs' times above them, while the slider is in use.
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 16
+                Layout.bottomMargin: -12
+                Repeater {
+                    model: [range.first, range.second]
+                    Label {
+                        required property var modelData
+                        visible: page.known && (modelData.pressed || modelData.handle.activeFocus || range.hovered)
+                        x: range.leftPadding + modelData.visualPosition * (range.availableWidth - modelData.handle.width)
+                           + modelData.handle.width / 2 - width / 2
+                        text: page.screenState.fmt(modelData.value * range.span)
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                        color: AppTheme.text
+                    }
+                }
+            }
             RangeSlider {
                 id: range
                 objectName: "rangeSlider"
+                // In fractions of the duration, so the two values never wait for the end of the scale.
+                readonly property real span: page.known ? page.screenState.duration : 1
                 Layout.fillWidth: true
                 enabled: page.known && !page.screenState.processing
                 from: 0
-                to: page.known ? page.screenState.duration : 1
-                first.value: page.known ? page.screenState.start : 0
-                second.value: page.known ? page.screenState.end : 1
-                first.onMoved: page.screenState.chooseRange(first.value, second.value)
-                second.onMoved: page.screenState.chooseRange(first.value, second.value)
+                to: 1
+                stepSize: page.known ? Math.min(1, 1 / span) : 0 // a second per arrow key
+                snapMode: RangeSlider.NoSnap
+                first.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
+                second.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
                 Accessible.name: "Selecția: " + page.screenState.fmt(page.screenState.start) + " – "
                                  + page.screenState.fmt(page.screenState.end)
+                // From the state's own duration: `span` may not have heard the news yet.
+                function follow() {
+                    const d = page.screenState.duration
+                    if (d > 0)
+                        setValues(page.screenState.start / d, page.screenState.end / d)
+                    else
+                        setValues(0, 1)
+                }
+                Component.onCompleted: follow()
+                Connections {
+                    target: page.screenState
+                    function onChanged() { range.follow() }
+                }
             }
             // The file's waveform under the slider's track: the selection lit, the preview's place as a line.
             Item {
