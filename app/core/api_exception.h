@@ -46,3 +46,13 @@ public:
 private:
     QString m_reason;
 };
+
+// A stored or received text that does not have the form it must have.
+class FormatError : public Failure {
+public:
+    explicit FormatError(QString reason) : m_reason(std::move(reason)) { setText(m_reason); }
+    QString message() const override { return m_reason; }
+
+private:
+    QString m_reason;
+};

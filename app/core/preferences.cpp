@@ -132,6 +132,19 @@ bool SqlitePreferences::write(const QString &key, const QString &value)
     return ok;
 }
 
+QStringList SqlitePreferences::keys(const QString &prefix)
+{
+    QStringList found;
+    Statement s(m_db, "SELECT key FROM prefs ORDER BY key");
+    while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, 0));
+        const QString key = QString::fromUtf8(text, sqlite3_column_bytes(s.stmt, 0));
+        if (key.startsWith(prefix))
+            found << key;
+    }
+    return found;
+}
+
 bool SqlitePreferences::erase(const QString &key)
 {
     Statement s(m_db, "DELETE FROM prefs WHERE key = ?1");

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
     std::optional<QString> read(const QString &key);
     bool write(const QString &key, const QString &value);
     bool erase(const QString &key);
+    // The keys that begin with `prefix`, in order.
+    QStringList keys(const QString &prefix);
 
     QString filePath() const { return m_path; }
 

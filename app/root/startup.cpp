@@ -6,6 +6,7 @@
 #include "core/network/api_client.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
+#include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
 
 #include <QRegularExpression>
@@ -82,6 +83,7 @@ QCoro::Task<> Startup::bringUpServices()
     // (g++ 12 cannot take a braced list inside co_await, hence the named lists.)
     std::vector<Operation> phaseOne{
         {QStringLiteral("settings"), [] { return AppSettings::I().load(); }},
+        {QStringLiteral("lyrics library"), [] { return LyricsLibrary::I().load(); }},
         {QStringLiteral("client id"), [] { return ApiClient::initialize(); }},
     };
     co_await runGuarded(std::move(phaseOne));

@@ -19,6 +19,7 @@ public:
     // Synchronous access for arranging and checking.
     std::optional<QString> value(const QString &key) { return m_store->read(key); }
     void put(const QString &key, const QString &value) { m_store->write(key, value); }
+    QStringList keys(const QString &prefix) { return m_store->keys(prefix); }
 
     bool refuseWrites = false;
     bool failReads = false; // reads fail as a locked or broken database's do
