@@ -32,6 +32,14 @@ QString OrderedJson::quote(const QString &text)
     return out;
 }
 
+QString OrderedJson::number(double n)
+{
+    // A whole number in digits, as it was written: the shortest form would make 1e+12 of it.
+    if (std::floor(n) == n && std::abs(n) < 1e17)
+        return QString::number(qint64(n));
+    return QString::number(n, 'g', QLocale::FloatingPointShortest);
+}
+
 std::optional<QString> OrderedJson::textOf(const QJsonValue &v)
 {
     if (v.isNull() || v.isUndefined())
@@ -39,7 +47,7 @@ std::optional<QString> OrderedJson::textOf(const QJsonValue &v)
     if (v.isString())
         return v.toString();
     if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return number(v.toDouble());
     return value(v);
 }
 
@@ -97,7 +105,7 @@ std::optional<QString> OrderedJson::Value::textForm() const
     switch (type) {
     case Type::null: return std::nullopt;
     case Type::boolean: return boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::number: return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    case Type::number: return OrderedJson::number(number);
     case Type::text: return text;
     case Type::list: {
         QStringList encoded;
@@ -339,4 +347,29 @@ private:
 std::optional<OrderedJson::Value> OrderedJson::parse(const QByteArray &json)
 {
     return Reader(json).document();
+}
+
+QString OrderedJson::indented(const Value &v, int depth)
+{
+    const QString inner(2 * (depth + 1), u' ');
+    const QString outer(2 * depth, u' ');
+    QStringList parts;
+    switch (v.type) {
+    case Value::Type::list:
+        if (v.items.empty())
+            return QStringLiteral("[]");
+        for (const Value &item : v.items)
+            parts << inner + indented(item, depth + 1);
+        return QStringLiteral("[\n") + parts.join(QStringLiteral(",\n")) + u'\n' + outer + u']';
+    case Value::Type::object:
+        if (v.members.empty())
+            return QStringLiteral("{}");
+        for (const auto &[key, member] : v.members)
+            parts << inner + quote(key) + QStringLiteral(": ") + indented(member, depth + 1);
+        return QStringLiteral("{\n") + parts.join(QStringLiteral(",\n")) + u'\n' + outer + u'}';
+    case Value::Type::text:
+        return quote(v.text);
+    default:
+        return v.textForm().value_or(QStringLiteral("null"));
+    }
 }

@@ -14,6 +14,8 @@ namespace OrderedJson {
 using Members = std::vector<std::pair<QString, QJsonValue>>;
 
 QString quote(const QString &text);
+// A number as JSON writes it; a whole one in plain digits.
+QString number(double n);
 // A member's value as text: a text as it is, a number in its shortest decimal form, true or
 // false, a list or an object as compact JSON; nothing for null or an absent member.
 std::optional<QString> textOf(const QJsonValue &value);
@@ -42,6 +44,9 @@ struct Value {
     // (and an absent member); a list or an object as compact JSON.
     std::optional<QString> textForm() const;
 };
+
+// The value as JSON text indented by two blanks per level, members in their order.
+QString indented(const Value &value, int depth = 0);
 
 // Nothing when `json` is not one complete JSON value (or nests deeper than 512 levels).
 std::optional<Value> parse(const QByteArray &json);

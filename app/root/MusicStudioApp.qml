@@ -60,5 +60,6 @@ Control {
     Connections {
         target: Snack
         function onRequested(text) { snackBar.show(text) }
+        function onOffered(text, action, handler) { snackBar.offer(text, action, handler) }
     }
 }

@@ -3,10 +3,12 @@
 #include "core/app_settings.h"
 #include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
+#include "features/lyrics/saved_lyrics_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
 #include "features/universal/universal_screen_state.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
 
 #include <QHash>
@@ -30,6 +32,7 @@ const Root::Instances &Root::instances()
         made.settings = &AppSettings::I();
         made.downloads = &DownloadService::I();
         made.player = &AppPlayer::I();
+        made.lyrics = &LyricsLibrary::I();
         return made;
     }();
     return process;
@@ -74,4 +77,10 @@ LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
     return new LibraryScreenState(*with.downloads, *with.player);
+}
+
+SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new SavedLyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player);
 }

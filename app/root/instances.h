@@ -5,17 +5,19 @@
 class AppPlayer;
 class AppSettings;
 class DownloadService;
+class LyricsLibrary;
 class QQmlEngine;
 
 namespace Root {
 
 // What the pages work with. The process has one set, built in order the first time it is asked
-// for: the settings, the download manager, the player.
+// for: the settings, the download manager, the player, the lyrics library.
 struct Instances {
     AppSettings *settings = nullptr;
     DownloadService *downloads = nullptr;
     AppPlayer *player = nullptr;
     VideoPlatformClientFactory clients; // empty: the installed platform client
+    LyricsLibrary *lyrics = nullptr;
 };
 
 const Instances &instances();

@@ -54,6 +54,7 @@ AmbientBackground {
 
     Component { id: transfersPage; TransfersScreen {} }
     Component { id: settingsPage; SettingsScreen {} }
+    Component { id: savedLyricsPage; SavedLyricsScreen {} }
 
     ColumnLayout {
         anchors.fill: parent
@@ -129,6 +130,7 @@ AmbientBackground {
                                     glows: false
                                     useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
                                     openPage: (component, properties) => shell.openPage(component, properties)
+                                    openProjects: () => shell.openPage(savedLyricsPage)
                                 }
                             }
                         }

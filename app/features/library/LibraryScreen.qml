@@ -16,6 +16,8 @@ AmbientBackground {
     property var useReferenceHandler: null
     // …and the way to open a page on top: (component, properties).
     property var openPage: null
+    // Opens "Proiectele mele" (the shell knows that page).
+    property var openProjects: null
 
     Component.onCompleted: page.screenState._load()
 
@@ -112,7 +114,7 @@ AmbientBackground {
                 objectName: "projectsButton"
                 glyph: "bookmarks"
                 tip: "Proiecte și versuri"
-                onClicked: page.push(laterPage, { title: "Proiecte și versuri", what: "Lista proiectelor" })
+                onClicked: if (page.openProjects) page.openProjects()
             }
             IconButton {
                 objectName: "reloadButton"

@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Player
+import Sonivra.Lyrics
+
+// One saved project: cover, lyric, translation, songs; edited, copied, played, exported.
+AmbientBackground {
+    id: page
+    // Made for this project by the saved projects page; deleted with the page.
+    property ProjectScreenState screenState
+    Component.onDestruction: if (screenState) screenState.closeAndDelete()
+
+    Connections {
+        target: page.screenState
+        function onSnack(text) { Snack.show(text) }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 8
+            IconButton {
+                objectName: "backButton"
+                glyph: "arrow_back"
+                tip: "Înapoi"
+                glyphColor: AppTheme.text
+                onClicked: page.StackView.view.pop()
+            }
+            Label {
+                objectName: "projectTitle"
+                Layout.fillWidth: true
+                text: page.screenState.title
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: AppTheme.text
+                elide: Text.ElideRight
+            }
+            IconButton {
+                objectName: "editButton"
+                glyph: page.screenState.editing ? "save" : "edit"
+                tip: page.screenState.editing ? "Salvează modificările" : "Editează versurile"
+                enabled: !page.screenState.saving
+                onClicked: page.screenState.editOrSave()
+            }
+            IconButton {
+                objectName: "copyButton"
+                glyph: "copy"
+                tip: "Copiază"
+                onClicked: page.screenState.copyLyric()
+            }
+        }
+
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: column.implicitHeight + 32
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: column
+                width: Math.min(flick.width - 32, 860)
+                x: (flick.width - width) / 2
+                y: 8
+                spacing: 14
+
+                Image {
+                    objectName: "cover"
+                    visible: page.screenState.hasCover && !page.screenState.coverMissing
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? Math.min(240, implicitHeight * width / Math.max(1, implicitWidth)) : 0
+                    source: page.screenState.coverUrl
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Coperta"
+                }
+                Label {
+                    objectName: "coverMissing"
+                    visible: page.screenState.coverMissing
+                    text: "Coperta nu mai este în folder."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                }
+
+                // Viewing.
+                TextEdit {
+                    objectName: "lyricText"
+                    visible: !page.screenState.editing
+                    Layout.fillWidth: true
+                    text: page.screenState.text
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: Text.Wrap
+                    color: AppTheme.text
+                    selectionColor: AppTheme.alpha(AppTheme.primary, 0.4)
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                ColumnLayout {
+                    visible: !page.screenState.editing && page.screenState.translation !== ""
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.hairline }
+                    Label { text: "Traducere"; font.pixelSize: 15; font.weight: Font.Bold; color: AppTheme.text }
+                    TextEdit {
+                        objectName: "translationText"
+                        Layout.fillWidth: true
+                        text: page.screenState.translation
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        color: AppTheme.text
+                        selectionColor: AppTheme.alpha(AppTheme.primary, 0.4)
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+
+                // Editing.
+                ColumnLayout {
+                    visible: page.screenState.editing
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label { text: "Titlu"; color: AppTheme.muted; font.pixelSize: 13 }
+                    AppTextField {
+                        objectName: "titleField"
+                        Layout.fillWidth: true
+                        text: page.screenState.titleField
+                        Accessible.name: "Titlu"
+                        onTextEdited: page.screenState.titleField = text
+                    }
+                    Label { text: "Versuri"; color: AppTheme.muted; font.pixelSize: 13 }
+                    AppTextArea {
+                        objectName: "lyricField"
+                        Layout.fillWidth: true
+                        text: page.screenState.textField
+                        Accessible.name: "Versuri"
+                        onTextChanged: page.screenState.textField = text
+                    }
+                    Label { text: "Traducere"; color: AppTheme.muted; font.pixelSize: 13 }
+                    AppTextArea {
+                        objectName: "translationField"
+                        Layout.fillWidth: true
+                        text: page.screenState.translationField
+                        Accessible.name: "Traducere"
+                        onTextChanged: page.screenState.translationField = text
+                    }
+                }
+
+                Repeater {
+                    model: page.screenState.songs
+                    ItemDelegate {
+                        required property int index
+                        required property var modelData
+                        objectName: "songRow"
+                        Layout.fillWidth: true
+                        padding: 12
+                        Accessible.name: "Ascultă " + modelData.title
+                        FocusRing { radius: 15 }
+                        background: Rectangle {
+                            radius: 12
+                            color: parent.hovered ? AppTheme.raised : AppTheme.alpha(AppTheme.surface, 0.85)
+                            border.color: AppTheme.hairline
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { glyph: "play"; size: 22; color: AppTheme.secondary }
+                            Label {
+                                Layout.fillWidth: true
+                                text: modelData.title
+                                color: AppTheme.text
+                                font.pixelSize: 14
+                                elide: Text.ElideRight
+                            }
+                        }
+                        onClicked: page.screenState.play(index)
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                    }
+                }
+
+                Button {
+                    objectName: "exportButton"
+                    text: "Exportă proiectul (.json)"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    onClicked: page.screenState.exportProject()
+                    FocusRing {}
+                }
+            }
+        }
+
+        GlobalPlayer {
+            objectName: "playerBar"
+            Layout.fillWidth: true
+        }
+    }
+    Keys.onEscapePressed: page.StackView.view.pop()
+}

@@ -1,0 +1,142 @@
+#include "features/lyrics/project_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/downloads/download_folder.h"
+#include "services/lyrics/lyrics_library.h"
+#include "services/player/app_player.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPointer>
+
+ProjectScreenState::ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, QObject *parent)
+    : QObject(parent), m_project(std::move(project)), m_library(library), m_player(player),
+      m_titleField(m_project.title), m_textField(m_project.text), m_translationField(translation())
+{
+}
+
+bool ProjectScreenState::coverMissing() const
+{
+    return hasCover() && !QImageReader(*m_project.coverPath).canRead();
+}
+
+QUrl ProjectScreenState::coverUrl() const
+{
+    return hasCover() && !coverMissing() ? QUrl::fromLocalFile(*m_project.coverPath) : QUrl();
+}
+
+QVariantList ProjectScreenState::songs() const
+{
+    QVariantList list;
+    for (const SongEntry &song : m_project.songs)
+        list.append(QVariantMap{{QStringLiteral("title"), song.value(QStringLiteral("title")).value_or(QStringLiteral("Melodie"))}});
+    return list;
+}
+
+void ProjectScreenState::setTitleField(const QString &text)
+{
+    if (text != m_titleField) {
+        m_titleField = text;
+        emit fieldsChanged();
+    }
+}
+
+void ProjectScreenState::setTextField(const QString &text)
+{
+    if (text != m_textField) {
+        m_textField = text;
+        emit fieldsChanged();
+    }
+}
+
+void ProjectScreenState::setTranslationField(const QString &text)
+{
+    if (text != m_translationField) {
+        m_translationField = text;
+        emit fieldsChanged();
+    }
+}
+
+QString ProjectScreenState::_projectJson() const
+{
+    return OrderedJson::indented(*OrderedJson::parse(m_project.toJson().toUtf8()));
+}
+
+QString ProjectScreenState::exportName() const
+{
+    return DownloadFolder::sanitize(m_project.title) + QStringLiteral(".json");
+}
+
+QCoro::Task<> ProjectScreenState::_save()
+{
+    if (m_saving || m_textField.trimmed().isEmpty() || m_titleField.trimmed().isEmpty())
+        co_return;
+    m_saving = true;
+    emit changed();
+    QPointer self(this);
+    const SavedLyric changedProject = m_project.copyWith(m_textField, m_titleField.trimmed(), m_translationField);
+    try {
+        co_await m_library.upsert(changedProject);
+        if (self) {
+            m_project = changedProject;
+            m_editing = false;
+        }
+    } catch (...) {
+        if (self)
+            emit snack(errorText(std::current_exception()));
+    }
+    if (self) {
+        m_saving = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<> ProjectScreenState::_play(int index)
+{
+    if (index < 0 || index >= m_project.songs.size())
+        co_return;
+    const SongEntry &song = m_project.songs[index];
+    const std::optional<QString> path = song.value(QStringLiteral("path"));
+    PlayerTrack track;
+    track.source = path ? *path : song.value(QStringLiteral("url")).value_or(QString());
+    track.title = song.value(QStringLiteral("title")).value_or(m_project.title);
+    track.local = path.has_value();
+    QList<PlayerTrack> queue{track};
+    co_await m_player.playTracks(std::move(queue));
+}
+
+QCoro::Task<> ProjectScreenState::_export()
+{
+    QPointer self(this);
+    try {
+        const QString path = DownloadFolder::saveText(_projectJson(), exportName());
+        co_await DownloadFolder::shareFile(path);
+    } catch (...) {
+        // Said, not swallowed: a button that does nothing would leave the user guessing.
+        if (self)
+            emit snack(errorText(std::current_exception()));
+    }
+}
+
+void ProjectScreenState::editOrSave()
+{
+    if (!m_editing) {
+        m_editing = true;
+        emit changed();
+        return;
+    }
+    Async::spawn(_save());
+}
+
+void ProjectScreenState::copyLyric()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_project.text);
+}
+
+void ProjectScreenState::play(int index) { Async::spawn(_play(index)); }
+
+void ProjectScreenState::exportProject() { Async::spawn(_export()); }

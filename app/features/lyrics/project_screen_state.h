@@ -1,0 +1,85 @@
+#pragma once
+
+#include "services/lyrics/saved_lyric.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppPlayer;
+class LyricsLibrary;
+
+// One saved project: its cover, lyric, translation and songs; editing its title, lyric and
+// translation; copying, playing and exporting it.
+class ProjectScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the saved projects page for one project")
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString translation READ translation NOTIFY changed)
+    Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
+    Q_PROPERTY(bool coverMissing READ coverMissing NOTIFY changed)
+    Q_PROPERTY(QUrl coverUrl READ coverUrl NOTIFY changed)
+    // Each {"title"}: the song's title, or "Melodie".
+    Q_PROPERTY(QVariantList songs READ songs NOTIFY changed)
+    Q_PROPERTY(bool editing READ editing NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString titleField READ titleField WRITE setTitleField NOTIFY fieldsChanged)
+    Q_PROPERTY(QString textField READ textField WRITE setTextField NOTIFY fieldsChanged)
+    Q_PROPERTY(QString translationField READ translationField WRITE setTranslationField NOTIFY fieldsChanged)
+public:
+    ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, QObject *parent = nullptr);
+
+    const SavedLyric &project() const { return m_project; }
+    QString title() const { return m_project.title; }
+    QString text() const { return m_project.text; }
+    QString translation() const { return m_project.translation.value_or(QString()); }
+    bool hasCover() const { return m_project.coverPath.has_value(); }
+    bool coverMissing() const;
+    QUrl coverUrl() const;
+    QVariantList songs() const;
+    bool editing() const { return m_editing; }
+    bool saving() const { return m_saving; }
+    QString titleField() const { return m_titleField; }
+    void setTitleField(const QString &text);
+    QString textField() const { return m_textField; }
+    void setTextField(const QString &text);
+    QString translationField() const { return m_translationField; }
+    void setTranslationField(const QString &text);
+
+    // The export's text: the project as stored, indented by two blanks.
+    QString _projectJson() const;
+    // The export's file name: the title made safe, then ".json".
+    QString exportName() const;
+
+    QCoro::Task<> _save();
+    QCoro::Task<> _play(int index);
+    QCoro::Task<> _export();
+
+    // For the page: not awaited.
+    // Editing starts; while editing, saves.
+    Q_INVOKABLE void editOrSave();
+    Q_INVOKABLE void copyLyric();
+    Q_INVOKABLE void play(int index);
+    Q_INVOKABLE void exportProject();
+    // The page is gone: its fields and project go with it.
+    Q_INVOKABLE void closeAndDelete() { deleteLater(); }
+
+signals:
+    void changed();
+    void fieldsChanged();
+    void snack(const QString &text);
+
+private:
+    SavedLyric m_project;
+    LyricsLibrary &m_library;
+    AppPlayer &m_player;
+    QString m_titleField;
+    QString m_textField;
+    QString m_translationField;
+    bool m_editing = false;
+    bool m_saving = false;
+};

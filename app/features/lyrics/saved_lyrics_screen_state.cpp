@@ -1,0 +1,87 @@
+#include "features/lyrics/saved_lyrics_screen_state.h"
+
+#include "core/async.h"
+#include "services/lyrics/lyrics_library.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+SavedLyricsScreenState::SavedLyricsScreenState(LyricsLibrary &library, AppPlayer &player, QObject *parent)
+    : QObject(parent), m_library(library), m_player(player)
+{
+    connect(&m_library, &LyricsLibrary::changed, this, [this] {
+        rebuild();
+        emit changed();
+    });
+    rebuild();
+}
+
+bool SavedLyricsScreenState::matches(const SavedLyric &lyric, const QString &search)
+{
+    return search.isEmpty() || (lyric.title + u' ' + lyric.text).toLower().contains(search);
+}
+
+void SavedLyricsScreenState::setSearch(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == m_search)
+        return;
+    m_search = lower;
+    rebuild();
+    emit changed();
+}
+
+QString SavedLyricsScreenState::warning() const
+{
+    return m_library.loadWarning().value_or(QString());
+}
+
+void SavedLyricsScreenState::rebuild()
+{
+    QList<SavedLyric> shown;
+    for (const SavedLyric &lyric : m_library.items()) {
+        if (matches(lyric, m_search))
+            shown.append(lyric);
+    }
+    m_model.setRows(shown);
+}
+
+QCoro::Task<> SavedLyricsScreenState::_remove(QString id)
+{
+    const std::optional<SavedLyric> project = m_library.find(id);
+    if (!project)
+        co_return;
+    QPointer self(this);
+    co_await m_library.remove(id);
+    if (!self)
+        co_return;
+    m_deleted.insert(id, *project);
+    emit deleted(id);
+}
+
+QCoro::Task<> SavedLyricsScreenState::_undo(QString id)
+{
+    const auto found = m_deleted.constFind(id);
+    if (found == m_deleted.constEnd())
+        co_return;
+    const SavedLyric project = *found;
+    m_deleted.erase(found);
+    co_await m_library.upsert(project);
+}
+
+void SavedLyricsScreenState::remove(int row)
+{
+    if (row >= 0 && row < m_model.rows().size())
+        Async::spawn(_remove(m_model.rows()[row].id));
+}
+
+void SavedLyricsScreenState::undo(const QString &id) { Async::spawn(_undo(id)); }
+
+ProjectScreenState *SavedLyricsScreenState::projectFor(int row)
+{
+    if (row < 0 || row >= m_model.rows().size())
+        return nullptr;
+    auto *project = new ProjectScreenState(m_model.rows()[row], m_library, m_player);
+    QQmlEngine::setObjectOwnership(project, QQmlEngine::CppOwnership); // its page deletes it
+    return project;
+}
