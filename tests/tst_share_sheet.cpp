@@ -43,7 +43,10 @@ private slots:
         auto task = shareAndMark(sheet, {path}, &done);
         QQuickItem *copy = nullptr;
         QTRY_VERIFY((copy = entry(harness.window().contentItem(), QStringLiteral("Copiază fișierul"))));
-        QTest::qWait(300); // the sheet rises
+        // The sheet rises into view at the bottom of the window.
+        QTRY_VERIFY(copy->mapToScene(QPointF(0, copy->height())).y() <= harness.window().height());
+        QTRY_VERIFY(copy->mapToScene(QPointF(0, 0)).y() > harness.window().height() / 2);
+        QTest::qWait(300);
         QmlHarness::click(copy);
         QTRY_VERIFY(done);
 
@@ -67,6 +70,14 @@ private slots:
         QTest::mouseClick(&harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QTRY_VERIFY(done);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("unchanged"));
+
+        // Esc closes it too.
+        done = false;
+        auto again = shareAndMark(sheet, {QStringLiteral("/tmp/a.mp3")}, &done);
+        QTRY_VERIFY(entry(harness.window().contentItem(), QStringLiteral("Deschide")));
+        QTest::qWait(100);
+        QTest::keyClick(&harness.window(), Qt::Key_Escape);
+        QTRY_VERIFY(done);
     }
 };
 

@@ -15,13 +15,19 @@ Item {
     Material.theme: Material.Dark
     Material.accent: "#FF2D46"
 
-    function close() { closing.start() }
+    // False until the panel is in the window and sized, so the sheet rises from the bottom edge.
+    property bool shown: false
+    function close() {
+        shown = false
+        dismissTimer.start()
+    }
 
     Rectangle {
         id: scrim
         anchors.fill: parent
         color: "#99000000"
-        opacity: 0
+        opacity: panel.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180 } }
         MouseArea { anchors.fill: parent; onClicked: panel.close() }
     }
 
@@ -30,7 +36,8 @@ Item {
         width: Math.min(parent.width, 560)
         height: column.implicitHeight + 36
         anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height
+        y: panel.shown ? panel.height - height + 22 : panel.height
+        Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         radius: 22
         color: "#111119"
         border.color: "#14FFFFFF"
@@ -77,20 +84,11 @@ Item {
         }
     }
 
-    Component.onCompleted: opening.start()
+    // Made before it has a parent: it opens once it is in the window.
+    Component.onCompleted: Qt.callLater(() => {
+        shown = true
+        panel.forceActiveFocus()
+    })
     Keys.onEscapePressed: close()
-
-    ParallelAnimation {
-        id: opening
-        NumberAnimation { target: scrim; property: "opacity"; to: 1; duration: 180 }
-        NumberAnimation { target: sheet; property: "y"; to: panel.height - sheet.height + 22; duration: 220; easing.type: Easing.OutCubic }
-    }
-    SequentialAnimation {
-        id: closing
-        ParallelAnimation {
-            NumberAnimation { target: scrim; property: "opacity"; to: 0; duration: 150 }
-            NumberAnimation { target: sheet; property: "y"; to: panel.height; duration: 170; easing.type: Easing.InCubic }
-        }
-        ScriptAction { script: panel.dismissed() }
-    }
+    Timer { id: dismissTimer; interval: 230; onTriggered: panel.dismissed() }
 }
