@@ -164,6 +164,29 @@ private slots:
     }
 
     // The same inside a scrolling page, whose view takes every press it can.
+    // Tabbing down a long page scrolls to each control that takes the focus, and back up.
+    void aPageFollowsTheKeyboard()
+    {
+        QmlHarness harness(400, 300);
+        QQuickItem *root = harness.load(QByteArray(
+            "PageFlickable { contentHeight: column.height\n"
+            "  Column { id: column; width: parent.width; spacing: 150\n"
+            "    Repeater { model: 6; Button { objectName: 'b' + index; text: 'Buton ' + index } } } }"));
+        QVERIFY(root);
+        QQuickItem *last = QmlHarness::findVisible(root, QStringLiteral("b5"));
+        QQuickItem *first = QmlHarness::findVisible(root, QStringLiteral("b0"));
+        QVERIFY(last && first);
+        const auto shown = [&](QQuickItem *item) {
+            const qreal top = item->mapToItem(root, QPointF(0, 0)).y();
+            return top >= 0 && top + item->height() <= root->height();
+        };
+        QVERIFY(!shown(last));
+        last->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(shown(last));
+        first->forceActiveFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(shown(first));
+    }
+
     void tapCatcherWorksInsideAScrollingPage()
     {
         QmlHarness harness(600, 400);

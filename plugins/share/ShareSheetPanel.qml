@@ -79,6 +79,7 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 flat: true
                 text: "Închide"
+                font.capitalization: Font.MixedCase
                 onClicked: panel.close()
             }
         }
@@ -89,6 +90,8 @@ Item {
         shown = true
         panel.forceActiveFocus()
     })
+    // Esc is the sheet's while it is open, not the window's "back".
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
     Keys.onEscapePressed: close()
     Timer { id: dismissTimer; interval: 230; onTriggered: panel.dismissed() }
 }

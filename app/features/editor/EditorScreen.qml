@@ -13,11 +13,9 @@ AmbientBackground {
     readonly property bool known: screenState && screenState.duration > 0
     Component.onDestruction: if (screenState) screenState.closeAndDelete()
 
-    Flickable {
+    PageFlickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column

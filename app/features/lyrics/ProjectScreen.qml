@@ -59,13 +59,11 @@ AmbientBackground {
             }
         }
 
-        Flickable {
+        PageFlickable {
             id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: column.implicitHeight + 32
-            clip: true
-            ScrollBar.vertical: ScrollBar {}
 
             ColumnLayout {
                 id: column
