@@ -1,0 +1,3 @@
+#include "core/platform/text_to_speech.h"
+
+template class Installable<TextToSpeech>;
