@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
+#include "features/lyrics/lyrics_screen_state.h"
 #include "features/lyrics/saved_lyrics_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
 #include "features/universal/universal_screen_state.h"
@@ -83,4 +84,10 @@ SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEn
 {
     const Root::Instances &with = Root::instancesFor(engine);
     return new SavedLyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player);
+}
+
+LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player);
 }

@@ -109,7 +109,11 @@ AmbientBackground {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         currentIndex: shellState.selectedIndex
-                        LyricsScreen { id: lyricsPage; glows: false }
+                        LyricsScreen {
+                            id: lyricsPage
+                            glows: false
+                            openProjects: () => shell.openPage(savedLyricsPage)
+                        }
                         LazyPage {
                             shown: pages.currentIndex === HomeShellState.Youtube
                             sourceComponent: Component { YoutubeScreen { glows: false } }

@@ -1,30 +1,459 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Lyrics
 
-// The lyrics page. Its form and results arrive with the lyrics creator.
+// The lyrics creator: theme, source, language and style; the lyric with its actions.
 AmbientBackground {
     id: page
-    readonly property alias screenState: lyricsState
+    readonly property LyricsScreenState screenState: LyricsScreenState
+    readonly property LyricsScreenState s: screenState
+    readonly property bool principal: s.sourceIndex === 0
+    // Opens "Proiectele mele" (the shell knows that page).
+    property var openProjects: null
 
-    LyricsScreenState { id: lyricsState }
+    Connections {
+        target: page.s
+        function onSnack(text) { Snack.show(text) }
+    }
 
-    Flickable {
+    component Caption: Label {
+        font.pixelSize: 13
+        font.weight: Font.Bold
+        color: AppTheme.text
+    }
+    component SwitchTile: Switch {
+        Layout.fillWidth: true
+        font.pixelSize: 14
+        Accessible.name: text
+    }
+    component ActionChip: AbstractButton {
+        id: chip
+        property string glyph
+        property bool busy: false
+        leftPadding: 12; rightPadding: 14; topPadding: 8; bottomPadding: 8
+        opacity: enabled ? 1 : 0.45
+        Accessible.name: text
+        FocusRing { radius: 14 }
+        background: Rectangle {
+            radius: 11
+            color: chip.hovered ? AppTheme.raised : AppTheme.field
+            border.color: AppTheme.hairline
+        }
+        contentItem: RowLayout {
+            spacing: 6
+            Item {
+                implicitWidth: 18; implicitHeight: 18
+                Icon { anchors.fill: parent; glyph: chip.glyph; size: 18; color: AppTheme.secondary; visible: !chip.busy }
+                Spinner { anchors.fill: parent; visible: chip.busy }
+            }
+            Label { text: chip.text; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppTheme.text }
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    PageFlickable {
+        id: flick
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
-        clip: true
+
         ColumnLayout {
             id: column
-            x: 24; y: 24
-            width: parent.width - 48
-            spacing: 18
-            FeatureHeader {
+            width: Math.min(flick.width - 48, 860)
+            x: (flick.width - width) / 2
+            y: 24
+            spacing: 16
+
+            RowLayout {
                 Layout.fillWidth: true
-                glyph: "lyrics"
-                title: "Creator de versuri"
-                subtitle: "De la prompt la versuri naturale, pe gustul tău"
+                FeatureHeader {
+                    Layout.fillWidth: true
+                    glyph: "lyrics"
+                    title: "Creator de versuri"
+                    subtitle: "De la prompt la versuri naturale, pe gustul tău"
+                }
+                IconButton {
+                    objectName: "myLyricsButton"
+                    glyph: "bookmarks"
+                    tip: "Versurile mele"
+                    onClicked: if (page.openProjects) page.openProjects()
+                }
+            }
+
+            GlassCard {
+                objectName: "referenceCard"
+                visible: page.s.referenceLabel !== ""
+                Layout.fillWidth: true
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Icon { glyph: "note"; size: 22; color: AppTheme.secondary }
+                    Label {
+                        Layout.fillWidth: true
+                        text: page.s.referenceLabel
+                        color: AppTheme.text
+                        elide: Text.ElideMiddle
+                    }
+                }
+            }
+
+            SectionLabel { label: "Sursă" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: page.s.sourceLabels
+                    ChoiceChip {
+                        required property int index
+                        required property string modelData
+                        objectName: "source_" + index
+                        label: modelData
+                        selected: page.s.sourceIndex === index
+                        enabled: !page.s.generating && !page.s.coverBusy && !page.s.translating && !page.s.songBusy
+                        handler: () => page.s.chooseSource(index)
+                    }
+                }
+            }
+
+            GlassCard {
+                Layout.fillWidth: true
+                spacing: 10
+                Caption { text: page.principal ? "Tema / promptul" : "Descrie tema" }
+                AppTextArea {
+                    id: themeField
+                    objectName: "themeField"
+                    Layout.fillWidth: true
+                    placeholderText: "ex: o seară de vară lângă mare, dor de cineva plecat..."
+                    Accessible.name: page.principal ? "Tema / promptul" : "Descrie tema"
+                    text: page.s.theme
+                    onTextChanged: page.s.theme = text
+                    background.implicitHeight: 76
+                }
+                Caption { text: "Limba" }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: page.s.languages
+                        ChoiceChip {
+                            required property string modelData
+                            objectName: "language_" + modelData
+                            label: modelData
+                            selected: page.s.language === modelData
+                            handler: () => page.s.language = modelData
+                        }
+                    }
+                }
+                RowLayout {
+                    visible: page.principal
+                    Layout.fillWidth: true
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Caption { text: "Atmosferă" }
+                        ComboBox {
+                            objectName: "moodBox"
+                            Layout.fillWidth: true
+                            model: page.s.moods
+                            currentIndex: page.s.moods.indexOf(page.s.mood)
+                            onActivated: index => page.s.mood = page.s.moods[index]
+                            Accessible.name: "Atmosferă"
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Caption { text: "Gen" }
+                        ComboBox {
+                            objectName: "genreBox"
+                            Layout.fillWidth: true
+                            model: page.s.genres
+                            currentIndex: page.s.genres.indexOf(page.s.genre)
+                            onActivated: index => page.s.genre = page.s.genres[index]
+                            Accessible.name: "Gen"
+                        }
+                    }
+                }
+                ColumnLayout {
+                    visible: page.principal
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Caption { objectName: "stanzasCaption"; text: "Strofe: " + page.s.stanzas }
+                    AppSlider {
+                        objectName: "stanzasSlider"
+                        Layout.fillWidth: true
+                        from: 1; to: 8; stepSize: 1
+                        snapMode: Slider.SnapAlways
+                        value: page.s.stanzas
+                        onMoved: page.s.stanzas = Math.round(value)
+                        Accessible.name: "Strofe: " + page.s.stanzas
+                    }
+                    SwitchTile {
+                        objectName: "chorusSwitch"
+                        text: "Include refren"
+                        checked: page.s.chorus
+                        onToggled: page.s.chorus = checked
+                    }
+                    SwitchTile {
+                        objectName: "repeatSwitch"
+                        visible: page.s.chorus
+                        text: "Refren care se repetă (melodios)"
+                        checked: page.s.repeatChorus
+                        onToggled: page.s.repeatChorus = checked
+                    }
+                    SwitchTile {
+                        objectName: "rhymeSwitch"
+                        text: "Rime și ritm constant"
+                        checked: page.s.rhyme
+                        onToggled: page.s.rhyme = checked
+                    }
+                }
+            }
+
+            GlassCard {
+                objectName: "seedCard"
+                visible: page.principal
+                Layout.fillWidth: true
+                spacing: 8
+                Caption { text: "Începutul tău (opțional)" }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Scrie câteva versuri proprii, iar AI continuă de acolo."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                }
+                AppTextArea {
+                    objectName: "seedField"
+                    Layout.fillWidth: true
+                    placeholderText: "ex: Mă uit pe geam și plouă iar..."
+                    Accessible.name: "Începutul tău (opțional)"
+                    text: page.s.seedText
+                    onTextChanged: page.s.seedText = text
+                    background.implicitHeight: 96
+                }
+                SegmentedSelector {
+                    objectName: "seedMode"
+                    Layout.fillWidth: true
+                    options: [{ label: "Ignoră", value: 0 }, { label: "Păstrează", value: 1 }, { label: "Inspiră-te", value: 2 }]
+                    value: page.s.seedMode
+                    onChosen: value => page.s.seedMode = value
+                }
+            }
+
+            GradientButton {
+                objectName: "generateButton"
+                Layout.fillWidth: true
+                label: "Generează versuri"
+                glyph: "sparkles"
+                busy: page.s.generating
+                handler: () => {
+                    page.forceActiveFocus()
+                    page.s.generate()
+                }
+            }
+
+            ErrorBanner {
+                objectName: "errorBanner"
+                visible: page.s.error !== ""
+                Layout.fillWidth: true
+                message: page.s.error
+            }
+
+            GlassCard {
+                objectName: "resultCard"
+                visible: page.s.hasResult
+                Layout.fillWidth: true
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "resultTitle"
+                        Layout.fillWidth: true
+                        text: page.s.resultTitle
+                        font.pixelSize: 20
+                        font.weight: Font.Bold
+                        color: AppTheme.text
+                        wrapMode: Text.Wrap
+                    }
+                    IconButton {
+                        objectName: "copyButton"
+                        glyph: "copy"
+                        tip: "Copiază"
+                        onClicked: page.s.copyLyric()
+                    }
+                }
+                Image {
+                    objectName: "cover"
+                    visible: page.s.coverUrl.toString() !== ""
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: Math.min(parent.width, 320)
+                    Layout.preferredHeight: visible ? Layout.preferredWidth : 0
+                    source: page.s.coverUrl
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Coperta"
+                }
+                Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.hairline }
+                TextEdit {
+                    objectName: "resultLyrics"
+                    Layout.fillWidth: true
+                    text: page.s.resultLyrics
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: Text.Wrap
+                    color: AppTheme.text
+                    selectionColor: AppTheme.alpha(AppTheme.primary, 0.4)
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                SectionLabel { visible: page.s.translation !== ""; label: "Traducere" }
+                TextEdit {
+                    objectName: "translationText"
+                    visible: page.s.translation !== ""
+                    Layout.fillWidth: true
+                    text: page.s.translation
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: Text.Wrap
+                    color: AppTheme.muted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.hairline }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    ActionChip {
+                        objectName: "speakChip"
+                        text: page.s.speaking ? "Oprește" : "Ascultă"
+                        glyph: page.s.speaking ? "stop" : "headphones"
+                        onClicked: page.s.toggleSpeak()
+                    }
+                    ActionChip {
+                        objectName: "regenerateChip"
+                        text: "Regenerează"
+                        glyph: "refresh"
+                        enabled: !page.s.generating
+                        onClicked: page.s.generate()
+                    }
+                    ActionChip {
+                        objectName: "editChip"
+                        text: "Editează"
+                        glyph: "edit"
+                        enabled: !page.s.generating && !page.s.songBusy && !page.s.coverBusy && !page.s.translating
+                        onClicked: editDialog.start()
+                    }
+                    ActionChip {
+                        objectName: "saveChip"
+                        text: "Salvează"
+                        glyph: "save"
+                        onClicked: page.s.saveToLibrary()
+                    }
+                    ActionChip {
+                        objectName: "exportChip"
+                        text: "Export .txt"
+                        glyph: "document"
+                        onClicked: page.s.exportTxt()
+                    }
+                    ActionChip {
+                        objectName: "coverChip"
+                        text: "Coperta"
+                        glyph: "image"
+                        busy: page.s.coverBusy
+                        enabled: !page.s.coverBusy
+                        onClicked: page.s.makeCover()
+                    }
+                    ActionChip {
+                        objectName: "translateChip"
+                        text: "Tradu"
+                        glyph: "globe"
+                        busy: page.s.translating
+                        enabled: !page.s.translating
+                        onClicked: if (!page.s.generating) translateDialog.start()
+                    }
+                }
+                // The song section comes here.
+            }
+        }
+    }
+
+    Dialog {
+        id: editDialog
+        objectName: "editDialog"
+        title: "Editează versurile"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 640)
+        modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        function start() {
+            if (!page.s.hasResult)
+                return
+            editTitle.text = page.s.resultTitle
+            editLyrics.text = page.s.resultLyrics
+            open()
+            editLyrics.forceActiveFocus()
+        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+            Label { text: "Titlu"; color: AppTheme.muted; font.pixelSize: 13 }
+            AppTextField { id: editTitle; objectName: "editTitle"; Layout.fillWidth: true; Accessible.name: "Titlu" }
+            Label { text: "Versuri"; color: AppTheme.muted; font.pixelSize: 13 }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(editLyrics.implicitHeight, 14 * 22 + 32)
+                AppTextArea { id: editLyrics; objectName: "editLyrics"; Accessible.name: "Versuri" }
+            }
+        }
+        footer: DialogButtonBox {
+            Material.background: "transparent"
+            Button { objectName: "editCancel"; text: "Anulează"; flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "editSave"; text: "Salvează"; flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: page.s.applyEdit(editTitle.text, editLyrics.text)
+    }
+
+    Dialog {
+        id: translateDialog
+        objectName: "translateDialog"
+        title: "Tradu în…"
+        anchors.centerIn: parent
+        width: 300
+        modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        property int counter: 0
+        function start() {
+            counter = page.s.requestCounter()
+            open()
+        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            Repeater {
+                model: page.s.translationTargets()
+                ItemDelegate {
+                    required property string modelData
+                    objectName: "translate_" + modelData
+                    Layout.fillWidth: true
+                    text: modelData
+                    onClicked: {
+                        translateDialog.close()
+                        page.s.translateTo(modelData, translateDialog.counter)
+                    }
+                }
             }
         }
     }

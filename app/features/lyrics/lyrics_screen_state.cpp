@@ -1,16 +1,474 @@
 #include "features/lyrics/lyrics_screen_state.h"
 
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "core/platform/text_to_speech.h"
+#include "services/downloads/download_folder.h"
+#include "services/lyrics/lyrics_library.h"
+#include "services/player/app_player.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+QString nowMicros() { return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000); }
+
+// The message of an error for the user: an ApiException's text, any other error's text.
+QString messageOf(const std::exception_ptr &error) { return errorText(error); }
+
+bool isApiException(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, std::unique_ptr<LyricsService> service,
+                                     TextToSpeech *speech, QObject *parent)
+    : QObject(parent), m_library(library), m_player(player),
+      m_service(service ? std::move(service) : std::make_unique<LyricsService>()),
+      m_speech(speech ? speech : TextToSpeech::current())
+{
+    if (m_speech) {
+        const auto ended = [this] {
+            if (m_speaking) {
+                m_speaking = false;
+                emit busyChanged();
+            }
+        };
+        connect(m_speech, &TextToSpeech::finished, this, ended);
+        connect(m_speech, &TextToSpeech::failed, this, ended);
+    }
+}
+
+LyricsScreenState::~LyricsScreenState()
+{
+    if (m_speech && m_speaking)
+        m_speech->stop();
+}
+
+QStringList LyricsScreenState::languages()
+{
+    return {"Română", "English", "Español", "Italiano", "Français", "Deutsch"};
+}
+
+QStringList LyricsScreenState::moods()
+{
+    return {"Auto", "Vesel", "Trist", "Romantic", "Energic", "Nostalgic", "Întunecat", "Motivațional"};
+}
+
+QStringList LyricsScreenState::genres()
+{
+    return {"Auto", "Manele", "Manele de dragoste", "Manele de pahar", "Manele orientale", "Trap manele", "Pop",
+            "Rap / Hip-Hop", "Trap", "Rock", "Folk / Etno", "R&B", "Electronic"};
+}
+
+QStringList LyricsScreenState::sourceLabels()
+{
+    QStringList labels;
+    for (const LyricsSource &source : LyricsService::sources())
+        labels << source.label;
+    return labels;
+}
+
+QStringList LyricsScreenState::translationTargets()
+{
+    return {"English", "Español", "Italiano", "Français", "Deutsch", "Română"};
+}
+
+QString LyricsScreenState::_ttsLocale(const QString &language)
+{
+    static const QHash<QString, QString> locales{{"English", "en-US"}, {"Español", "es-ES"}, {"Italiano", "it-IT"},
+                                                 {"Français", "fr-FR"}, {"Deutsch", "de-DE"}};
+    return locales.value(language, QStringLiteral("ro-RO"));
+}
+
+QString LyricsScreenState::coverPrompt(const QString &title, const QString &theme, const QString &genre, const QString &mood,
+                                       const QString &lyrics)
+{
+    QStringList sung;
+    for (const QString &line : lyrics.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'['))
+            sung << trimmed;
+        if (sung.size() == 4)
+            break;
+    }
+    QStringList parts{QStringLiteral("Cover artwork for the song titled \"") + title + u'"'};
+    if (!theme.trimmed().isEmpty())
+        parts << QStringLiteral("about ") + theme.trimmed();
+    if (genre != QLatin1String("Auto"))
+        parts << QStringLiteral("genre ") + genre;
+    if (mood != QLatin1String("Auto"))
+        parts << QStringLiteral("mood ") + mood;
+    if (!sung.isEmpty())
+        parts << QStringLiteral("inspired by the lyrics: ") + sung.join(u' ');
+    return parts.join(QStringLiteral(", "));
+}
+
+QString LyricsScreenState::exportText(const QString &title, const QString &lyrics, const std::optional<QString> &translation)
+{
+    QString text = title + QStringLiteral("\n\n") + lyrics;
+    if (translation)
+        text += QStringLiteral("\n\n--- Traducere ---\n") + *translation;
+    return text;
+}
+
+// The form.
+
+void LyricsScreenState::setTheme(const QString &text)
+{
+    if (text != m_theme) {
+        m_theme = text;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setSeedText(const QString &text)
+{
+    if (text == m_seedText)
+        return;
+    m_seedText = text;
+    if (!text.trimmed().isEmpty() && m_seedMode == SeedMode::none)
+        m_seedMode = SeedMode::keep;
+    else if (text.trimmed().isEmpty())
+        m_seedMode = SeedMode::none;
+    emit formChanged();
+}
+
+void LyricsScreenState::setSeedMode(int mode)
+{
+    const auto chosen = SeedMode(std::clamp(mode, 0, 2));
+    if (chosen != m_seedMode) {
+        m_seedMode = chosen;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setLanguage(const QString &language)
+{
+    if (languages().contains(language) && language != m_language) {
+        m_language = language;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setMood(const QString &mood)
+{
+    if (moods().contains(mood) && mood != m_mood) {
+        m_mood = mood;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setGenre(const QString &genre)
+{
+    if (genres().contains(genre) && genre != m_genre) {
+        m_genre = genre;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setStanzas(int stanzas)
+{
+    const int whole = std::clamp(stanzas, 1, 8);
+    if (whole != m_stanzas) {
+        m_stanzas = whole;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setChorus(bool on)
+{
+    if (on != m_chorus) {
+        m_chorus = on;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setRepeatChorus(bool on)
+{
+    if (on != m_repeatChorus) {
+        m_repeatChorus = on;
+        emit formChanged();
+    }
+}
+
+void LyricsScreenState::setRhyme(bool on)
+{
+    if (on != m_rhyme) {
+        m_rhyme = on;
+        emit formChanged();
+    }
+}
+
 void LyricsScreenState::setReferenceUrl(const QString &url)
 {
-    if (url == m_referenceUrl)
-        return;
-    m_referenceUrl = url;
-    emit changed();
+    if (url != m_referenceUrl) {
+        m_referenceUrl = url;
+        emit formChanged();
+    }
 }
 
 void LyricsScreenState::useReference(const QString &address, const QString &label)
 {
     m_referenceUrl = address;
     m_referenceLabel = label;
-    emit changed();
+    emit formChanged();
 }
+
+void LyricsScreenState::chooseSource(int index)
+{
+    if (m_generating || m_coverBusy || m_translating || m_songBusy || index < 0 || index >= sourceLabels().size())
+        return;
+    ++m_counter;
+    m_sourceIndex = index;
+    m_result.reset();
+    emit formChanged();
+    emit resultChanged();
+}
+
+void LyricsScreenState::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    emit busyChanged();
+}
+
+LyricsRequest LyricsScreenState::request() const
+{
+    LyricsRequest r;
+    r.theme = m_theme.trimmed();
+    r.language = m_language;
+    r.mood = m_mood;
+    r.genre = m_genre;
+    r.stanzas = m_stanzas;
+    r.withChorus = m_chorus;
+    r.repeatChorus = m_repeatChorus;
+    r.rhyme = m_rhyme;
+    r.seedText = m_seedText;
+    r.seedMode = m_seedMode;
+    return r;
+}
+
+// Generating and saving.
+
+QCoro::Task<> LyricsScreenState::_generate()
+{
+    if (m_generating || m_songBusy || m_coverBusy || m_translating)
+        co_return;
+    const int counter = ++m_counter;
+    const QString theme = m_theme.trimmed();
+    if (theme.isEmpty()) {
+        setError(QStringLiteral("Scrie o temă sau un prompt pentru versuri."));
+        co_return;
+    }
+    m_generating = true;
+    setError(std::nullopt);
+    QPointer self(this);
+    try {
+        LyricsResult found;
+        if (m_sourceIndex == 0) {
+            found = co_await m_service->generate(request());
+        } else {
+            const QString path = LyricsService::sources().at(m_sourceIndex).path;
+            found = co_await m_service->generateFromSource(path, theme, m_language);
+        }
+        if (self && counter == m_counter) {
+            m_player.stop();
+            m_result = found;
+            m_projectId = nowMicros();
+            m_coverPath.reset();
+            m_translation.reset();
+            m_savedSongPaths.clear();
+            m_songs.clear();
+            emit resultChanged();
+            co_await _persistProject();
+        }
+    } catch (...) {
+        if (self && counter == m_counter) {
+            const std::exception_ptr error = std::current_exception();
+            setError(isApiException(error) ? messageOf(error) : QStringLiteral("Eroare neașteptată: ") + messageOf(error));
+        }
+    }
+    if (self) {
+        m_generating = false;
+        emit busyChanged();
+    }
+}
+
+QCoro::Task<> LyricsScreenState::_persistProject()
+{
+    if (!m_result)
+        co_return;
+    if (!m_projectId)
+        m_projectId = nowMicros();
+    SavedLyric project;
+    project.id = *m_projectId;
+    project.title = m_result->title;
+    project.text = m_result->lyrics;
+    project.ts = QDateTime::currentMSecsSinceEpoch();
+    project.translation = m_translation;
+    project.coverPath = m_coverPath;
+    for (const auto &[title, url] : std::as_const(m_songs)) {
+        SongEntry song;
+        song.set(QStringLiteral("title"), title);
+        song.set(QStringLiteral("url"), url);
+        if (const auto path = m_savedSongPaths.constFind(url); path != m_savedSongPaths.constEnd())
+            song.set(QStringLiteral("path"), *path);
+        project.songs.append(std::move(song));
+    }
+    co_await m_library.upsert(std::move(project));
+}
+
+void LyricsScreenState::generate() { Async::spawn(_generate()); }
+
+// The result's actions.
+
+void LyricsScreenState::_copy()
+{
+    if (!m_result)
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_result->lyrics);
+    emit snack(QStringLiteral("Versuri copiate în clipboard."));
+}
+
+void LyricsScreenState::_toggleSpeak()
+{
+    if (!m_result)
+        return;
+    if (m_speaking) {
+        if (m_speech)
+            m_speech->stop();
+        m_speaking = false;
+        emit busyChanged();
+        return;
+    }
+    m_speaking = true;
+    emit busyChanged();
+    try {
+        if (!m_speech)
+            throw ApiException(QStringLiteral("Nu există un motor de voce pe acest sistem."));
+        m_speech->speak(m_result->lyrics, _ttsLocale(m_language), 0.45, 1.0);
+    } catch (...) {
+        m_speaking = false;
+        emit busyChanged();
+        emit snack(QStringLiteral("Vocea nu e disponibilă pe acest dispozitiv."));
+    }
+}
+
+QCoro::Task<> LyricsScreenState::_applyEdit(QString title, QString lyrics)
+{
+    if (!m_result || lyrics.trimmed().isEmpty())
+        co_return;
+    ++m_counter; // a translation or cover still running is for the old text
+    m_result = LyricsResult{title.trimmed(), lyrics};
+    emit resultChanged();
+    try {
+        co_await _persistProject();
+    } catch (...) {
+        // Not reported: the lyric on the page is the edited one either way.
+    }
+}
+
+void LyricsScreenState::applyEdit(const QString &title, const QString &lyrics) { Async::spawn(_applyEdit(title, lyrics)); }
+
+QCoro::Task<> LyricsScreenState::_saveToLibrary()
+{
+    QPointer self(this);
+    try {
+        co_await _persistProject();
+        if (self)
+            emit snack(QStringLiteral("Proiect salvat: versuri, traducere, copertă și melodii."));
+    } catch (...) {
+        if (self)
+            emit snack(QStringLiteral("Salvarea a eșuat: ") + messageOf(std::current_exception()));
+    }
+}
+
+void LyricsScreenState::saveToLibrary() { Async::spawn(_saveToLibrary()); }
+
+void LyricsScreenState::_exportTxt()
+{
+    if (!m_result)
+        return;
+    try {
+        const QString path = DownloadFolder::saveText(exportText(m_result->title, m_result->lyrics, m_translation),
+                                                      DownloadFolder::sanitize(m_result->title) + QStringLiteral(".txt"));
+        emit snack(QStringLiteral("Exportat: ") + QFileInfo(path).fileName());
+    } catch (...) {
+        emit snack(QStringLiteral("Export eșuat: ") + messageOf(std::current_exception()));
+    }
+}
+
+QCoro::Task<> LyricsScreenState::_makeCover()
+{
+    if (!m_result || m_generating || m_coverBusy)
+        co_return;
+    const int counter = m_counter;
+    m_coverBusy = true;
+    emit busyChanged();
+    QPointer self(this);
+    const LyricsResult lyric = *m_result;
+    try {
+        const QString prompt = coverPrompt(lyric.title, m_theme, m_genre, m_mood, lyric.lyrics);
+        const QByteArray picture = co_await m_service->generateCover(prompt);
+        const QString path = DownloadFolder::saveBytes(picture, DownloadFolder::sanitize(lyric.title) + QStringLiteral(" - cover.jpg"));
+        if (self && counter == m_counter) {
+            m_coverPath = path;
+            emit resultChanged();
+            co_await _persistProject();
+        }
+        if (self)
+            emit snack(QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
+    } catch (...) {
+        if (self) {
+            const std::exception_ptr error = std::current_exception();
+            emit snack(isApiException(error) ? messageOf(error) : QStringLiteral("Coperta a eșuat: ") + messageOf(error));
+        }
+    }
+    if (self) {
+        m_coverBusy = false;
+        emit busyChanged();
+    }
+}
+
+void LyricsScreenState::makeCover() { Async::spawn(_makeCover()); }
+
+QCoro::Task<> LyricsScreenState::_translate(QString language, int counter)
+{
+    if (!m_result || m_generating || m_translating || counter != m_counter)
+        co_return;
+    m_translating = true;
+    emit busyChanged();
+    QPointer self(this);
+    try {
+        const QString translated = co_await m_service->translate(m_result->lyrics, language);
+        if (self && counter == m_counter) {
+            m_translation = translated;
+            emit resultChanged();
+            co_await _persistProject();
+        }
+    } catch (...) {
+        if (self) {
+            const std::exception_ptr error = std::current_exception();
+            emit snack(isApiException(error) ? messageOf(error) : QStringLiteral("Traducerea a eșuat: ") + messageOf(error));
+        }
+    }
+    if (self) {
+        m_translating = false;
+        emit busyChanged();
+    }
+}
+
+void LyricsScreenState::translateTo(const QString &language, int counter) { Async::spawn(_translate(language, counter)); }
