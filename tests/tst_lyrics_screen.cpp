@@ -1,0 +1,315 @@
+// The lyrics page against a local HTTPS server playing the lyrics worker and the backend, with a
+// real lyrics library in a real store and a speech engine that records what it is asked.
+
+#include "core/network/api_client.h"
+#include "core/platform/text_to_speech.h"
+#include "core/service_addresses.h"
+#include "features/lyrics/lyrics_screen_state.h"
+#include "root/instances.h"
+#include "services/downloads/download_folder.h"
+#include "services/lyrics/lyrics_library.h"
+#include "services/player/app_player.h"
+#include "support/async_test.h"
+#include "support/fake_audio_output.h"
+#include "support/qml_harness.h"
+#include "support/test_files.h"
+#include "support/test_server.h"
+#include "support/test_store.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <httplib.h>
+
+namespace {
+
+QByteArray json(const char *text) { return QByteArray(text).replace('\'', '"'); }
+
+class RecordingSpeech : public TextToSpeech {
+public:
+    QStringList locales;
+    bool broken = false;
+    void speak(const QString &, const QString &localeTag, double, double) override
+    {
+        if (broken)
+            throw ApiException(QStringLiteral("no voice"));
+        locales << localeTag;
+    }
+    void stop() override { emit finished(); }
+};
+
+const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'j');
+
+} // namespace
+
+class TestLyricsScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<ApiClient> client;
+    std::unique_ptr<TestStore> store;
+    FakeAudioOutput output;
+    std::unique_ptr<AppPlayer> player;
+    std::unique_ptr<LyricsLibrary> library;
+    RecordingSpeech speech;
+
+    std::unique_ptr<LyricsScreenState> page()
+    {
+        return std::make_unique<LyricsScreenState>(*library, *player, std::make_unique<LyricsService>(client.get()), &speech);
+    }
+    QList<TestServer::Received> requestsTo(const QString &path) const
+    {
+        QList<TestServer::Received> found;
+        for (const auto &r : server->received())
+            if (r.path == path)
+                found << r;
+        return found;
+    }
+    void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void init()
+    {
+        QDir(DownloadFolder::folderPath()).removeRecursively();
+        server = std::make_unique<TestServer>();
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
+        addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
+        ServiceAddresses::overrideForTests(addresses);
+        client = std::make_unique<ApiClient>();
+        store = std::make_unique<TestStore>();
+        player = std::make_unique<AppPlayer>(&output);
+        QVERIFY(runSync(player->initialize()).ok());
+        library = std::make_unique<LyricsLibrary>();
+        QVERIFY(runSync(library->load()).ok());
+        speech.locales.clear();
+        speech.broken = false;
+    }
+
+    void cleanup()
+    {
+        library.reset();
+        player.reset();
+        store.reset();
+        client.reset();
+        server.reset();
+    }
+
+    // Blank: the message and no request. A lyric: shown and saved as a new project at once;
+    // another source clears it; the next lyric is another project.
+    void generating()
+    {
+        auto state = page();
+        state->setTheme(QStringLiteral("   "));
+        QVERIFY(runSync(state->_generate()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Scrie o temă sau un prompt pentru versuri."));
+        QVERIFY(server->received().isEmpty());
+
+        worker(json("{'title':'Marea','text':'[Verse 1]\\nValuri'}"));
+        state->setTheme(QStringLiteral(" marea "));
+        QVERIFY(runSync(state->_generate()).ok());
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(state->resultTitle(), QStringLiteral("Marea"));
+        QCOMPARE(library->items().size(), 1);
+        const QString first = *state->projectId();
+        QCOMPARE(library->items().first().id, first);
+        QCOMPARE(library->items().first().text, QStringLiteral("[Verse 1]\nValuri"));
+        QVERIFY(!state->generating());
+
+        state->chooseSource(1);
+        QVERIFY(!state->hasResult());
+        QCOMPARE(library->items().size(), 1);
+        server->json("POST", "/app/legacy/api/ai/lyrics/v1", 200, json("{'title':'RO','lyrics':'Vers românesc'}"));
+        QVERIFY(runSync(state->_generate()).ok());
+        QCOMPARE(state->resultLyrics(), QStringLiteral("Vers românesc"));
+        QCOMPARE(library->items().size(), 2);
+        QVERIFY(*state->projectId() != first);
+        // "Versuri RO" hears only the theme and the language.
+        const QJsonObject sent = QJsonDocument::fromJson(requestsTo("/app/legacy/api/ai/lyrics/v1").first().body).object();
+        QCOMPARE(sent, (QJsonObject{{"prompt", "versuri în limba Română despre: marea"}}));
+
+        // A failure that is no ApiException says so.
+        server->json("POST", "/app/legacy/api/ai/lyrics/v1", 200, json("{'nothing':1}"));
+        state->chooseSource(1);
+        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(state->error().startsWith(QStringLiteral("Sursa nu a răspuns")));
+    }
+
+    // The opening lines pick their mode; a chosen mode stays while typing; stanzas stay whole 1–8.
+    void theForm()
+    {
+        auto state = page();
+        QCOMPARE(state->seedMode(), int(SeedMode::none));
+        state->setSeedText(QStringLiteral("Mă uit pe geam"));
+        QCOMPARE(state->seedMode(), int(SeedMode::keep));
+        state->setSeedMode(int(SeedMode::inspire));
+        state->setSeedText(QStringLiteral("Mă uit pe geam și plouă"));
+        QCOMPARE(state->seedMode(), int(SeedMode::inspire));
+        state->setSeedText(QStringLiteral("  "));
+        QCOMPARE(state->seedMode(), int(SeedMode::none));
+        state->setStanzas(0);
+        QCOMPARE(state->stanzas(), 1);
+        state->setStanzas(12);
+        QCOMPARE(state->stanzas(), 8);
+        state->setLanguage(QStringLiteral("Klingon"));
+        QCOMPARE(state->language(), QStringLiteral("Română"));
+    }
+
+    void coverPrompts_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("mood");
+        QTest::addColumn<QString>("prompt");
+        const char *excerpt = "inspired by the lyrics: Unu Doi Trei Patru";
+        QTest::newRow("all") << " marea " << "Pop" << "Trist"
+                             << QStringLiteral("Cover artwork for the song titled \"Valuri\", about marea, genre Pop, mood Trist, ") + excerpt;
+        QTest::newRow("no theme, no choices") << "  " << "Auto" << "Auto"
+                                              << QStringLiteral("Cover artwork for the song titled \"Valuri\", ") + excerpt;
+    }
+    void coverPrompts()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, genre);
+        QFETCH(QString, mood);
+        const QString lyrics = QStringLiteral("[Verse 1]\n\n Unu \nDoi\n[Refren]\nTrei\nPatru\nCinci");
+        QTEST(LyricsScreenState::coverPrompt(QStringLiteral("Valuri"), theme, genre, mood, lyrics), "prompt");
+    }
+
+    // Export, read-aloud in the page's language, an edit in place, a cover and a translation
+    // saved with the project.
+    void theResultsActions()
+    {
+        worker(json("{'title':'Dor','text':'Linia unu\\nLinia doi'}"));
+        auto state = page();
+        QSignalSpy snacks(state.get(), &LyricsScreenState::snack);
+        state->setTheme(QStringLiteral("dor"));
+        QVERIFY(runSync(state->_generate()).ok());
+        const QString id = *state->projectId();
+
+        state->_exportTxt();
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Exportat: Dor.txt"));
+        QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath("Dor.txt")), QByteArray("Dor\n\nLinia unu\nLinia doi"));
+
+        state->setLanguage(QStringLiteral("Deutsch"));
+        state->_toggleSpeak();
+        QCOMPARE(speech.locales, QStringList{"de-DE"});
+        QVERIFY(state->speaking());
+        state->_toggleSpeak();
+        QVERIFY(!state->speaking());
+        speech.broken = true;
+        state->_toggleSpeak();
+        QVERIFY(!state->speaking());
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Vocea nu e disponibilă pe acest dispozitiv."));
+
+        QVERIFY(runSync(state->_applyEdit(QStringLiteral(" Dor nou "), QStringLiteral("Alt vers"))).ok());
+        QCOMPARE(library->items().size(), 1);
+        QCOMPARE(library->items().first().id, id);
+        QCOMPARE(library->items().first().title, QStringLiteral("Dor nou"));
+
+        server->route("POST", "/worker/cover", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(jpeg.toStdString(), "image/jpeg");
+        });
+        QVERIFY(runSync(state->_makeCover()).ok());
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
+        const QString cover = DownloadFolder::sonivraDir().filePath("Dor nou - cover.jpg");
+        QCOMPARE(TestFiles::readAll(cover), jpeg);
+        QCOMPARE(library->items().first().coverPath, std::optional<QString>(cover));
+
+        server->json("POST", "/worker/translate", 200, json("{'text':'Another line'}"));
+        QVERIFY(runSync(state->_translate(QStringLiteral("English"), state->requestCounter())).ok());
+        QCOMPARE(state->translation(), QStringLiteral("Another line"));
+        QCOMPARE(library->items().first().translation, std::optional<QString>(QStringLiteral("Another line")));
+        // A language asked for before the lyric changed is not used.
+        const int before = state->requestCounter();
+        QVERIFY(runSync(state->_applyEdit(QStringLiteral("Dor"), QStringLiteral("Încă un vers"))).ok());
+        QVERIFY(runSync(state->_translate(QStringLiteral("English"), before)).ok());
+        QCOMPARE(requestsTo("/worker/translate").size(), 1);
+
+        state->_exportTxt();
+        QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath("Dor (2).txt")),
+                 QByteArray("Dor\n\nÎncă un vers\n\n--- Traducere ---\nAnother line"));
+    }
+
+    // The page: the principal form, the other sources' short form, a lyric made with a click,
+    // translated from the dialog, and the busy button.
+    void thePage()
+    {
+        worker(json("{'title':'Nopți de vară','text':'[Verse 1]\\nStele peste sat\\nși liniștea din noi\\n\\n[Refren]\\nNopți de vară, nopți de dor'}"));
+        server->json("POST", "/worker/translate", 200, json("{'text':'[Verse 1]\\nStars above the village\\nand the quiet in us'}"));
+        QmlHarness harness(900, 1400);
+        Root::Instances given = Root::instances();
+        given.player = player.get();
+        given.lyrics = library.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\nLyricsScreen { Material.theme: Material.Dark }");
+        QVERIFY(root);
+        auto *state = qobject_cast<LyricsScreenState *>(root->property("screenState").value<QObject *>());
+        QVERIFY(state);
+        const auto find = [root](const char *name) { return QmlHarness::findVisible(root, QString::fromLatin1(name)); };
+        QVERIFY(find("seedCard") && find("moodBox") && find("stanzasSlider"));
+        QVERIFY(!find("resultCard"));
+        harness.shot(QStringLiteral("lyrics-1-empty"));
+
+        QmlHarness::click(find("source_1"));
+        QTRY_VERIFY(!find("seedCard"));
+        QVERIFY(!find("moodBox") && !find("stanzasSlider"));
+        harness.shot(QStringLiteral("lyrics-2-other-source"));
+        QmlHarness::click(find("source_0"));
+        QTRY_VERIFY(find("seedCard"));
+
+        find("themeField")->forceActiveFocus();
+        for (const char c : QByteArray("o seara de vara"))
+            QTest::keyClick(&harness.window(), c);
+        QCOMPARE(state->theme(), QStringLiteral("o seara de vara"));
+        QmlHarness::click(find("generateButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(find("resultCard"), 20000);
+        QCOMPARE(find("resultTitle")->property("text").toString(), QStringLiteral("Nopți de vară"));
+        QCOMPARE(library->items().size(), 1);
+
+        QmlHarness::click(find("translateChip"));
+        QQuickItem *window = harness.window().contentItem();
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("translate_English")));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("translate_English")));
+        QTRY_VERIFY_WITH_TIMEOUT(find("translationText"), 20000);
+        QTRY_VERIFY(!QmlHarness::findVisible(window, QStringLiteral("translateDialog")));
+        harness.shot(QStringLiteral("lyrics-3-result"));
+
+        QTest::qWait(300); // the translation dialog's fade
+        QmlHarness::click(find("editChip"));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("editTitle")));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("editSave")));
+        harness.shot(QStringLiteral("lyrics-4-edit"));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("editSave")));
+        QTRY_VERIFY(!QmlHarness::findVisible(window, QStringLiteral("editDialog")));
+        QCOMPARE(library->items().size(), 1);
+
+        // Busy: a slow worker keeps the button spinning and the chips still.
+        server->route("POST", "/worker", [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("{\"title\":\"T\",\"text\":\"Vers\"}", "application/json");
+        });
+        QTest::qWait(300); // the edit dialog's fade
+        QmlHarness::click(find("regenerateChip"));
+        QTRY_VERIFY(state->generating());
+        QVERIFY(find("generateButton")->property("busy").toBool());
+        QVERIFY(!find("source_1")->isEnabled());
+        harness.shot(QStringLiteral("lyrics-5-busy"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->generating(), 20000);
+        QCOMPARE(library->items().size(), 2);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestLyricsScreen)
+#include "tst_lyrics_screen.moc"
