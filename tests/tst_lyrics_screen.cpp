@@ -62,14 +62,7 @@ class TestLyricsScreen : public QObject {
     {
         return std::make_unique<LyricsScreenState>(*library, *player, std::make_unique<LyricsService>(client.get()), &speech);
     }
-    QList<TestServer::Received> requestsTo(const QString &path) const
-    {
-        QList<TestServer::Received> found;
-        for (const auto &r : server->received())
-            if (r.path == path)
-                found << r;
-        return found;
-    }
+    QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
 
 private slots:

@@ -46,14 +46,7 @@ class TestLyricsService : public QObject {
     std::unique_ptr<ApiClient> client;
     std::unique_ptr<LyricsService> service;
 
-    QList<TestServer::Received> requestsTo(const QString &path) const
-    {
-        QList<TestServer::Received> found;
-        for (const auto &r : server->received())
-            if (r.path == path)
-                found << r;
-        return found;
-    }
+    QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     QString promptSentTo(const QString &path) const
     {
         const auto sent = requestsTo(path);

@@ -226,6 +226,15 @@ QList<TestServer::Received> TestServer::received() const
     return m_received;
 }
 
+QList<TestServer::Received> TestServer::receivedAt(const QString &path) const
+{
+    QList<Received> found;
+    for (const Received &r : received())
+        if (r.path == path)
+            found << r;
+    return found;
+}
+
 void TestServer::clearReceived()
 {
     std::lock_guard lock(m_mutex);

@@ -61,6 +61,8 @@ public:
 
     // Each request is logged once it has been answered, so a client may see its answer first.
     QList<Received> received() const;
+    // Those of them sent to `path`.
+    QList<Received> receivedAt(const QString &path) const;
     void clearReceived();
 
 private:
