@@ -16,7 +16,9 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -240,7 +242,7 @@ private slots:
     {
         worker(json("{'title':'Nopți de vară','text':'[Verse 1]\\nStele peste sat\\nși liniștea din noi\\n\\n[Refren]\\nNopți de vară, nopți de dor'}"));
         server->json("POST", "/worker/translate", 200, json("{'text':'[Verse 1]\\nStars above the village\\nand the quiet in us'}"));
-        QmlHarness harness(900, 1400);
+        QmlHarness harness(900, 1800);
         Root::Instances given = Root::instances();
         given.player = player.get();
         given.lyrics = library.get();
@@ -276,9 +278,26 @@ private slots:
         QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("translate_English")));
         QTRY_VERIFY_WITH_TIMEOUT(find("translationText"), 20000);
         QTRY_VERIFY(!QmlHarness::findVisible(window, QStringLiteral("translateDialog")));
+
+        // A cover, drawn by the worker: a real picture, shown in the card.
+        QImage picture(512, 512, QImage::Format_RGB32);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                picture.setPixel(x, y, qRgb(30 + x / 3, 20 + y / 8, 120 + y / 5));
+        QByteArray drawn;
+        QBuffer buffer(&drawn);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG"));
+        server->route("POST", "/worker/cover", [drawn](const httplib::Request &, httplib::Response &res) {
+            res.set_content(drawn.toStdString(), "image/jpeg");
+        });
+        QTest::qWait(300); // the translation dialog's fade
+        QmlHarness::click(find("coverChip"));
+        QTRY_VERIFY_WITH_TIMEOUT(find("cover"), 20000);
+        QVERIFY(find("cover")->property("ready").toBool());
+        QTRY_VERIFY(!state->coverBusy());
+        QCOMPARE(library->items().first().coverPath, std::optional<QString>(DownloadFolder::sonivraDir().filePath("Nopți de vară - cover.jpg")));
         harness.shot(QStringLiteral("lyrics-3-result"));
 
-        QTest::qWait(300); // the translation dialog's fade
         QmlHarness::click(find("editChip"));
         QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("editTitle")));
         QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("editSave")));

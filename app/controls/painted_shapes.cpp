@@ -1,5 +1,6 @@
 #include "controls/painted_shapes.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -138,4 +139,43 @@ void RadialGlow::paint(QPainter *painter)
     gradient.setColorAt(0, m_color);
     gradient.setColorAt(1, edge);
     painter->fillRect(box, gradient);
+}
+
+RoundedImage::RoundedImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    repaintOnChange(this);
+    setAntialiasing(true);
+}
+
+void RoundedImage::setSource(const QUrl &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    m_image = QImage();
+    if (source.isLocalFile() && !source.toLocalFile().isEmpty()) {
+        // Covers are small; the reader scales a big one down as it decodes.
+        QImageReader reader(source.toLocalFile());
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid() && std::max(full.width(), full.height()) > 1024)
+            reader.setScaledSize(full.scaled(1024, 1024, Qt::KeepAspectRatio));
+        m_image = reader.read();
+    }
+    emit sourceChanged();
+    update();
+}
+
+void RoundedImage::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const QRectF box(0, 0, width(), height());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(roundedBox(box, m_radius));
+    // Cropped to fill: the picture's middle part with the frame's proportions.
+    const QSizeF cut = box.size().scaled(m_image.size(), Qt::KeepAspectRatio);
+    const QRectF from((m_image.width() - cut.width()) / 2, (m_image.height() - cut.height()) / 2, cut.width(), cut.height());
+    painter->drawImage(box, m_image, from);
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // A rounded box filled with a gradient from its top-left to its bottom-right corner, with an
@@ -66,4 +67,28 @@ signals:
 
 private:
     QColor m_color = Qt::white;
+};
+
+// A picture from a local file in a rounded frame, cropped to fill it. `ready` turns true once
+// the file has been read; a file that cannot be read leaves it false and the frame empty.
+class RoundedImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY appearanceChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
+public:
+    explicit RoundedImage(QQuickItem *parent = nullptr);
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &source);
+    bool ready() const { return !m_image.isNull(); }
+    void paint(QPainter *painter) override;
+signals:
+    void sourceChanged();
+    void appearanceChanged();
+
+private:
+    QUrl m_source;
+    QImage m_image;
+    qreal m_radius = 16;
 };

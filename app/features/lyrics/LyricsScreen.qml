@@ -286,15 +286,14 @@ AmbientBackground {
                         onClicked: page.s.copyLyric()
                     }
                 }
-                Image {
+                RoundedImage {
                     objectName: "cover"
-                    visible: page.s.coverUrl.toString() !== ""
+                    visible: ready
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: Math.min(parent.width, 320)
                     Layout.preferredHeight: visible ? Layout.preferredWidth : 0
                     source: page.s.coverUrl
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
+                    radius: 18
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Coperta"
                 }
