@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::chrono::milliseconds lyricTimeout = 90s;
+// Lyric requests are not cancelled (a named value: g++ 12 and temporaries in co_await).
+const CancelSignal::Ptr uncancelled;
 
 const QString noLyrics = QStringLiteral("Nu am putut genera versurile. Reîncearcă.");
 const QString emptyLyrics = QStringLiteral("Serverul nu a returnat versuri. Reîncearcă.");
@@ -99,7 +101,7 @@ QCoro::Task<LyricsResult> LyricsService::generate(LyricsRequest request)
 
     try {
         QJsonObject chat{{QStringLiteral("prompt"), _buildPrompt(request)}};
-        const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/blackbox/chat"), chat, {}, lyricTimeout);
+        const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/blackbox/chat"), chat, uncancelled, lyricTimeout);
         const QString text = _extractText(reply);
         if (!text.trimmed().isEmpty()) {
             const LyricsResult parsed = _parse(text);
@@ -113,7 +115,7 @@ QCoro::Task<LyricsResult> LyricsService::generate(LyricsRequest request)
     }
 
     QJsonObject plain{{QStringLiteral("prompt"), _fallbackPrompt(request)}};
-    const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/music/lyrics/v1"), plain, {}, lyricTimeout);
+    const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/music/lyrics/v1"), plain, uncancelled, lyricTimeout);
     if (!reply.isObject())
         throw ApiException(noLyrics);
     const QString text = _extractText(reply).trimmed();
@@ -302,7 +304,7 @@ QCoro::Task<LyricsResult> LyricsService::generateFromSource(QString path, QStrin
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             QJsonObject body{{QStringLiteral("prompt"), prompt}};
-            const QJsonValue reply = co_await m_client.getJson(path, body, {}, lyricTimeout);
+            const QJsonValue reply = co_await m_client.getJson(path, body, uncancelled, lyricTimeout);
             if (const std::optional<LyricsResult> found = _parseSource(reply, theme))
                 co_return *found;
             continue; // unusable without an error: the next attempt at once

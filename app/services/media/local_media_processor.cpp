@@ -216,7 +216,8 @@ QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, Ca
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist", "file,pipe",
                      "-i", QFileInfo(file).absoluteFilePath(), "-map", "0:a:0", "-vn", "-ac", "1",
                      "-ar", QString::number(rate), "-c:a", "pcm_u8", "-f", "u8", samples};
-    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limit, token, {});
+    FFmpegRunner::Statistics unused;
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limit, token, std::move(unused));
     if (token)
         token->checkpoint();
     if (!run.succeeded())
