@@ -117,6 +117,21 @@ def main(program):
         press(button)
         banner = wait_for(lambda: find(window, "label", "Lipește un link sau ID YouTube."), 10)
         check(banner is not None, "pressing the main button through AT-SPI acts: the page says what is missing")
+
+        # The lyrics page: its fields by their captions, its main button, its message.
+        lyrics = find(window, "push button", "Versuri")
+        press(lyrics)
+        theme = wait_for(lambda: find(window, "text", "Tema / promptul"), 10)
+        check(theme is not None, "the lyrics page's theme field is found by its caption")
+        check(wait_for(lambda: find(window, "push button", "Versurile mele"), 10) is not None,
+              "the lyrics page's icon button is named by its tooltip")
+        # Below the fold at this window size: in the tree, scrolled to when it takes the focus.
+        generate = wait_for(lambda: find(window, "push button", "Generează versuri", visible=False), 10)
+        check(generate is not None, "the lyrics page's main button is found by its label")
+        if generate is not None:
+            press(generate)
+            said = wait_for(lambda: find(window, "label", "Scrie o temă sau un prompt pentru versuri.", visible=False), 10)
+            check(said is not None, "generating with no theme says what is missing")
     finally:
         vemra.terminate()
         try:
