@@ -1,0 +1,310 @@
+#include "services/lyrics/music_service.h"
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/ordered_json.h"
+#include "core/preferences.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString keyKey = QStringLiteral("deepsongKey");
+const QString coverTokenKey = QStringLiteral("coverSessionV1");
+const QString pendingKey = QStringLiteral("pendingSongV1");
+const QString v29 = QStringLiteral("/api/ai/music/v29");
+const QString v37 = QStringLiteral("/api/ai/music/v37");
+const QString busy = QStringLiteral("Ai o melodie în curs. Reia urmărirea înainte de o nouă generare.");
+const QString stopped = QStringLiteral("Urmărire oprită. Poți reveni mai târziu.");
+
+// A member turned to text; an empty text counts as none.
+std::optional<QString> textMember(const QJsonValue &object, const QString &key)
+{
+    if (!object.isObject())
+        return std::nullopt;
+    const std::optional<QString> text = OrderedJson::textOf(object.toObject().value(key));
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// The first of these members with a usable text.
+std::optional<QString> firstText(const QJsonObject &object, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        if (auto text = textMember(object, QLatin1String(key)))
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool isHttpsWithHost(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QString reasonOf(const QJsonValue &reply, const QString &otherwise)
+{
+    return textMember(reply, QStringLiteral("error")).value_or(otherwise);
+}
+
+} // namespace
+
+MusicService::MusicService(ApiClient *client) : m_client(client ? *client : ApiClient::instance()) {}
+
+CancelSignal::Ptr MusicService::freshSignal()
+{
+    m_cancel = CancelSignal::make();
+    return m_cancel;
+}
+
+void MusicService::cancel() { m_cancel->cancel(QStringLiteral("Urmărire oprită")); }
+
+QCoro::Task<std::optional<QJsonObject>> MusicService::pending()
+{
+    PreferencesStore *store = co_await Preferences::obtain();
+    const std::optional<QString> text = co_await store->getString(pendingKey);
+    if (!text)
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    if (!doc.isObject())
+        co_return std::nullopt;
+    co_return doc.object();
+}
+
+QCoro::Task<> MusicService::dismissPending()
+{
+    cancel();
+    PreferencesStore *store = co_await Preferences::obtain();
+    co_await store->remove(pendingKey);
+}
+
+QCoro::Task<> MusicService::writePending(QString record)
+{
+    PreferencesStore *store = co_await Preferences::obtain();
+    if (!co_await store->setString(pendingKey, record))
+        throw ApiException(QStringLiteral("Nu pot salva melodia în curs."));
+}
+
+QCoro::Task<QString> MusicService::_ensureKey(CancelSignal::Ptr signal)
+{
+    if (m_key)
+        co_return QString(*m_key);
+    PreferencesStore *store = co_await Preferences::obtain();
+    const std::optional<QString> stored = co_await store->getString(keyKey);
+    if (stored && !stored->isEmpty()) {
+        m_key = *stored;
+        co_return QString(*stored);
+    }
+    co_return co_await _register(std::move(signal));
+}
+
+QCoro::Task<QString> MusicService::_register(CancelSignal::Ptr signal)
+{
+    QJsonObject body{{QStringLiteral("action"), QStringLiteral("register")}};
+    const QJsonValue reply = co_await m_client.getJson(v29, body, signal);
+    const std::optional<QString> key = textMember(reply, QStringLiteral("key"));
+    if (!key)
+        throw ApiException(QStringLiteral("Nu am putut crea o sesiune de generare."));
+    m_key = *key;
+    PreferencesStore *store = co_await Preferences::obtain();
+    co_await store->setString(keyKey, *key);
+    co_return QString(*key);
+}
+
+QCoro::Task<> MusicService::_absorbKey(QJsonValue reply)
+{
+    const std::optional<QString> key = textMember(reply, QStringLiteral("key"));
+    if (!key)
+        co_return;
+    m_key = *key;
+    PreferencesStore *store = co_await Preferences::obtain();
+    co_await store->setString(keyKey, *key);
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Status status, QString style, QString title)
+{
+    const CancelSignal::Ptr signal = freshSignal();
+    if (co_await pending())
+        throw ApiException(busy);
+    if (status)
+        status(QStringLiteral("Pregătesc sesiunea…"));
+    const QString key = co_await _ensureKey(signal);
+    if (status)
+        status(QStringLiteral("Trimit melodia spre generare…"));
+    QJsonObject body{{"action", "generate"}, {"key", key},     {"prompt", lyrics},          {"lyrics", lyrics},
+                     {"title", title},       {"style", style}, {"instrumental", "false"}};
+    const std::optional<std::chrono::milliseconds> limit = 90s;
+    QJsonValue reply = co_await m_client.getJson(v29, body, signal, limit);
+    if (!reply.isObject())
+        reply = QJsonObject();
+    co_await _absorbKey(reply);
+    const QJsonValue data = reply.toObject().value(QStringLiteral("data"));
+    const std::optional<QString> taskId = textMember(data, QStringLiteral("taskId"));
+    if (reply.toObject().value(QStringLiteral("success")) != QJsonValue(true) || !taskId)
+        throw ApiException(reasonOf(reply, QStringLiteral("Generarea melodiei a eșuat. Reîncearcă.")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString record = OrderedJson::object({{"provider", "v29"}, {"taskId", *taskId}, {"title", title},
+                                                {"lyrics", lyrics}, {"createdAt", now}});
+    co_await writePending(record);
+    const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
+    co_return co_await _poll(followed, status, signal);
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Status status, QString referenceUrl)
+{
+    const CancelSignal::Ptr signal = freshSignal();
+    if (co_await pending())
+        throw ApiException(busy);
+    if (!isHttpsWithHost(referenceUrl))
+        throw ApiException(QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
+    if (status)
+        status(QStringLiteral("Încarc referința audio…"));
+    PreferencesStore *store = co_await Preferences::obtain();
+    const std::optional<QString> storedToken = co_await store->getString(coverTokenKey);
+    QJsonObject body{{"action", "clone"}, {"audio_url", referenceUrl}, {"lyrics", lyrics}};
+    if (storedToken)
+        body.insert(QStringLiteral("token"), *storedToken);
+    const std::optional<std::chrono::milliseconds> limit = 120s;
+    const QJsonValue reply = co_await m_client.getJson(v37, body, signal, limit);
+    if (!reply.isObject())
+        throw ApiException(QStringLiteral("Cover indisponibil acum."));
+    const QJsonObject object = reply.toObject();
+    const std::optional<QString> token = OrderedJson::textOf(object.value(QStringLiteral("token")));
+    if (token && !token->isEmpty())
+        co_await store->setString(coverTokenKey, *token);
+
+    const QJsonValue result = object.value(QStringLiteral("result"));
+    QJsonValue source = result;
+    if (result.isObject()) {
+        const QJsonObject r = result.toObject();
+        if (!r.value(QStringLiteral("songs")).isNull() && !r.value(QStringLiteral("songs")).isUndefined())
+            source = r.value(QStringLiteral("songs"));
+        else if (!r.value(QStringLiteral("data")).isNull() && !r.value(QStringLiteral("data")).isUndefined())
+            source = r.value(QStringLiteral("data"));
+    }
+    const QList<GeneratedSong> ready = _coverSongs(source);
+    if (!ready.isEmpty())
+        co_return ready;
+
+    // The ids stand in the result, or (some replies) beside it.
+    const auto id = [&](const QString &key) {
+        const std::optional<QString> inResult = textMember(result, key);
+        return inResult ? inResult : textMember(reply, key);
+    };
+    const std::optional<QString> taskId = id(QStringLiteral("task_id"));
+    const std::optional<QString> sessionId = id(QStringLiteral("session_id"));
+    if (!token || !taskId || !sessionId)
+        throw ApiException(reasonOf(reply, QStringLiteral("Cover-ul nu a pornit. Încearcă din nou.")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString record = OrderedJson::object({{"provider", "v37"}, {"taskId", *taskId}, {"token", *token},
+                                                {"sessionId", *sessionId}, {"title", "Melodie inspirată"},
+                                                {"lyrics", lyrics}, {"createdAt", now}});
+    co_await writePending(record);
+    const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
+    co_return co_await _poll(followed, status, signal);
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status)
+{
+    const std::optional<QJsonObject> record = co_await pending();
+    if (!record)
+        throw ApiException(QStringLiteral("Nu există o melodie în curs."));
+    const CancelSignal::Ptr signal = freshSignal();
+    if (record->value(QStringLiteral("provider")).toString() != QLatin1String("v37"))
+        co_await _ensureKey(signal);
+    co_return co_await _poll(*record, status, signal);
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal)
+{
+    const auto deadline = std::chrono::steady_clock::now() + followLimit;
+    const auto interval = pollInterval;
+    const auto stop = [&signal] {
+        if (signal->isCancelled())
+            throw ApiException(stopped);
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        stop();
+        if (status)
+            status(QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu."));
+        try {
+            co_await cancellableDelay(interval, signal);
+        } catch (...) {
+            // Only a cancellation ends the wait early; it is said just below.
+        }
+        stop();
+        const QString taskId = record.value(QStringLiteral("taskId")).toString();
+        QList<GeneratedSong> songs;
+        if (record.value(QStringLiteral("provider")).toString() == QLatin1String("v29"))
+            songs = co_await _checkStatus(taskId, signal);
+        else
+            songs = co_await _v37Status(record.value(QStringLiteral("token")).toString(), taskId,
+                                        record.value(QStringLiteral("sessionId")).toString(), signal);
+        if (!songs.isEmpty()) {
+            PreferencesStore *store = co_await Preferences::obtain();
+            co_await store->remove(pendingKey);
+            co_return songs;
+        }
+    }
+    throw ApiException(QStringLiteral("Melodia încă se generează. Reia urmărirea din ecranul Versuri."));
+}
+
+QList<GeneratedSong> MusicService::_sunoSongs(const QJsonValue &reply)
+{
+    const QJsonValue list =
+        reply.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("response")).toObject().value(QStringLiteral("sunoData"));
+    QList<GeneratedSong> songs;
+    for (const QJsonValue element : list.toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject song = element.toObject();
+        const std::optional<QString> address = firstText(song, {"audioUrl", "sourceAudioUrl", "streamAudioUrl"});
+        if (!address || !address->startsWith(QLatin1String("http")))
+            continue;
+        songs.append({textMember(song, QStringLiteral("title")).value_or(QStringLiteral("Melodie")), *address});
+    }
+    return songs;
+}
+
+QList<GeneratedSong> MusicService::_coverSongs(const QJsonValue &value)
+{
+    QJsonArray elements;
+    if (value.isArray())
+        elements = value.toArray();
+    else if (value.isObject())
+        elements.append(value);
+    QList<GeneratedSong> songs;
+    for (const QJsonValue element : std::as_const(elements)) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject song = element.toObject();
+        const std::optional<QString> address = firstText(song, {"audio_url", "audioUrl", "stream_url", "audio_file", "song_url"});
+        if (!address || !isHttpsWithHost(*address))
+            continue;
+        songs.append({textMember(song, QStringLiteral("title")).value_or(QStringLiteral("Melodie inspirată")), *address});
+    }
+    return songs;
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::_checkStatus(QString taskId, CancelSignal::Ptr signal)
+{
+    QJsonObject body{{"action", "status"}, {"key", m_key.value_or(QString())}, {"task_id", taskId}};
+    const std::optional<std::chrono::milliseconds> limit = 25s;
+    const QJsonValue reply = co_await m_client.getJson(v29, body, signal, limit);
+    if (reply.isObject())
+        co_await _absorbKey(reply);
+    co_return _sunoSongs(reply);
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::_v37Status(QString token, QString taskId, QString sessionId, CancelSignal::Ptr signal)
+{
+    QJsonObject body{{"action", "status"}, {"token", token}, {"task_id", taskId}, {"session_id", sessionId}};
+    const std::optional<std::chrono::milliseconds> limit = 25s;
+    const QJsonValue reply = co_await m_client.getJson(v37, body, signal, limit);
+    co_return _coverSongs(reply.toObject().value(QStringLiteral("result")));
+}
