@@ -7,6 +7,7 @@
 #include "features/lyrics/lyrics_screen_state.h"
 #include "root/instances.h"
 #include "services/downloads/download_folder.h"
+#include "services/downloads/download_service.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
 #include "support/async_test.h"
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -62,7 +64,8 @@ class TestLyricsScreen : public QObject {
 
     std::unique_ptr<LyricsScreenState> page()
     {
-        return std::make_unique<LyricsScreenState>(*library, *player, std::make_unique<LyricsService>(client.get()), &speech);
+        return std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(client.get()),
+                                                   std::make_unique<MusicService>(client.get()), &speech);
     }
     QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
@@ -320,6 +323,71 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state->generating(), 20000);
         QCOMPARE(library->items().size(), 2);
         SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // The song section: the style from the genre, references refused before any request, songs
+    // made and kept in the project, a variant saved once however often it is pressed, and a
+    // pending cover resumed with no project of its own.
+    void songs()
+    {
+        QCOMPARE(LyricsScreenState::_style(QStringLiteral("Auto")), QStringLiteral("pop"));
+        QCOMPARE(LyricsScreenState::_style(QStringLiteral("Manele de pahar")), QStringLiteral("Manele de pahar"));
+
+        const QByteArray mp3 = QByteArray("ID3") + QByteArray(20000, 'm');
+        server->bytes(QStringLiteral("/songs/1.mp3"), mp3, {.contentType = "audio/mpeg", .chunkSize = 2048, .pause = std::chrono::milliseconds(20)});
+        const QString songUrl = server->otherHostUrl(QStringLiteral("/songs/1.mp3"));
+        worker(json("{'title':'Vara','text':'Vers de vară'}"));
+        const QByteArray statusReply = QStringLiteral(
+            R"({"data":{"response":{"sunoData":[{"title":"V1","audioUrl":"%1"},{"title":"V2","sourceAudioUrl":"%1?v=2"}]}}})")
+                                           .arg(songUrl).toUtf8();
+        server->route("POST", "/app/legacy/api/ai/music/v29", [statusReply](const httplib::Request &req, httplib::Response &res) {
+            const QString action = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object().value("action").toString();
+            res.set_content(action == "register" ? std::string("{\"key\":\"k\"}")
+                            : action == "generate" ? std::string("{\"success\":true,\"data\":{\"taskId\":\"t1\"}}")
+                                                   : statusReply.toStdString(),
+                            "application/json");
+        });
+        DownloadService downloads;
+        auto state = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(client.get()),
+                                                         std::make_unique<MusicService>(client.get()), &speech);
+        state->music().pollInterval = std::chrono::milliseconds(20);
+        state->setTheme(QStringLiteral("vara"));
+        QVERIFY(runSync(state->_generate()).ok());
+
+        state->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=%1").arg(QDateTime::currentSecsSinceEpoch() - 1));
+        QVERIFY(runSync(state->_createSong()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
+        state->setReferenceUrl(QStringLiteral("http://r.example/a.mp3"));
+        QVERIFY(runSync(state->_createSong()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
+        QVERIFY(server->receivedAt("/app/legacy/api/ai/music/v37").isEmpty());
+
+        state->setReferenceUrl(QString());
+        QVERIFY(runSync(state->_createSong()).ok());
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(state->songList().size(), 2);
+        QVERIFY(!state->songBusy() && !state->songPending());
+        QCOMPARE(library->items().first().songs.size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(server->receivedAt("/app/legacy/api/ai/music/v29").at(1).body).object().value("style").toString(),
+                 QStringLiteral("pop"));
+
+        // Two quick presses: one download, one path in the project.
+        state->saveSong(0);
+        state->saveSong(0);
+        QTRY_VERIFY_WITH_TIMEOUT(state->savedSongPaths().contains(songUrl), 20000);
+        QTRY_COMPARE(library->items().first().songs.first().value(QStringLiteral("path")).has_value(), true);
+        QCOMPARE(server->receivedAt(QStringLiteral("/songs/1.mp3")).size(), 1);
+        QTRY_COMPARE(downloads.running(), 0);
+
+        // A pending cover whose lyric no project has.
+        store->put("pendingSongV1", QStringLiteral(R"({"provider":"v37","taskId":"c7","token":"tk","sessionId":"s","title":"Melodie inspirată","lyrics":"Alt vers","createdAt":1})"));
+        server->json("POST", "/app/legacy/api/ai/music/v37", 200, json("{'result':{'audio_url':'https://c.example/7.mp3'}}"));
+        QVERIFY(runSync(state->_resumeSong()).ok());
+        QCOMPARE(*state->projectId(), QStringLiteral("song-c7"));
+        QCOMPARE(state->resultTitle(), QStringLiteral("Melodie inspirată"));
+        QCOMPARE(state->songList(), (QList<GeneratedSong>{{"Melodie inspirată", "https://c.example/7.mp3"}}));
+        QCOMPARE(library->items().first().id, QStringLiteral("song-c7"));
+        QVERIFY(!store->value("pendingSongV1"));
     }
 };
 

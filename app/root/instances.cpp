@@ -1,6 +1,7 @@
 #include "root/instances.h"
 
 #include "core/app_settings.h"
+#include "core/async.h"
 #include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
@@ -89,5 +90,7 @@ SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEn
 LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player);
+    auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads);
+    Async::spawn(page->_openSongs());
+    return page;
 }

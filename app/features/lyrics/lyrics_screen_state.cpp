@@ -33,12 +33,19 @@ bool isApiException(const std::exception_ptr &error)
 
 } // namespace
 
-LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, std::unique_ptr<LyricsService> service,
+LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
+                                     std::unique_ptr<LyricsService> service, std::unique_ptr<MusicService> music,
                                      TextToSpeech *speech, QObject *parent)
-    : QObject(parent), m_library(library), m_player(player),
+    : QObject(parent), m_library(library), m_player(player), m_downloads(downloads),
       m_service(service ? std::move(service) : std::make_unique<LyricsService>()),
+      m_music(music ? std::move(music) : std::make_unique<MusicService>()),
       m_speech(speech ? speech : TextToSpeech::current())
 {
+    connect(&m_player, &AppPlayer::stateChanges, this, [this](AudioOutput::State state) {
+        const std::optional<PlayerTrack> current = m_player.current();
+        m_playingSong = state == AudioOutput::State::playing && current ? std::optional<QString>(current->source) : std::nullopt;
+        emit songsChanged();
+    });
     if (m_speech) {
         const auto ended = [this] {
             if (m_speaking) {
@@ -55,6 +62,7 @@ LyricsScreenState::~LyricsScreenState()
 {
     if (m_speech && m_speaking)
         m_speech->stop();
+    m_music->cancel(); // the pending song stays for later
 }
 
 QStringList LyricsScreenState::languages()
@@ -291,7 +299,9 @@ QCoro::Task<> LyricsScreenState::_generate()
             m_translation.reset();
             m_savedSongPaths.clear();
             m_songs.clear();
+            m_playingSong.reset();
             emit resultChanged();
+            emit songsChanged();
             co_await _persistProject();
         }
     } catch (...) {
@@ -319,11 +329,11 @@ QCoro::Task<> LyricsScreenState::_persistProject()
     project.ts = QDateTime::currentMSecsSinceEpoch();
     project.translation = m_translation;
     project.coverPath = m_coverPath;
-    for (const auto &[title, url] : std::as_const(m_songs)) {
+    for (const GeneratedSong &made : std::as_const(m_songs)) {
         SongEntry song;
-        song.set(QStringLiteral("title"), title);
-        song.set(QStringLiteral("url"), url);
-        if (const auto path = m_savedSongPaths.constFind(url); path != m_savedSongPaths.constEnd())
+        song.set(QStringLiteral("title"), made.title);
+        song.set(QStringLiteral("url"), made.url);
+        if (const auto path = m_savedSongPaths.constFind(made.url); path != m_savedSongPaths.constEnd())
             song.set(QStringLiteral("path"), *path);
         project.songs.append(std::move(song));
     }

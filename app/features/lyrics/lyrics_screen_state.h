@@ -1,9 +1,12 @@
 #pragma once
 
 #include "services/lyrics/lyrics_service.h"
+#include "services/lyrics/music_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QSet>
+#include <QVariantList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,7 @@
 #include <optional>
 
 class AppPlayer;
+class DownloadService;
 class LyricsLibrary;
 class QJSEngine;
 class QQmlEngine;
@@ -48,12 +52,17 @@ class LyricsScreenState : public QObject {
     Q_PROPERTY(bool speaking READ speaking NOTIFY busyChanged)
     Q_PROPERTY(bool songBusy READ songBusy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY busyChanged)
+    Q_PROPERTY(bool songPending READ songPending NOTIFY busyChanged)
+    Q_PROPERTY(QString songStatus READ songStatus NOTIFY busyChanged)
+    // Each {"title", "url", "playing"}, in order.
+    Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
     Q_PROPERTY(QStringList languages READ languages CONSTANT)
     Q_PROPERTY(QStringList moods READ moods CONSTANT)
     Q_PROPERTY(QStringList genres READ genres CONSTANT)
     Q_PROPERTY(QStringList sourceLabels READ sourceLabels CONSTANT)
 public:
-    LyricsScreenState(LyricsLibrary &library, AppPlayer &player, std::unique_ptr<LyricsService> service = {},
+    LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads = nullptr,
+                      std::unique_ptr<LyricsService> service = {}, std::unique_ptr<MusicService> music = {},
                       TextToSpeech *speech = nullptr, QObject *parent = nullptr);
     ~LyricsScreenState() override;
     static LyricsScreenState *create(QQmlEngine *engine, QJSEngine *);
@@ -108,6 +117,14 @@ public:
     bool speaking() const { return m_speaking; }
     bool songBusy() const { return m_songBusy; }
     QString error() const { return m_error.value_or(QString()); }
+    bool songPending() const { return m_songPending; }
+    QString songStatus() const { return m_songStatus; }
+    QVariantList songs() const;
+    QList<GeneratedSong> songList() const { return m_songs; }
+    QHash<QString, QString> savedSongPaths() const { return m_savedSongPaths; }
+    MusicService &music() { return *m_music; }
+    // "pop" for "Auto", else the genre.
+    static QString _style(const QString &genre);
     Q_INVOKABLE int requestCounter() const { return m_counter; }
 
     // An uploaded audio reference for the song: its address and the name shown for it.
@@ -124,6 +141,13 @@ public:
     void _exportTxt();
     void _copy();
     void _toggleSpeak();
+    QCoro::Task<> _openSongs();
+    QCoro::Task<> _createSong();
+    QCoro::Task<> _resumeSong();
+    QCoro::Task<> _dismissSong();
+    QCoro::Task<> _saveSong(GeneratedSong song);
+    void _toggleSong(const GeneratedSong &song);
+    void stopFollowing();
 
     // For the page: not awaited.
     Q_INVOKABLE void generate();
@@ -134,11 +158,19 @@ public:
     Q_INVOKABLE void exportTxt() { _exportTxt(); }
     Q_INVOKABLE void copyLyric() { _copy(); }
     Q_INVOKABLE void toggleSpeak() { _toggleSpeak(); }
+    Q_INVOKABLE void createSong();
+    Q_INVOKABLE void resumeSong();
+    Q_INVOKABLE void dismissSong();
+    Q_INVOKABLE void saveSong(int index);
+    Q_INVOKABLE void toggleSong(int index);
+    Q_INVOKABLE void stopSong() { stopFollowing(); }
+    Q_INVOKABLE void clearReference();
 
 signals:
     void formChanged();
     void resultChanged();
     void busyChanged();
+    void songsChanged();
     void snack(const QString &text);
 
 private:
@@ -147,7 +179,9 @@ private:
 
     LyricsLibrary &m_library;
     AppPlayer &m_player;
+    DownloadService *m_downloads;
     std::unique_ptr<LyricsService> m_service;
+    std::unique_ptr<MusicService> m_music;
     TextToSpeech *m_speech;
 
     QString m_theme;
@@ -168,9 +202,13 @@ private:
     std::optional<QString> m_projectId;
     std::optional<QString> m_translation;
     std::optional<QString> m_coverPath;
-    // The songs made from the lyric, {title, address} in order, and the files of those saved.
-    QList<QPair<QString, QString>> m_songs;
+    // The songs made from the lyric, the files of those saved, those being saved, the one playing.
+    QList<GeneratedSong> m_songs;
     QHash<QString, QString> m_savedSongPaths;
+    QSet<QString> m_songsBeingSaved;
+    std::optional<QString> m_playingSong;
+    bool m_songPending = false;
+    QString m_songStatus;
 
     bool m_generating = false;
     bool m_coverBusy = false;
