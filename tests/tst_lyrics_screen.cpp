@@ -273,6 +273,7 @@ private slots:
         QmlHarness::click(find("generateButton"));
         QTRY_VERIFY_WITH_TIMEOUT(find("resultCard"), 20000);
         QCOMPARE(find("resultTitle")->property("text").toString(), QStringLiteral("Nopți de vară"));
+        QVERIFY(find("createSong") && find("referenceField")); // the song section, no songs yet
         QCOMPARE(library->items().size(), 1);
 
         QmlHarness::click(find("translateChip"));

@@ -88,16 +88,52 @@ AmbientBackground {
                 objectName: "referenceCard"
                 visible: page.s.referenceLabel !== ""
                 Layout.fillWidth: true
-                RowLayout {
+                spacing: 8
+                Label {
                     Layout.fillWidth: true
-                    spacing: 10
-                    Icon { glyph: "note"; size: 22; color: AppTheme.secondary }
-                    Label {
-                        Layout.fillWidth: true
-                        text: page.s.referenceLabel
-                        color: AppTheme.text
-                        elide: Text.ElideMiddle
-                    }
+                    text: "Inspirație: " + page.s.referenceLabel
+                    font.weight: Font.Bold
+                    color: AppTheme.text
+                    elide: Text.ElideMiddle
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Creează versurile, apoi apasă „Creează melodia”. Referința este valabilă o oră."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    objectName: "removeReference"
+                    text: "Elimină referința"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    enabled: !page.s.songBusy
+                    onClicked: page.s.clearReference()
+                    FocusRing {}
+                }
+            }
+
+            RowLayout {
+                objectName: "pendingSong"
+                visible: page.s.songPending
+                Layout.fillWidth: true
+                spacing: 8
+                Button {
+                    objectName: "resumeSong"
+                    text: "Reia melodia în curs"
+                    font.capitalization: Font.MixedCase
+                    enabled: !page.s.songBusy
+                    onClicked: page.s.resumeSong()
+                    FocusRing {}
+                }
+                Button {
+                    objectName: "dismissSong"
+                    text: "Renunță la urmărire"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    onClicked: page.s.dismissSong()
+                    FocusRing {}
                 }
             }
 
@@ -343,7 +379,7 @@ AmbientBackground {
                         objectName: "regenerateChip"
                         text: "Regenerează"
                         glyph: "refresh"
-                        enabled: !page.s.generating
+                        enabled: !page.s.generating && !page.s.songBusy
                         onClicked: page.s.generate()
                     }
                     ActionChip {
@@ -382,7 +418,88 @@ AmbientBackground {
                         onClicked: if (!page.s.generating) translateDialog.start()
                     }
                 }
-                // The song section comes here.
+                // The song section.
+                RowLayout {
+                    objectName: "songProgress"
+                    visible: page.s.songBusy
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Spinner { implicitWidth: 24; implicitHeight: 24; stroke: 3 }
+                    IconButton {
+                        objectName: "stopSong"
+                        glyph: "pause"
+                        tip: "Oprește urmărirea"
+                        onClicked: page.s.stopSong()
+                    }
+                    Label {
+                        objectName: "songStatus"
+                        Layout.fillWidth: true
+                        text: page.s.songStatus
+                        color: AppTheme.text
+                        wrapMode: Text.Wrap
+                    }
+                }
+                ColumnLayout {
+                    visible: !page.s.songBusy && page.s.songs.length === 0
+                    Layout.fillWidth: true
+                    spacing: 10
+                    AppTextField {
+                        objectName: "referenceField"
+                        Layout.fillWidth: true
+                        placeholderText: "Inspirație: link audio sau fișier din Bibliotecă"
+                        text: page.s.referenceUrl
+                        onTextEdited: page.s.referenceUrl = text
+                    }
+                    GradientButton {
+                        objectName: "createSong"
+                        Layout.fillWidth: true
+                        label: "Creează melodia (cu voce)"
+                        glyph: "note"
+                        gradient: ["#25F4EE", "#2BA8FF"]
+                        handler: () => page.s.createSong()
+                    }
+                }
+                ColumnLayout {
+                    visible: !page.s.songBusy && page.s.songs.length > 0
+                    Layout.fillWidth: true
+                    spacing: 6
+                    SectionLabel { label: "Melodii generate" }
+                    Repeater {
+                        model: page.s.songs
+                        RowLayout {
+                            required property int index
+                            required property var modelData
+                            objectName: "songRow"
+                            Layout.fillWidth: true
+                            spacing: 8
+                            IconButton {
+                                objectName: "playSong"
+                                glyph: modelData.playing ? "pause" : "play"
+                                tip: modelData.playing ? "Pauză" : "Ascultă"
+                                onClicked: page.s.toggleSong(index)
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Varianta " + (index + 1)
+                                color: AppTheme.text
+                            }
+                            IconButton {
+                                objectName: "saveSong"
+                                glyph: "download"
+                                tip: "Salvează"
+                                onClicked: page.s.saveSong(index)
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "regenerateSong"
+                        text: "Regenerează melodia"
+                        flat: true
+                        font.capitalization: Font.MixedCase
+                        onClicked: page.s.createSong()
+                        FocusRing {}
+                    }
+                }
             }
         }
     }
