@@ -39,3 +39,14 @@ QString errorText(const std::exception_ptr &error)
         return QStringLiteral("unknown error");
     }
 }
+
+QString userMessage(const std::exception_ptr &error, const QString &otherwise)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.error;
+    } catch (...) {
+        return otherwise + errorText(error);
+    }
+}

@@ -17,20 +17,6 @@ namespace {
 
 QString nowMicros() { return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000); }
 
-// The message of an error for the user: an ApiException's text, any other error's text.
-QString messageOf(const std::exception_ptr &error) { return errorText(error); }
-
-bool isApiException(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
@@ -306,8 +292,7 @@ QCoro::Task<> LyricsScreenState::_generate()
         }
     } catch (...) {
         if (self && counter == m_counter) {
-            const std::exception_ptr error = std::current_exception();
-            setError(isApiException(error) ? messageOf(error) : QStringLiteral("Eroare neașteptată: ") + messageOf(error));
+            setError(userMessage(std::current_exception(), QStringLiteral("Eroare neașteptată: ")));
         }
     }
     if (self) {
@@ -402,7 +387,7 @@ QCoro::Task<> LyricsScreenState::_saveToLibrary()
             emit snack(QStringLiteral("Proiect salvat: versuri, traducere, copertă și melodii."));
     } catch (...) {
         if (self)
-            emit snack(QStringLiteral("Salvarea a eșuat: ") + messageOf(std::current_exception()));
+            emit snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
     }
 }
 
@@ -417,7 +402,7 @@ void LyricsScreenState::_exportTxt()
                                                       DownloadFolder::sanitize(m_result->title) + QStringLiteral(".txt"));
         emit snack(QStringLiteral("Exportat: ") + QFileInfo(path).fileName());
     } catch (...) {
-        emit snack(QStringLiteral("Export eșuat: ") + messageOf(std::current_exception()));
+        emit snack(QStringLiteral("Export eșuat: ") + errorText(std::current_exception()));
     }
 }
 
@@ -443,8 +428,7 @@ QCoro::Task<> LyricsScreenState::_makeCover()
             emit snack(QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
     } catch (...) {
         if (self) {
-            const std::exception_ptr error = std::current_exception();
-            emit snack(isApiException(error) ? messageOf(error) : QStringLiteral("Coperta a eșuat: ") + messageOf(error));
+            emit snack(userMessage(std::current_exception(), QStringLiteral("Coperta a eșuat: ")));
         }
     }
     if (self) {
@@ -471,8 +455,7 @@ QCoro::Task<> LyricsScreenState::_translate(QString language, int counter)
         }
     } catch (...) {
         if (self) {
-            const std::exception_ptr error = std::current_exception();
-            emit snack(isApiException(error) ? messageOf(error) : QStringLiteral("Traducerea a eșuat: ") + messageOf(error));
+            emit snack(userMessage(std::current_exception(), QStringLiteral("Traducerea a eșuat: ")));
         }
     }
     if (self) {

@@ -16,17 +16,6 @@
 
 namespace {
 
-bool isApiFailure(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // An uploaded reference says until when it is valid: its "expires", in seconds.
 bool expired(const QString &reference)
 {
@@ -96,8 +85,7 @@ QCoro::Task<> LyricsScreenState::_createSong()
         }
     } catch (...) {
         if (self && counter == m_counter) {
-            const std::exception_ptr error = std::current_exception();
-            m_error = isApiFailure(error) ? errorText(error) : QStringLiteral("Generarea melodiei a eșuat: ") + errorText(error);
+            m_error = userMessage(std::current_exception(), QStringLiteral("Generarea melodiei a eșuat: "));
         }
     }
     if (!self)
