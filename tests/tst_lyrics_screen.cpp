@@ -25,9 +25,13 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <csignal>
 #include <httplib.h>
+#include <thread>
 
 namespace {
 
@@ -389,6 +393,60 @@ private slots:
         QCOMPARE(state->songList(), (QList<GeneratedSong>{{"Melodie inspirată", "https://c.example/7.mp3"}}));
         QCOMPARE(library->items().first().id, QStringLiteral("song-c7"));
         QVERIFY(!store->value("pendingSongV1"));
+    }
+
+    // A run killed while it follows a song; the next run resumes the job, and the project the
+    // lyric belongs to gains the songs. A lyric still being generated when resuming starts is
+    // dropped: not shown, not saved.
+    void resumedAfterRestart()
+    {
+        auto ready = std::make_shared<std::atomic<bool>>(false);
+        server->route("POST", "/app/legacy/api/ai/music/v29", [ready](const httplib::Request &req, httplib::Response &res) {
+            const QString action = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object().value("action").toString();
+            res.set_content(action == "register"   ? R"({"key":"k"})"
+                            : action == "generate" ? R"({"success":true,"data":{"taskId":"t9"}})"
+                            : ready->load() ? R"({"data":{"response":{"sunoData":[{"title":"I1","audioUrl":"https://s.example/9.mp3"}]}}})"
+                                            : "{}",
+                            "application/json");
+        });
+        QProcess first;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(APP_PROCESS), {store->path(), TestServer::authorityPath(), "song", server->url()});
+        QVERIFY(first.waitForStarted());
+        QByteArray out;
+        while (!out.contains("Se compune melodia")) {
+            QVERIFY2(first.waitForReadyRead(30000), (out + first.readAllStandardError()).constData());
+            out += first.readAllStandardOutput();
+        }
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(store->value("pendingSongV1"));
+
+        library = std::make_unique<LyricsLibrary>(); // the next run reads what the first one saved
+        QVERIFY(runSync(library->load()).ok());
+        QCOMPARE(library->items().size(), 1);
+        ready->store(true);
+        server->route("POST", "/worker", [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            res.set_content(R"({"title":"Vechi","text":"Vers vechi"})", "application/json");
+        });
+        auto state = page();
+        state->music().pollInterval = std::chrono::milliseconds(20);
+        state->setTheme(QStringLiteral("ceva"));
+        state->generate();
+        QVERIFY(state->generating());
+        QVERIFY(runSync(state->_resumeSong()).ok());
+        QCOMPARE(*state->projectId(), QStringLiteral("p9"));
+        QCOMPARE(state->resultTitle(), QStringLiteral("Iarna"));
+        QCOMPARE(state->songList(), (QList<GeneratedSong>{{"I1", "https://s.example/9.mp3"}}));
+        QVERIFY(!state->songPending() && !store->value("pendingSongV1"));
+        QTRY_VERIFY(!state->generating());
+        QCOMPARE(state->resultLyrics(), QStringLiteral("Vers de iarnă"));
+        QCOMPARE(library->items().size(), 1);
+        QCOMPARE(library->items().first().songs.size(), 1);
+        QCOMPARE(library->items().first().songs.first().value(QStringLiteral("url")), std::optional<QString>(QStringLiteral("https://s.example/9.mp3")));
     }
 };
 

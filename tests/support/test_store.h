@@ -20,6 +20,8 @@ public:
     std::optional<QString> value(const QString &key) { return m_store->read(key); }
     void put(const QString &key, const QString &value) { m_store->write(key, value); }
     QStringList keys(const QString &prefix) { return m_store->keys(prefix); }
+    // The database file, for another process to open.
+    QString path() const { return m_dir.filePath(QStringLiteral("prefs.sqlite")); }
 
     bool refuseWrites = false;
     bool failReads = false; // reads fail as a locked or broken database's do

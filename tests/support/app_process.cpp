@@ -1,12 +1,17 @@
-// A separate application process for the crash test.
-//   transfer_helper PREFS CA start URL   saves URL as "big.mp3", printing each progress value, until killed
-//   transfer_helper PREFS CA resume      loads the list, reports the transfer, resumes it to the end
+// A separate application process, for tests that kill one and start another.
+//   app_process PREFS CA start URL      saves URL as "big.mp3", printing each progress value, until killed
+//   app_process PREFS CA resume         loads the list, reports the transfer, resumes it to the end
+//   app_process PREFS CA song BACKEND   saves the project "Iarna" and asks BACKEND for its song,
+//                                       printing each status, until killed
 // The download folder follows $HOME, as in the application.
 
 #include "core/network/http_transport.h"
 #include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
+#include "services/lyrics/lyrics_library.h"
+#include "services/lyrics/music_service.h"
 #include "support/async_test.h"
 
 #include <QCoreApplication>
@@ -33,6 +38,26 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         };
         const auto outcome = runSync(service.save(QString::fromLocal8Bit(argv[4]), QStringLiteral("big.mp3"), options));
+        std::printf("ended: %s\n", qPrintable(outcome.errorText()));
+        return 0;
+    }
+    if (mode == "song" && argc > 4) {
+        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QString::fromLocal8Bit(argv[4])));
+        if (!runSync(LyricsLibrary::I().load()).ok())
+            return 3;
+        SavedLyric project;
+        project.id = QStringLiteral("p9");
+        project.title = QStringLiteral("Iarna");
+        project.text = QStringLiteral("Vers de iarnă");
+        if (!runSync(LyricsLibrary::I().upsert(project)).ok())
+            return 4;
+        MusicService music;
+        music.pollInterval = std::chrono::milliseconds(50);
+        const auto print = [](const QString &status) {
+            std::printf("%s\n", qPrintable(status));
+            std::fflush(stdout);
+        };
+        const auto outcome = runSync(music.createSong(project.text, print, QStringLiteral("pop"), project.title));
         std::printf("ended: %s\n", qPrintable(outcome.errorText()));
         return 0;
     }
