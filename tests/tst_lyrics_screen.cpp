@@ -253,6 +253,7 @@ private slots:
         Root::Instances given = Root::instances();
         given.player = player.get();
         given.lyrics = library.get();
+        given.api = client.get();
         Root::provide(&harness.engine(), given);
         QQuickItem *root = harness.load("import QtQuick.Controls.Material\nLyricsScreen { Material.theme: Material.Dark }");
         QVERIFY(root);
@@ -333,6 +334,84 @@ private slots:
     // The song section: the style from the genre, references refused before any request, songs
     // made and kept in the project, a variant saved once however often it is pressed, and a
     // pending cover resumed with no project of its own.
+    // The song section on the page: a job followed (the lyric's other actions held or not as they
+    // should), stopped, resumed from the pending buttons, its variants played and saved.
+    void theSongSection()
+    {
+        worker(json("{'title':'Nopți de vară','text':'Stele peste sat'}"));
+        const QByteArray mp3 = QByteArray("ID3") + QByteArray(20000, 'm');
+        server->bytes(QStringLiteral("/songs/1.mp3"), mp3, {.contentType = "audio/mpeg"});
+        const QString songUrl = server->otherHostUrl(QStringLiteral("/songs/1.mp3"));
+        auto ready = std::make_shared<std::atomic<bool>>(false);
+        const std::string done = QStringLiteral(R"({"data":{"response":{"sunoData":[{"title":"V1","audioUrl":"%1"},{"title":"V2","audioUrl":"%1?v=2"}]}}})")
+                                     .arg(songUrl).toStdString();
+        server->route("POST", "/app/legacy/api/ai/music/v29", [ready, done](const httplib::Request &req, httplib::Response &res) {
+            const QString action = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object().value("action").toString();
+            res.set_content(action == "register"   ? std::string(R"({"key":"k"})")
+                            : action == "generate" ? std::string(R"({"success":true,"data":{"taskId":"t3"}})")
+                            : ready->load()        ? done
+                                                   : std::string("{}"),
+                            "application/json");
+        });
+        DownloadService downloads;
+        QmlHarness harness(900, 1800);
+        Root::Instances given = Root::instances();
+        given.player = player.get();
+        given.lyrics = library.get();
+        given.api = client.get();
+        given.downloads = &downloads;
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\nLyricsScreen { Material.theme: Material.Dark }");
+        QVERIFY(root);
+        auto *state = qobject_cast<LyricsScreenState *>(root->property("screenState").value<QObject *>());
+        QVERIFY(state);
+        state->music().pollInterval = std::chrono::milliseconds(50);
+        QSignalSpy snacks(state, &LyricsScreenState::snack);
+        const auto find = [root](const char *name) { return QmlHarness::findVisible(root, QString::fromLatin1(name)); };
+        state->setTheme(QStringLiteral("vara"));
+        QVERIFY(runSync(state->_generate()).ok());
+        QTRY_VERIFY(find("createSong"));
+
+        QmlHarness::click(find("createSong"));
+        QTRY_COMPARE(state->songStatus(), QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu."));
+        QVERIFY2(find("songStatus"), qPrintable(state->error()));
+        QCOMPARE(find("songStatus")->property("text").toString(), state->songStatus());
+        QVERIFY(!find("createSong") && !find("referenceField"));
+        for (const char *held : {"regenerateChip", "editChip", "source_1", "generateButton"})
+            QVERIFY2(!find(held)->isEnabled(), held);
+        for (const char *free : {"coverChip", "translateChip", "speakChip"})
+            QVERIFY2(find(free)->isEnabled(), free);
+        harness.shot(QStringLiteral("lyrics-6-song-job"));
+
+        QmlHarness::click(find("stopSong"));
+        QTRY_VERIFY(find("resumeSong"));
+        QTRY_VERIFY(!state->songBusy());
+        QVERIFY(store->value("pendingSongV1"));
+        QCOMPARE(state->error(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
+        QVERIFY(find("createSong")); // a new one is refused by the service while this one is pending
+
+        ready->store(true);
+        QmlHarness::click(find("resumeSong"));
+        QTRY_VERIFY_WITH_TIMEOUT(find("songRow"), 20000);
+        QVERIFY(!find("pendingSong") && !find("songProgress"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(state->songList().size(), 2);
+        QCOMPARE(library->items().size(), 1);
+        QCOMPARE(library->items().first().songs.size(), 2);
+        harness.shot(QStringLiteral("lyrics-7-variants"));
+
+        QmlHarness::click(find("saveSong"));
+        QTRY_VERIFY_WITH_TIMEOUT(snacks.contains(QVariantList{QStringLiteral("Salvat în folderul Sonivra ✓")}), 20000);
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Descarc melodia…"));
+        QVERIFY(QFile::exists(DownloadFolder::sonivraDir().filePath(QStringLiteral("Nopți de vară.mp3"))));
+        QTRY_COMPARE(library->items().first().songs.first().value(QStringLiteral("path")),
+                     std::optional<QString>(DownloadFolder::sonivraDir().filePath(QStringLiteral("Nopți de vară.mp3"))));
+        QTRY_COMPARE(downloads.running(), 0);
+        QTRY_VERIFY(find("songSaved"));
+        harness.shot(QStringLiteral("lyrics-8-saved"));
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
     void songs()
     {
         QCOMPARE(LyricsScreenState::_style(QStringLiteral("Auto")), QStringLiteral("pop"));

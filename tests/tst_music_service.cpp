@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <atomic>
 #include <httplib.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -179,6 +180,19 @@ private slots:
         QCOMPARE(record.value("taskId").toString(), QStringLiteral("t-5"));
         QVERIFY(store->value("pendingSongV1")->startsWith(QStringLiteral("{\"provider\":\"v29\",\"taskId\":\"t-5\",\"title\":\"Cinci\"")));
 
+        // Stopped while a status request is under way: the same stop, not a failure.
+        server->route("POST", v29, [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("{}", "application/json");
+        });
+        music->pollInterval = 10ms;
+        QTimer::singleShot(400, [&] { music->cancel(); });
+        clock.restart();
+        QCOMPARE(runSync(music->resume({})).errorText(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
+        QVERIFY(clock.elapsed() < 1200);
+        QVERIFY(store->value("pendingSongV1"));
+
+        backend.install(*server, v29);
         auto again = service();
         const auto found = runSync(again->resume({}));
         QVERIFY2(found.ok(), qPrintable(found.errorText()));

@@ -14,6 +14,7 @@ AbstractButton {
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     onClicked: if (handler) handler()
+    opacity: enabled ? 1 : 0.45
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected

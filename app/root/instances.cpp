@@ -90,7 +90,8 @@ SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEn
 LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads);
+    auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads,
+                                       std::make_unique<LyricsService>(with.api), std::make_unique<MusicService>(with.api));
     Async::spawn(page->_openSongs());
     return page;
 }

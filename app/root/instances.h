@@ -2,6 +2,7 @@
 
 #include "services/youtube/video_platform_client.h"
 
+class ApiClient;
 class AppPlayer;
 class AppSettings;
 class DownloadService;
@@ -18,6 +19,7 @@ struct Instances {
     AppPlayer *player = nullptr;
     VideoPlatformClientFactory clients; // empty: the installed platform client
     LyricsLibrary *lyrics = nullptr;
+    ApiClient *api = nullptr; // none: the application's backend client
 };
 
 const Instances &instances();

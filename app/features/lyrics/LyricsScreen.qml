@@ -286,7 +286,8 @@ AmbientBackground {
                 label: "Generează versuri"
                 glyph: "sparkles"
                 busy: page.s.generating
-                handler: () => {
+                // Dimmed while anything else works on the lyric: pressing it would do nothing.
+                handler: page.s.songBusy || page.s.coverBusy || page.s.translating ? null : () => {
                     page.forceActiveFocus()
                     page.s.generate()
                 }
@@ -476,17 +477,31 @@ AmbientBackground {
                                 objectName: "playSong"
                                 glyph: modelData.playing ? "pause" : "play"
                                 tip: modelData.playing ? "Pauză" : "Ascultă"
+                                Accessible.name: tip + " varianta " + (index + 1)
                                 onClicked: page.s.toggleSong(index)
                             }
                             Label {
-                                Layout.fillWidth: true
                                 text: "Varianta " + (index + 1)
                                 color: AppTheme.text
                             }
+                            Label {
+                                objectName: "songSaved"
+                                Layout.fillWidth: true
+                                visible: modelData.saved
+                                text: "· salvată"
+                                color: AppTheme.muted
+                                font.pixelSize: 13
+                            }
+                            Item { Layout.fillWidth: true; visible: !modelData.saved }
+                            Spinner {
+                                visible: modelData.saving
+                                implicitWidth: 20; implicitHeight: 20; stroke: 2
+                            }
                             IconButton {
                                 objectName: "saveSong"
-                                glyph: "download"
+                                glyph: modelData.saved ? "check_circle" : "download"
                                 tip: "Salvează"
+                                Accessible.name: tip + " varianta " + (index + 1)
                                 onClicked: page.s.saveSong(index)
                             }
                         }

@@ -35,7 +35,11 @@ QVariantList LyricsScreenState::songs() const
 {
     QVariantList list;
     for (const GeneratedSong &song : m_songs)
-        list.append(QVariantMap{{"title", song.title}, {"url", song.url}, {"playing", m_playingSong == song.url}});
+        list.append(QVariantMap{{"title", song.title},
+                                {"url", song.url},
+                                {"playing", m_playingSong == song.url},
+                                {"saving", m_songsBeingSaved.contains(song.url)},
+                                {"saved", m_savedSongPaths.contains(song.url)}});
     return list;
 }
 
@@ -120,6 +124,7 @@ QCoro::Task<> LyricsScreenState::_resumeSong()
     m_coverPath = project ? project->coverPath : std::nullopt;
     m_songs.clear();
     m_savedSongPaths.clear();
+    m_error.reset(); // said of what the page showed before, such as the stop being resumed now
     if (project) {
         for (const SongEntry &song : project->songs) {
             const auto url = song.value(QStringLiteral("url"));
@@ -193,6 +198,7 @@ QCoro::Task<> LyricsScreenState::_saveSong(GeneratedSong song)
     if (m_songsBeingSaved.contains(song.url) || !m_downloads)
         co_return;
     m_songsBeingSaved.insert(song.url);
+    emit songsChanged();
     const int counter = m_counter;
     const QString name = m_result ? m_result->title : song.title;
     emit snack(QStringLiteral("Descarc melodia…"));
@@ -203,6 +209,7 @@ QCoro::Task<> LyricsScreenState::_saveSong(GeneratedSong song)
         if (self && saved.status == SaveStatus::saved) {
             if (counter == m_counter && saved.path) {
                 m_savedSongPaths.insert(song.url, *saved.path);
+                emit songsChanged();
                 co_await _persistProject();
             }
             if (self)
@@ -212,8 +219,10 @@ QCoro::Task<> LyricsScreenState::_saveSong(GeneratedSong song)
         if (self)
             emit snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
     }
-    if (self)
+    if (self) {
         m_songsBeingSaved.remove(song.url);
+        emit songsChanged();
+    }
 }
 
 void LyricsScreenState::createSong() { Async::spawn(_createSong()); }

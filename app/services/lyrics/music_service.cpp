@@ -240,11 +240,17 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
         stop();
         const QString taskId = record.value(QStringLiteral("taskId")).toString();
         QList<GeneratedSong> songs;
-        if (record.value(QStringLiteral("provider")).toString() == QLatin1String("v29"))
-            songs = co_await _checkStatus(taskId, signal);
-        else
-            songs = co_await _v37Status(record.value(QStringLiteral("token")).toString(), taskId,
-                                        record.value(QStringLiteral("sessionId")).toString(), signal);
+        try {
+            if (record.value(QStringLiteral("provider")).toString() == QLatin1String("v29"))
+                songs = co_await _checkStatus(taskId, signal);
+            else
+                songs = co_await _v37Status(record.value(QStringLiteral("token")).toString(), taskId,
+                                            record.value(QStringLiteral("sessionId")).toString(), signal);
+        } catch (const Cancelled &) {
+            // A stop that cuts a status request short is still a stop, not a failed song.
+            stop();
+            throw;
+        }
         if (!songs.isEmpty()) {
             PreferencesStore *store = co_await Preferences::obtain();
             co_await store->remove(pendingKey);
