@@ -390,9 +390,12 @@ private slots:
         QCOMPARE(state->error(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
         QVERIFY(find("createSong")); // a new one is refused by the service while this one is pending
 
-        ready->store(true);
+        // Resumed from the top: the focus follows the job to the card's end, then to the first variant.
         QmlHarness::click(find("resumeSong"));
+        QTRY_VERIFY(find("stopSong") && find("stopSong")->hasActiveFocus());
+        ready->store(true);
         QTRY_VERIFY_WITH_TIMEOUT(find("songRow"), 20000);
+        QTRY_VERIFY(find("playSong")->hasActiveFocus());
         QVERIFY(!find("pendingSong") && !find("songProgress"));
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->songList().size(), 2);

@@ -15,9 +15,30 @@ AmbientBackground {
     // Opens "Proiectele mele" (the shell knows that page).
     property var openProjects: null
 
+    // A song resumed from the buttons at the top is followed at the card's end: focus goes there,
+    // which also scrolls it into view, and on to the first variant when the songs arrive.
+    property bool revealSong: false
+    property bool followFocus: false
+    function focusSongEnd() {
+        const row = songRows.itemAt(0)
+        if (row && row.visible)
+            row.playButton.forceActiveFocus()
+        else if (createSongButton.visible)
+            createSongButton.forceActiveFocus()
+    }
     Connections {
         target: page.s
         function onSnack(text) { Snack.show(text) }
+        function onBusyChanged() {
+            if (page.revealSong && page.s.songBusy) {
+                page.revealSong = false
+                page.followFocus = true
+                stopSongButton.forceActiveFocus()
+            } else if (page.followFocus && !page.s.songBusy) {
+                page.followFocus = false
+                Qt.callLater(page.focusSongEnd)
+            }
+        }
     }
 
     component Caption: Label {
@@ -124,7 +145,10 @@ AmbientBackground {
                     text: "Reia melodia în curs"
                     font.capitalization: Font.MixedCase
                     enabled: !page.s.songBusy
-                    onClicked: page.s.resumeSong()
+                    onClicked: {
+                        page.revealSong = true
+                        page.s.resumeSong()
+                    }
                     FocusRing {}
                 }
                 Button {
@@ -427,7 +451,9 @@ AmbientBackground {
                     spacing: 10
                     Spinner { implicitWidth: 24; implicitHeight: 24; stroke: 3 }
                     IconButton {
+                        id: stopSongButton
                         objectName: "stopSong"
+                        onActiveFocusChanged: if (!activeFocus && visible) page.followFocus = false // the user went elsewhere
                         glyph: "pause"
                         tip: "Oprește urmărirea"
                         onClicked: page.s.stopSong()
@@ -452,6 +478,7 @@ AmbientBackground {
                         onTextEdited: page.s.referenceUrl = text
                     }
                     GradientButton {
+                        id: createSongButton
                         objectName: "createSong"
                         Layout.fillWidth: true
                         label: "Creează melodia (cu voce)"
@@ -466,14 +493,17 @@ AmbientBackground {
                     spacing: 6
                     SectionLabel { label: "Melodii generate" }
                     Repeater {
+                        id: songRows
                         model: page.s.songs
                         RowLayout {
                             required property int index
                             required property var modelData
+                            property alias playButton: playButton
                             objectName: "songRow"
                             Layout.fillWidth: true
                             spacing: 8
                             IconButton {
+                                id: playButton
                                 objectName: "playSong"
                                 glyph: modelData.playing ? "pause" : "play"
                                 tip: modelData.playing ? "Pauză" : "Ascultă"
