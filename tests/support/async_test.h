@@ -18,6 +18,20 @@ struct Outcome {
 
     bool ok() const { return !error; }
     QString errorText() const { return ::errorText(error); }
+    // Whether the error is of that type.
+    template<typename E>
+    bool threw() const
+    {
+        if (!error)
+            return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 };
 
 namespace detail {

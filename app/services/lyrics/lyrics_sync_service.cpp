@@ -1,0 +1,170 @@
+#include "services/lyrics/lyrics_sync_service.h"
+
+#include "core/api_exception.h"
+#include "core/network/api_client.h"
+#include "core/network/http_transport.h"
+#include "core/service_addresses.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A member in its text form: numbers and booleans as JSON writes them.
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isUndefined() || value.isNull())
+        return QString();
+    return value.toVariant().toString();
+}
+
+LyricsMatch matchFrom(const QJsonObject &object)
+{
+    LyricsMatch match;
+    const QJsonValue track = object.value(QStringLiteral("trackName"));
+    match.trackName = textOf(track.isUndefined() ? object.value(QStringLiteral("name")) : track);
+    match.artistName = textOf(object.value(QStringLiteral("artistName")));
+    match.duration = object.value(QStringLiteral("duration")).toDouble(0);
+    match.syncedLyrics = object.value(QStringLiteral("syncedLyrics")).toString();
+    return match;
+}
+
+} // namespace
+
+LyricsSyncService::LyricsSyncService(std::unique_ptr<HttpTransport> transport)
+    : m_http(transport ? std::move(transport) : ApiClient::media())
+{
+}
+
+LyricsSyncService::~LyricsSyncService() = default;
+
+QStringList LyricsSyncService::queryWords(const QString &query)
+{
+    static const QRegularExpression nonWord(QStringLiteral("\\W+"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    QSet<QString> seen;
+    for (const QString &piece : query.toLower().split(nonWord)) {
+        if (piece.size() > 1 && !seen.contains(piece)) {
+            seen.insert(piece);
+            words << piece;
+        }
+    }
+    return words;
+}
+
+double LyricsSyncService::score(const QStringList &queryWords, const LyricsMatch &match, std::chrono::milliseconds songDuration)
+{
+    const QString haystack = (match.trackName + u' ' + match.artistName).toLower();
+    const auto hits = std::count_if(queryWords.begin(), queryWords.end(), [&haystack](const QString &w) { return haystack.contains(w); });
+    const double coverage = double(hits) / double(std::max<qsizetype>(queryWords.size(), 1));
+    const double gap = std::abs(double(songDuration.count() / 1000) - match.duration);
+    return 100.0 * coverage - std::min(gap, 100.0);
+}
+
+QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::chrono::milliseconds songDuration)
+{
+    HttpRequest request;
+    request.url = ServiceAddresses::current().syncedLyricsSearchUrl;
+    request.query = {{QStringLiteral("q"), query}};
+    request.headers = {{"User-Agent", QStringLiteral("Sonivra/1.1 (%1)").arg(ServiceAddresses::current().productSiteUrl).toUtf8()}};
+    request.receiveTimeout = std::chrono::seconds(25);
+    const HttpResponse reply = co_await m_http->send(std::move(request));
+    const QJsonValue body = ApiClient::checked(reply);
+    if (!body.isArray())
+        throw ApiException(QStringLiteral("Răspuns invalid de la serviciul de versuri."));
+
+    struct Ranked {
+        LyricsMatch match;
+        double score;
+    };
+    const QStringList words = queryWords(query);
+    QList<Ranked> ranked;
+    for (const QJsonValue element : body.toArray()) {
+        const QJsonValue synced = element.toObject().value(QStringLiteral("syncedLyrics"));
+        if (!element.isObject() || !synced.isString() || synced.toString().trimmed().isEmpty())
+            continue;
+        LyricsMatch match = matchFrom(element.toObject());
+        const double s = score(words, match, songDuration);
+        ranked.append({std::move(match), s});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.score > b.score; });
+    QList<LyricsMatch> matches;
+    for (Ranked &r : ranked)
+        matches.append(std::move(r.match));
+    co_return matches;
+}
+
+QCoro::Task<QList<SyncedLine>> LyricsSyncService::fetch(QString query, std::chrono::milliseconds songDuration)
+{
+    const QList<LyricsMatch> matches = co_await search(std::move(query), songDuration);
+    if (matches.isEmpty())
+        throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+    co_return parseLrc(matches.first().syncedLyrics);
+}
+
+QList<SyncedLine> LyricsSyncService::parseLrc(const QString &text)
+{
+    static const QRegularExpression offsetTag(QStringLiteral("\\[offset:([+-]?\\d+)\\]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression timeTag(QStringLiteral("\\[(\\d+):(\\d{2})(?:[.:](\\d{1,3}))?\\]"));
+    // Huge minute and offset values are held at a quarter of the 64-bit range, so the sums below
+    // never wrap round to an early time.
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 4;
+    qint64 offset = 0;
+    if (const QRegularExpressionMatch m = offsetTag.match(text); m.hasMatch()) {
+        bool valid = false;
+        offset = std::clamp<qint64>(m.capturedView(1).toLongLong(&valid), -limit, limit);
+        if (!valid)
+            offset = 0;
+    }
+    const auto minutesOf = [](QStringView digits) -> qint64 {
+        bool valid = false;
+        const qint64 minutes = digits.toLongLong(&valid);
+        return valid && minutes <= limit / 60000 ? minutes : limit / 60000;
+    };
+
+    QList<SyncedLine> lines;
+    for (const QString &line : text.split(u'\n')) {
+        QList<QRegularExpressionMatch> tags;
+        for (QRegularExpressionMatchIterator it = timeTag.globalMatch(line); it.hasNext();)
+            tags.append(it.next());
+        if (tags.isEmpty())
+            continue;
+        const QString words = QString(line).remove(timeTag).trimmed();
+        for (const QRegularExpressionMatch &tag : tags) {
+            const qint64 seconds = tag.capturedView(2).toLongLong();
+            if (seconds >= 60)
+                continue;
+            const QString fraction = tag.captured(3);
+            const qint64 millis = fraction.isEmpty() ? 0 : fraction.leftJustified(3, u'0').toLongLong();
+            const qint64 time = minutesOf(tag.capturedView(1)) * 60000 + seconds * 1000 + millis - offset;
+            lines.append({std::max<qint64>(time, 0), words});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const SyncedLine &a, const SyncedLine &b) { return a.time < b.time; });
+    return lines;
+}
+
+QString LyricsSyncService::queryFromFileName(const QString &name)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.[^.]+$"));
+    static const QRegularExpression copyNumber(QStringLiteral("\\s*\\(\\d+\\)\\s*$"));
+    static const QRegularExpression cover(QStringLiteral("\\s*-\\s*cover\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression brackets(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression tags(QStringLiteral("\\((official|lyrics?|audio|video|hd|4k)[^)]*\\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString query = name;
+    if (const QRegularExpressionMatch m = extension.match(query); m.hasMatch())
+        query.remove(m.capturedStart(), m.capturedLength());
+    query.remove(copyNumber);
+    query.remove(cover);
+    query.remove(brackets);
+    query.remove(tags);
+    return query.trimmed();
+}

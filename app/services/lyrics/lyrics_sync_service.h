@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+class HttpTransport;
+
+// One candidate of the synced-lyrics search.
+struct LyricsMatch {
+    QString trackName;
+    QString artistName;
+    double duration = 0; // seconds
+    QString syncedLyrics;
+};
+
+// One timed line of a song's lyrics.
+struct SyncedLine {
+    qint64 time = 0; // milliseconds from the song's start, never negative
+    QString text;
+    bool operator==(const SyncedLine &) const = default;
+};
+
+// Finds time-synchronised lyrics (LRC) for a song in the public synced-lyrics service, ranks the
+// candidates against the song's name and duration, and reads LRC text into timed lines.
+class LyricsSyncService {
+public:
+    // `transport`: where the search goes (none: a new one of the application's).
+    explicit LyricsSyncService(std::unique_ptr<HttpTransport> transport = {});
+    ~LyricsSyncService();
+
+    // Best first; may be empty.
+    QCoro::Task<QList<LyricsMatch>> search(QString query, std::chrono::milliseconds songDuration);
+    // The best candidate's lines; fails when no candidate has any.
+    QCoro::Task<QList<SyncedLine>> fetch(QString query, std::chrono::milliseconds songDuration);
+
+    // Never fails: text without valid time tags gives no lines.
+    static QList<SyncedLine> parseLrc(const QString &text);
+    static QString queryFromFileName(const QString &name);
+    // 100 for every query word found and the same duration; a point less per second apart.
+    static double score(const QStringList &queryWords, const LyricsMatch &match, std::chrono::milliseconds songDuration);
+    static QStringList queryWords(const QString &query);
+
+private:
+    std::unique_ptr<HttpTransport> m_http;
+};
