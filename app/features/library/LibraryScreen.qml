@@ -6,6 +6,7 @@ import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
 import Sonivra.Editor
+import Sonivra.Lyrics
 
 // The library page: the download folder's files, newest first, and what can be done with each.
 AmbientBackground {
@@ -44,22 +45,16 @@ AmbientBackground {
         function onOpenEditor(path, name, video) {
             page.push(editorPage, { screenState: page.screenState.editorFor(path, name, video) })
         }
-        function onOpenKaraoke(path, name) { page.push(laterPage, { title: name, what: "Karaoke" }) }
+        function onOpenKaraoke(path, name) {
+            page.push(karaokePage, { screenState: page.screenState.karaokeFor(path, name) })
+        }
     }
 
     Component { id: previewPage; MediaPreview {} }
     Component { id: textPage; TextFilePage {} }
     // The library reloads when the editor closes: the new file shows.
     Component { id: editorPage; EditorScreen { Component.onDestruction: page.screenState._load() } }
-    // The editor and the karaoke view arrive later; the library reloads when their page closes.
-    Component {
-        id: laterPage
-        TextFilePage {
-            property string what
-            body: what + " pentru acest fișier vine într-o versiune următoare."
-            Component.onDestruction: page.screenState._load()
-        }
-    }
+    Component { id: karaokePage; KaraokeScreen {} }
 
     Dialog {
         id: deleteDialog

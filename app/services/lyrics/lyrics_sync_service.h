@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-class HttpTransport;
+#include "core/network/http_transport.h"
 
 // One candidate of the synced-lyrics search.
 struct LyricsMatch {

@@ -1,0 +1,311 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Lyrics
+
+// Karaoke: the file plays while its synced lyrics follow, the line being sung in the middle.
+AmbientBackground {
+    id: page
+    // Made for this file by the library; closed and deleted with the page.
+    property KaraokeScreenState screenState
+    readonly property KaraokeScreenState s: screenState
+    Component.onDestruction: if (screenState) screenState.closeAndDelete()
+    Keys.onEscapePressed: page.StackView.view.pop()
+
+    // The list's top margin, which the scroll target counts in.
+    readonly property int listMargin: 40
+
+    // The middle of the current row to the middle of the view; nothing before the first line.
+    function scrollToCurrent() {
+        const index = s.current
+        if (index < 0 || !lyrics.visible || rows.count <= index)
+            return
+        const row = rows.itemAt(index)
+        if (!row)
+            return
+        const rowHeight = row.height > 0 ? row.height : 26
+        const target = row.y + listMargin - lyrics.height / 2 + rowHeight / 2
+        scroll.to = Math.max(0, Math.min(target, Math.max(0, lyrics.contentHeight - lyrics.height)))
+        scroll.restart()
+    }
+    Connections {
+        target: page.s
+        function onCurrentChanged() { page.scrollToCurrent() }
+        function onCandidatesChanged() { candidateSheet.open() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            IconButton {
+                objectName: "closeButton"
+                glyph: "expand_more"
+                tip: "Închide"
+                glyphColor: AppTheme.text
+                onClicked: page.StackView.view.pop()
+            }
+            Label {
+                objectName: "fileName"
+                Layout.fillWidth: true
+                text: page.s.name
+                font.pixelSize: 17
+                font.weight: Font.Bold
+                color: AppTheme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Item {
+                implicitWidth: 44; implicitHeight: 44
+                Spinner { anchors.centerIn: parent; width: 22; height: 22; visible: page.s.searching }
+                IconButton {
+                    objectName: "chooseLyrics"
+                    anchors.fill: parent
+                    visible: !page.s.searching
+                    glyph: "search"
+                    tip: "Alege alte versuri"
+                    glyphColor: AppTheme.text
+                    onClicked: queryDialog.start()
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Spinner {
+                objectName: "loading"
+                anchors.centerIn: parent
+                width: 40; height: 40
+                visible: page.s.loading
+            }
+
+            ColumnLayout {
+                objectName: "messageView"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 520)
+                visible: !page.s.loading && page.s.message !== ""
+                spacing: 12
+                Icon { Layout.alignment: Qt.AlignHCenter; glyph: "lyrics"; size: 48 }
+                Label {
+                    objectName: "message"
+                    Layout.fillWidth: true
+                    text: page.s.message
+                    color: AppTheme.text
+                    font.pixelSize: 15
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+
+            Flickable {
+                id: lyrics
+                objectName: "lyrics"
+                anchors.fill: parent
+                visible: !page.s.loading && page.s.message === ""
+                clip: true
+                contentWidth: width
+                contentHeight: lines.height + 2 * page.listMargin
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                onHeightChanged: page.scrollToCurrent()
+                NumberAnimation {
+                    id: scroll
+                    target: lyrics
+                    property: "contentY"
+                    duration: 350
+                    easing.type: Easing.OutCubic
+                }
+
+                Column {
+                    id: lines
+                    x: 24
+                    y: page.listMargin
+                    width: lyrics.width - 48
+                    Repeater {
+                        id: rows
+                        model: page.s.lineTexts
+                        Item {
+                            id: row
+                            required property int index
+                            required property string modelData
+                            readonly property bool isCurrent: index === page.s.current
+                            objectName: "line_" + index
+                            width: lines.width
+                            // Every row is as tall as its text in the highlighted style, so the
+                            // rows never move when the highlight does.
+                            height: measure.height + 28
+                            // Rows fade out in the top and bottom 15 % of the view.
+                            readonly property real middle: y + page.listMargin + height / 2 - lyrics.contentY
+                            opacity: Math.max(0, Math.min(1, Math.min(middle, lyrics.height - middle) / (lyrics.height * 0.15)))
+                            Text {
+                                id: measure
+                                visible: false
+                                width: parent.width
+                                text: row.modelData
+                                font.pixelSize: 21
+                                font.weight: Font.ExtraBold
+                                lineHeight: 1.2
+                                wrapMode: Text.Wrap
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                text: row.modelData
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: Text.AlignHCenter
+                                lineHeight: 1.2
+                                font.pixelSize: row.isCurrent ? 21 : 16
+                                font.weight: row.isCurrent ? Font.ExtraBold : Font.Medium
+                                color: row.isCurrent ? "#F5F7FA" : row.index < page.s.current ? "#6B7280" : "#A3AAB8"
+                                Behavior on font.pixelSize { NumberAnimation { duration: 250 } }
+                                Behavior on color { ColorAnimation { duration: 250 } }
+                            }
+                            TapHandler { onTapped: page.s.seek(page.s.lineTime(row.index)) }
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Label { objectName: "positionText"; text: page.s._fmt(page.s.position); color: AppTheme.muted; font.pixelSize: 13 }
+            AppSlider {
+                objectName: "positionSlider"
+                Layout.fillWidth: true
+                from: 0
+                to: page.s.duration > 0 ? page.s.duration : 1
+                value: page.s.duration > 0 ? Math.min(page.s.position, page.s.duration) : 0
+                Accessible.name: "Poziția în piesă"
+                Accessible.description: Math.floor(page.s.position / 1000) + " secunde"
+                onMoved: page.s.seek(Math.round(value))
+            }
+            Label { objectName: "durationText"; text: page.s._fmt(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
+        }
+        RoundButton {
+            objectName: "playButton"
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 64; implicitHeight: 64
+            Material.background: AppTheme.primary
+            icon.source: AppTheme.icon(page.s.playing ? "pause" : "play")
+            icon.color: "white"
+            icon.width: 30; icon.height: 30
+            Accessible.name: page.s.playing ? "Pauză" : "Redă"
+            ToolTip.visible: hovered
+            ToolTip.text: Accessible.name
+            ToolTip.delay: 500
+            onClicked: page.s.togglePlay()
+            FocusRing { radius: 34 }
+        }
+    }
+
+    Dialog {
+        id: queryDialog
+        objectName: "queryDialog"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 440)
+        modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        Overlay.modal: Rectangle { color: "#99000000" }
+        title: "Titlu și artist"
+        function start() {
+            queryField.text = page.s.defaultQuery()
+            open()
+            queryField.forceActiveFocus()
+            queryField.selectAll()
+        }
+        function submit() {
+            close()
+            page.s.search(queryField.text)
+        }
+        contentItem: AppTextField {
+            id: queryField
+            objectName: "queryField"
+            Accessible.name: "Titlu și artist"
+            onAccepted: queryDialog.submit()
+        }
+        footer: DialogButtonBox {
+            Material.background: "transparent"
+            Button {
+                objectName: "searchButton"
+                text: "Caută"
+                flat: true
+                font.capitalization: Font.MixedCase
+                onClicked: queryDialog.submit()
+                FocusRing {}
+            }
+        }
+    }
+
+    Popup {
+        id: candidateSheet
+        objectName: "candidateSheet"
+        parent: Overlay.overlay
+        width: Math.min(page.width, 640)
+        x: (parent.width - width) / 2
+        y: parent.height - height
+        height: Math.min(sheetColumn.implicitHeight + 32, parent.height * 0.7)
+        modal: true
+        padding: 16
+        Material.theme: Material.Dark
+        Overlay.modal: Rectangle { color: "#99000000" }
+        background: Rectangle { color: AppTheme.raised; radius: 18 }
+        enter: Transition { NumberAnimation { property: "y"; from: candidateSheet.parent.height; duration: 200; easing.type: Easing.OutCubic } }
+        onOpened: if (candidateList.count > 0) candidateList.itemAtIndex(0).forceActiveFocus()
+
+        ColumnLayout {
+            id: sheetColumn
+            anchors.fill: parent
+            spacing: 4
+            Label {
+                objectName: "noResults"
+                visible: page.s.candidates.length === 0
+                text: "Nu am găsit rezultate."
+                color: AppTheme.text
+                font.pixelSize: 15
+                Layout.margins: 12
+            }
+            ListView {
+                id: candidateList
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitHeight: contentHeight
+                visible: count > 0
+                clip: true
+                model: page.s.candidates
+                keyNavigationEnabled: true
+                delegate: ItemDelegate {
+                    id: candidate
+                    required property int index
+                    required property var modelData
+                    objectName: "candidate_" + index
+                    width: ListView.view.width
+                    Accessible.name: modelData.title + ", " + modelData.subtitle
+                    contentItem: ColumnLayout {
+                        spacing: 2
+                        Label { text: candidate.modelData.title; color: AppTheme.text; font.pixelSize: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: candidate.modelData.subtitle; color: AppTheme.muted; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
+                    }
+                    onClicked: {
+                        candidateSheet.close()
+                        page.s.chooseCandidate(index)
+                    }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
+                }
+            }
+        }
+    }
+}

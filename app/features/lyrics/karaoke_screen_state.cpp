@@ -1,0 +1,162 @@
+#include "features/lyrics/karaoke_screen_state.h"
+
+#include "core/api_exception.h"
+#include "core/async.h"
+#include "services/player/app_player.h"
+
+#include <QPointer>
+#include <cmath>
+
+KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<AudioOutput> output,
+                                       std::unique_ptr<LyricsSyncService> service, QObject *parent)
+    : QObject(parent), m_path(std::move(path)), m_name(std::move(name)),
+      m_output(output ? std::move(output) : player.anotherOutput()),
+      m_service(service ? std::move(service) : std::make_unique<LyricsSyncService>())
+{
+    connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 position) {
+        m_position = position;
+        emit positionChanged();
+        _updateCurrent(position);
+    });
+    connect(m_output.get(), &AudioOutput::durationChanged, this, [this](qint64 duration) {
+        m_duration = std::max<qint64>(duration, 0);
+        emit changed();
+    });
+    connect(m_output.get(), &AudioOutput::stateChanged, this, [this](AudioOutput::State state) {
+        m_playing = state == AudioOutput::State::playing;
+        emit changed();
+    });
+}
+
+KaraokeScreenState::~KaraokeScreenState() = default;
+
+QString KaraokeScreenState::_fmt(double milliseconds)
+{
+    const qint64 seconds = qint64(std::max(milliseconds, 0.0) / 1000);
+    return QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QStringList KaraokeScreenState::lineTexts() const
+{
+    QStringList texts;
+    for (const SyncedLine &line : m_lines)
+        texts << line.text;
+    return texts;
+}
+
+QVariantList KaraokeScreenState::candidates() const
+{
+    QVariantList list;
+    for (const LyricsMatch &match : m_candidates) {
+        const QString seconds = QString::number(qint64(std::llround(match.duration)));
+        list.append(QVariantMap{{"title", match.trackName}, {"subtitle", match.artistName + QStringLiteral(" · ") + seconds + QStringLiteral(" secunde")}});
+    }
+    return list;
+}
+
+QCoro::Task<> KaraokeScreenState::_start()
+{
+    QPointer self(this);
+    try {
+        co_await m_output->playFile(m_path);
+        if (!self)
+            co_return;
+        const QString query = LyricsSyncService::queryFromFileName(m_name);
+        const std::chrono::milliseconds duration(m_duration);
+        const QList<SyncedLine> found = co_await m_service->fetch(query, duration);
+        if (!self)
+            co_return;
+        m_lines = found;
+        m_current = -1;
+        emit linesChanged();
+        _updateCurrent(m_position);
+    } catch (...) {
+        if (!self)
+            co_return;
+        try {
+            throw;
+        } catch (const ApiException &e) {
+            m_message = e.message();
+        } catch (...) {
+            m_message = QStringLiteral("Nu am putut încărca versurile.");
+        }
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void KaraokeScreenState::_updateCurrent(qint64 position)
+{
+    if (m_lines.isEmpty())
+        return;
+    int found = -1;
+    for (int i = 0; i < m_lines.size() && m_lines[i].time <= position; ++i)
+        found = i;
+    if (found == m_current)
+        return;
+    m_current = found;
+    emit currentChanged();
+}
+
+QCoro::Task<> KaraokeScreenState::_search(QString query)
+{
+    QPointer self(this);
+    m_searching = true;
+    emit changed();
+    try {
+        const std::chrono::milliseconds duration(m_duration);
+        const QList<LyricsMatch> found = co_await m_service->search(query, duration);
+        if (!self)
+            co_return;
+        m_candidates = found;
+        emit candidatesChanged();
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_message = errorText(std::current_exception());
+    }
+    m_searching = false;
+    emit changed();
+}
+
+double KaraokeScreenState::lineTime(int index) const
+{
+    return index >= 0 && index < m_lines.size() ? double(m_lines[index].time) : 0;
+}
+
+void KaraokeScreenState::seek(double milliseconds)
+{
+    m_output->seek(qint64(std::llround(milliseconds)));
+}
+
+void KaraokeScreenState::togglePlay()
+{
+    if (m_playing)
+        m_output->pause();
+    else
+        m_output->resume();
+}
+
+void KaraokeScreenState::search(const QString &query)
+{
+    if (!m_searching)
+        Async::spawn(_search(query));
+}
+
+void KaraokeScreenState::chooseCandidate(int index)
+{
+    if (index < 0 || index >= m_candidates.size())
+        return;
+    m_lines = LyricsSyncService::parseLrc(m_candidates[index].syncedLyrics);
+    m_message.reset();
+    m_current = -1;
+    emit linesChanged();
+    emit currentChanged();
+    emit changed();
+}
+
+void KaraokeScreenState::closeAndDelete()
+{
+    m_output->release();
+    deleteLater();
+}

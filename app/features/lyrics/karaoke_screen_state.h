@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/platform/audio_output.h"
+#include "services/lyrics/lyrics_sync_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class AppPlayer;
+
+// The karaoke view of one library file: the file plays on the page's own output while its synced
+// lyrics follow, the line being sung highlighted.
+class KaraokeScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the library page for one file")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QStringList lineTexts READ lineTexts NOTIFY linesChanged)
+    Q_PROPERTY(int current READ current NOTIFY currentChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QVariantList candidates READ candidates NOTIFY candidatesChanged)
+public:
+    // `output`: the page's own player (none: another of the kind `player` plays through).
+    KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<AudioOutput> output = nullptr,
+                       std::unique_ptr<LyricsSyncService> service = nullptr, QObject *parent = nullptr);
+    ~KaraokeScreenState() override;
+
+    // "03:07": minutes within the hour and seconds within the minute.
+    Q_INVOKABLE static QString _fmt(double milliseconds);
+
+    QString name() const { return m_name; }
+    bool loading() const { return m_loading; }
+    QString message() const { return m_message.value_or(QString()); }
+    QStringList lineTexts() const;
+    QList<SyncedLine> lines() const { return m_lines; }
+    int current() const { return m_current; }
+    double position() const { return double(m_position); }
+    double duration() const { return double(m_duration); }
+    bool playing() const { return m_playing; }
+    bool searching() const { return m_searching; }
+    QVariantList candidates() const;
+    AudioOutput &output() { return *m_output; }
+
+    // Plays the file and looks up its lyrics.
+    QCoro::Task<> _start();
+    void _updateCurrent(qint64 position);
+    // The candidates for a query the user typed; `candidatesChanged` tells the page to list them.
+    QCoro::Task<> _search(QString query);
+
+    Q_INVOKABLE QString defaultQuery() const { return LyricsSyncService::queryFromFileName(m_name); }
+    Q_INVOKABLE double lineTime(int index) const;
+    Q_INVOKABLE void seek(double milliseconds);
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void search(const QString &query);
+    Q_INVOKABLE void chooseCandidate(int index);
+    // Lets go of the output; the page is gone.
+    Q_INVOKABLE void closeAndDelete();
+
+signals:
+    void changed();
+    void linesChanged();
+    void currentChanged();
+    void positionChanged();
+    void candidatesChanged();
+
+private:
+    QString m_path;
+    QString m_name;
+    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<LyricsSyncService> m_service;
+    bool m_loading = true;
+    std::optional<QString> m_message;
+    QList<SyncedLine> m_lines;
+    int m_current = -1;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    bool m_playing = false;
+    bool m_searching = false;
+    QList<LyricsMatch> m_candidates;
+};

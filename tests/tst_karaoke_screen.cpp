@@ -1,0 +1,207 @@
+// The karaoke view on the real Qt Multimedia output, playing a file made by ffmpeg, with lyrics
+// timed to it from a local HTTPS server playing the synced-lyrics service.
+
+#include "audio_player/qt_audio_output.h"
+#include "core/service_addresses.h"
+#include "features/lyrics/karaoke_screen_state.h"
+#include "services/player/app_player.h"
+#include "support/async_test.h"
+#include "support/fake_audio_output.h"
+#include "support/media_fixtures.h"
+#include "support/qml_harness.h"
+#include "support/sound_server.h"
+#include "support/test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQmlProperty>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Lines every `step` seconds from `first` on, as the service gives them.
+QByteArray reply(double first, double step, int count, double duration = 30)
+{
+    QString lrc;
+    for (int i = 0; i < count; ++i) {
+        const int ms = int(std::lround((first + i * step) * 1000));
+        lrc += QStringLiteral("[%1:%2.%3]Versul numărul %4 al cântecului\n")
+                   .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+                   .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(ms % 1000 / 10, 2, 10, QLatin1Char('0'))
+                   .arg(i + 1);
+    }
+    const QJsonArray list{QJsonObject{{"trackName", "Ton"}, {"artistName", "Sonivra"}, {"duration", duration}, {"syncedLyrics", lrc}}};
+    return QJsonDocument(list).toJson();
+}
+
+} // namespace
+
+class TestKaraokeScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SoundServer> sound; // played as at a desk, where a sound server runs
+    QTemporaryDir dir;
+    QString song;
+    std::unique_ptr<TestServer> server;
+    FakeAudioOutput appOutput;
+    std::unique_ptr<AppPlayer> player;
+
+    // A page on a real output for the song, started.
+    QPointer<KaraokeScreenState> started(const QString &name = QStringLiteral("Ton.wav"))
+    {
+        QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, name, *player, std::make_unique<QtAudioOutput>());
+        Async::spawn(state->_start());
+        return state;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sound = std::make_unique<SoundServer>();
+        QVERIFY(sound->ready());
+        song = dir.filePath(QStringLiteral("Ton.wav"));
+        QVERIFY(MediaFixtures::tone(song, 30));
+        player = std::make_unique<AppPlayer>(&appOutput);
+    }
+
+    void init()
+    {
+        server = std::make_unique<TestServer>();
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
+        addresses.syncedLyricsSearchUrl = server->otherHostUrl(QStringLiteral("/api/search"));
+        ServiceAddresses::overrideForTests(addresses);
+    }
+    void cleanup() { server.reset(); }
+
+    void times()
+    {
+        QCOMPARE(KaraokeScreenState::_fmt(187000), QStringLiteral("03:07"));
+        QCOMPARE(KaraokeScreenState::_fmt(999), QStringLiteral("00:00"));
+        QCOMPARE(KaraokeScreenState::_fmt(3605000), QStringLiteral("00:05"));
+    }
+
+    // The highlight follows the music and keeps the line in the middle; seeking back moves both
+    // back; the same line twice does not scroll again.
+    void following()
+    {
+        server->json("GET", "/api/search", 200, reply(1.5, 0.4, 40));
+        QPointer<KaraokeScreenState> state = started();
+        QmlHarness harness(700, 560);
+        QQuickItem *page = harness.load("import Sonivra.Lyrics\nimport QtQuick.Controls.Material\n"
+                                        "KaraokeScreen { Material.theme: Material.Dark }",
+                                        {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+        QVERIFY(page);
+        const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
+        QVERIFY2(state->message().isEmpty(), qPrintable(state->message()));
+        QCOMPARE(state->lines().size(), 40);
+        QVERIFY(state->playing());
+        QTRY_VERIFY(state->duration() > 29000);
+        QCOMPARE(find("durationText")->property("text").toString(), QStringLiteral("00:30"));
+        QQuickItem *lyrics = find("lyrics");
+        QVERIFY(lyrics);
+        QVERIFY2(state->position() < 1500, "the first line came too soon to see the time before it");
+        QCOMPARE(state->current(), -1);
+        QCOMPARE(lyrics->property("contentY").toDouble(), 0.0);
+        harness.shot(QStringLiteral("karaoke-1-before"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->current() >= 8, 15000);
+        // The current row's middle sits in the middle of the view.
+        state->togglePlay();
+        QTRY_VERIFY(!state->playing());
+        QTest::qWait(500);
+        const int current = state->current();
+        QQuickItem *row = find(QStringLiteral("line_%1").arg(current).toLatin1().constData());
+        const double middle = row->y() + 40 + row->height() / 2 - lyrics->property("contentY").toDouble();
+        QVERIFY2(qAbs(middle - lyrics->height() / 2) < 2, qPrintable(QString::number(middle)));
+        QCOMPARE(row->childItems().at(1)->property("font").value<QFont>().pixelSize(), 21);
+        harness.shot(QStringLiteral("karaoke-2-following"));
+
+        const double scrolled = lyrics->property("contentY").toDouble();
+        state->seek(state->lineTime(2) + 50);
+        QTRY_COMPARE(state->current(), 2);
+        QTRY_VERIFY(lyrics->property("contentY").toDouble() < scrolled);
+        QTest::qWait(400);
+
+        lyrics->setProperty("contentY", 0.0);
+        state->_updateCurrent(qint64(state->lineTime(2) + 100));
+        QTest::qWait(450);
+        QCOMPARE(lyrics->property("contentY").toDouble(), 0.0);
+
+        // A tap on a line seeks there.
+        state->seek(state->lineTime(5) + 10);
+        QTRY_COMPARE(state->current(), 5);
+        QTest::qWait(400);
+        QmlHarness::click(find("line_7"));
+        QTRY_COMPARE(state->current(), 7);
+        QTRY_VERIFY(qAbs(state->position() - state->lineTime(7)) < 300);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // Lyrics that begin at 0 s show their first line at once.
+    void firstLineAtZero()
+    {
+        server->json("GET", "/api/search", 200, reply(0, 3, 5));
+        QPointer<KaraokeScreenState> state = started();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
+        QCOMPARE(state->current(), 0);
+        state->closeAndDelete();
+        QTRY_VERIFY(!state);
+    }
+
+    // Nothing found: the message while the song plays; lyrics chosen by hand replace it; a search
+    // that fails replaces them with its message.
+    void choosing()
+    {
+        server->json("GET", "/api/search", 200, "[]");
+        QPointer<KaraokeScreenState> state = started(QStringLiteral("Ton (Official Video) (2).wav"));
+        QmlHarness harness(700, 560);
+        QQuickItem *page = harness.load("import Sonivra.Lyrics\nimport QtQuick.Controls.Material\n"
+                                        "KaraokeScreen { Material.theme: Material.Dark }",
+                                        {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+        QVERIFY(page);
+        const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
+        QQuickItem *overlay = harness.window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(find("message"), 20000);
+        QCOMPARE(find("message")->property("text").toString(), QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+        QVERIFY(state->playing());
+        QCOMPARE(server->receivedAt("/api/search").first().query.value("q"), QStringLiteral("Ton"));
+        harness.shot(QStringLiteral("karaoke-3-nothing"));
+
+        server->json("GET", "/api/search", 200, reply(1, 2, 10, 213.6));
+        QmlHarness::click(find("chooseLyrics"));
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("queryField")));
+        QCOMPARE(QmlHarness::findVisible(overlay, QStringLiteral("queryField"))->property("text").toString(), QStringLiteral("Ton"));
+        QTest::keyClick(&harness.window(), Qt::Key_End); // the query is selected, to be typed over
+        for (const char c : QByteArray(" Sonivra"))
+            QTest::keyClick(&harness.window(), c);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("candidate_0")));
+        QCOMPARE(server->receivedAt("/api/search").last().query.value("q"), QStringLiteral("Ton Sonivra"));
+        QTest::qWait(300);
+        harness.shot(QStringLiteral("karaoke-4-chooser"));
+        QCOMPARE(state->candidates().first().toMap().value("subtitle").toString(), QStringLiteral("Sonivra · 214 secunde"));
+        QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("candidate_0")));
+        QTRY_VERIFY(find("lyrics"));
+        QVERIFY(!find("message"));
+        QCOMPARE(state->lines().size(), 10);
+        QTRY_VERIFY(state->current() >= 0);
+
+        server->json("GET", "/api/search", 500, "{}");
+        QTest::qWait(300);
+        QmlHarness::click(find("chooseLyrics"));
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
+        QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(find("message"), 20000);
+        QVERIFY(!find("lyrics"));
+        QVERIFY(!QmlHarness::findVisible(overlay, QStringLiteral("candidateSheet")));
+        SONIVRA_NO_QML_WARNINGS();
+    }
+};
+
+SONIVRA_QML_TEST_MAIN(TestKaraokeScreen)
+#include "tst_karaoke_screen.moc"
