@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(transferNamed(QStringLiteral("c.mp3"))->state, TransferState::queued);
         // The list shows the newest first; the older queued one still goes first.
         QCOMPARE(service->tasks().first()->name, QStringLiteral("d.mp3"));
-        QTRY_VERIFY_WITH_TIMEOUT(saves[3]->ended, 20000);
+        // The last one queued may end before the one started just ahead of it.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(saves.begin(), saves.end(), [](const auto &s) { return s->ended; }), 20000);
         QCOMPARE(started, (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
         for (const auto &s : saves) {
             QVERIFY2(s->outcome.ok(), qPrintable(s->outcome.errorText()));

@@ -262,7 +262,7 @@ AmbientBackground {
         Overlay.modal: Rectangle { color: "#99000000" }
         background: Rectangle { color: AppTheme.raised; radius: 18 }
         enter: Transition { NumberAnimation { property: "y"; from: candidateSheet.parent.height; duration: 200; easing.type: Easing.OutCubic } }
-        onOpened: if (candidateList.count > 0) candidateList.itemAtIndex(0).forceActiveFocus()
+        onOpened: if (candidateList.count > 0) candidateList.focusRow(0)
 
         ColumnLayout {
             id: sheetColumn
@@ -284,7 +284,14 @@ AmbientBackground {
                 visible: count > 0
                 clip: true
                 model: page.s.candidates
-                keyNavigationEnabled: true
+                // The arrows move the keyboard's focus from row to row, ring and all.
+                function focusRow(index) {
+                    const row = itemAtIndex(index)
+                    if (row) {
+                        positionViewAtIndex(index, ListView.Contain)
+                        row.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
                 delegate: ItemDelegate {
                     id: candidate
                     required property int index
@@ -301,9 +308,9 @@ AmbientBackground {
                         candidateSheet.close()
                         page.s.chooseCandidate(index)
                     }
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    FocusRing {}
+                    Keys.onDownPressed: candidateList.focusRow(index + 1)
+                    Keys.onUpPressed: candidateList.focusRow(index - 1)
+                    FocusRing { gap: -2; radius: 10 }
                 }
             }
         }
