@@ -391,6 +391,43 @@ private slots:
                      qPrintable(warning));
     }
 
+    // "Karaoke" opens the karaoke view on the file, its lyrics found by the file's name; going back
+    // lets go of it.
+    void theKaraokeFromTheLibrary()
+    {
+        put(QStringLiteral("Ana - Mere (Official Video).m4a"), tone, 10);
+        TestServer server;
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server.url());
+        addresses.syncedLyricsSearchUrl = server.otherHostUrl(QStringLiteral("/api/search"));
+        ServiceAddresses::overrideForTests(addresses);
+        server.json(QStringLiteral("GET"), QStringLiteral("/api/search"), 200,
+                    R"([{"trackName":"Mere","artistName":"Ana","duration":10,"syncedLyrics":"[00:00.00]Unu\n[00:04.00]Doi"}])");
+        QmlHarness harness(900, 900);
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        given.player = player.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        QVERIFY(root);
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
+        QQuickItem *window = harness.window().contentItem();
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_karaoke")));
+        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("action_karaoke")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("line_1")), 20000);
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("fileName"))->property("text").toString(),
+                 QStringLiteral("Ana - Mere (Official Video).m4a"));
+        QCOMPARE(server.receivedAt(QStringLiteral("/api/search")).first().query.value(QStringLiteral("q")), QStringLiteral("Ana - Mere"));
+        QPointer<QObject> karaoke = root->property("currentItem").value<QObject *>()->property("screenState").value<QObject *>();
+        QVERIFY(karaoke);
+        QTRY_VERIFY(!root->property("busy").toBool());
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("closeButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("fileRow")));
+        QTRY_VERIFY(!karaoke);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
     // The page as the application builds it: rows, a chip, the menu, the delete question, a picture.
     void thePage()
     {

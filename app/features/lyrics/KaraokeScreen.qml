@@ -66,6 +66,7 @@ AmbientBackground {
                 implicitWidth: 44; implicitHeight: 44
                 Spinner { anchors.centerIn: parent; width: 22; height: 22; visible: page.s.searching }
                 IconButton {
+                    id: chooseButton
                     objectName: "chooseLyrics"
                     anchors.fill: parent
                     visible: !page.s.searching
@@ -219,6 +220,7 @@ AmbientBackground {
         Material.background: AppTheme.raised
         Overlay.modal: Rectangle { color: "#99000000" }
         title: "Titlu și artist"
+        onRejected: chooseButton.forceActiveFocus()
         function start() {
             queryField.text = page.s.defaultQuery()
             open()
@@ -263,6 +265,7 @@ AmbientBackground {
         background: Rectangle { color: AppTheme.raised; radius: 18 }
         enter: Transition { NumberAnimation { property: "y"; from: candidateSheet.parent.height; duration: 200; easing.type: Easing.OutCubic } }
         onOpened: if (candidateList.count > 0) candidateList.focusRow(0)
+        onClosed: chooseButton.forceActiveFocus() // the keyboard goes on from where it went in
 
         ColumnLayout {
             id: sheetColumn
