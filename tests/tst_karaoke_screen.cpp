@@ -58,6 +58,13 @@ class TestKaraokeScreen : public QObject {
         return state;
     }
 
+    static QQuickItem *shown(QmlHarness &harness, KaraokeScreenState *state)
+    {
+        return harness.load("import Sonivra.Lyrics\nimport QtQuick.Controls.Material\n"
+                            "KaraokeScreen { Material.theme: Material.Dark }",
+                            {{QStringLiteral("screenState"), QVariant::fromValue(state)}});
+    }
+
 private slots:
     void initTestCase()
     {
@@ -91,9 +98,7 @@ private slots:
         server->json("GET", "/api/search", 200, reply(1.5, 0.4, 40));
         QPointer<KaraokeScreenState> state = started();
         QmlHarness harness(700, 560);
-        QQuickItem *page = harness.load("import Sonivra.Lyrics\nimport QtQuick.Controls.Material\n"
-                                        "KaraokeScreen { Material.theme: Material.Dark }",
-                                        {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+        QQuickItem *page = shown(harness, state);
         QVERIFY(page);
         const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
@@ -160,9 +165,7 @@ private slots:
         server->json("GET", "/api/search", 200, "[]");
         QPointer<KaraokeScreenState> state = started(QStringLiteral("Ton (Official Video) (2).wav"));
         QmlHarness harness(700, 560);
-        QQuickItem *page = harness.load("import Sonivra.Lyrics\nimport QtQuick.Controls.Material\n"
-                                        "KaraokeScreen { Material.theme: Material.Dark }",
-                                        {{QStringLiteral("screenState"), QVariant::fromValue(state.data())}});
+        QQuickItem *page = shown(harness, state);
         QVERIFY(page);
         const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
         QQuickItem *overlay = harness.window().contentItem();

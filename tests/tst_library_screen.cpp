@@ -63,6 +63,30 @@ class TestLibraryScreen : public QObject {
         return state;
     }
 
+    // The library page in a stack, as the shell holds it, once its one file is listed.
+    QQuickItem *libraryInStack(QmlHarness &harness)
+    {
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        given.player = player.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        if (root && !QTest::qWaitFor([root] { return QmlHarness::named(root, QStringLiteral("fileRow")).size() == 1; }))
+            return nullptr;
+        return root;
+    }
+    // The first file's menu, and one of its entries.
+    static bool chooseFromMenu(QmlHarness &harness, QQuickItem *root, const char *action)
+    {
+        QQuickItem *window = harness.window().contentItem();
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
+        if (!QTest::qWaitFor([&] { return QmlHarness::findVisible(window, QString::fromLatin1(action)); }))
+            return false;
+        QmlHarness::click(QmlHarness::findVisible(window, QString::fromLatin1(action)));
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -359,18 +383,9 @@ private slots:
     {
         put(QStringLiteral("Melodie.m4a"), tone, 10);
         QmlHarness harness(900, 1300); // the whole editor in view
-        Root::Instances given = Root::instances();
-        given.downloads = downloads.get();
-        given.player = player.get();
-        Root::provide(&harness.engine(), given);
-        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
-                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        QQuickItem *root = libraryInStack(harness);
         QVERIFY(root);
-        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
-        QQuickItem *window = harness.window().contentItem();
-        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
-        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_edit")));
-        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("action_edit")));
+        QVERIFY(chooseFromMenu(harness, root, "action_edit"));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveButton")));
         QTRY_VERIFY(!root->property("busy").toBool()); // a page sliding in takes no clicks
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("fileName"))->property("text").toString(), QStringLiteral("Melodie.m4a"));
@@ -403,18 +418,9 @@ private slots:
         server.json(QStringLiteral("GET"), QStringLiteral("/api/search"), 200,
                     R"([{"trackName":"Mere","artistName":"Ana","duration":10,"syncedLyrics":"[00:00.00]Unu\n[00:04.00]Doi"}])");
         QmlHarness harness(900, 900);
-        Root::Instances given = Root::instances();
-        given.downloads = downloads.get();
-        given.player = player.get();
-        Root::provide(&harness.engine(), given);
-        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
-                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        QQuickItem *root = libraryInStack(harness);
         QVERIFY(root);
-        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
-        QQuickItem *window = harness.window().contentItem();
-        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("menuButton")));
-        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_karaoke")));
-        QmlHarness::click(QmlHarness::findVisible(window, QStringLiteral("action_karaoke")));
+        QVERIFY(chooseFromMenu(harness, root, "action_karaoke"));
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("line_1")), 20000);
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("fileName"))->property("text").toString(),
                  QStringLiteral("Ana - Mere (Official Video).m4a"));
