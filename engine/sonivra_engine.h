@@ -9,7 +9,11 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(SONIVRA_ENGINE_BUILD)
+#define SONIVRA_ENGINE_EXPORT __declspec(dllexport)
+#elif defined(_WIN32)
+#define SONIVRA_ENGINE_EXPORT __declspec(dllimport)
+#elif defined(__GNUC__)
 #define SONIVRA_ENGINE_EXPORT __attribute__((visibility("default")))
 #else
 #define SONIVRA_ENGINE_EXPORT
@@ -95,6 +99,16 @@ SONIVRA_ENGINE_EXPORT void sonivra_method_reply_send(SonivraMethodReply *reply, 
  * not listen there (yet). */
 SONIVRA_ENGINE_EXPORT bool sonivra_engine_send_method_call(SonivraEngine *engine, const char *channel,
                                                            const uint8_t *call, size_t size);
+
+/* Windows: the host owns the window and its messages. `window` is an HWND, `monitor` an HMONITOR;
+ * the message's parameters are WPARAM and LPARAM. */
+SONIVRA_ENGINE_EXPORT bool sonivra_view_controller_handle_top_level_window_proc(SonivraViewController *controller,
+                                                                                void *window, unsigned int message,
+                                                                                uintptr_t wparam, intptr_t lparam,
+                                                                                intptr_t *result);
+SONIVRA_ENGINE_EXPORT unsigned int sonivra_desktop_get_dpi_for_monitor(void *monitor);
+/* After the host gave the process a console: the engine's output follows the new streams. */
+SONIVRA_ENGINE_EXPORT void sonivra_engine_resync_output_streams(void);
 
 /* The Linux window layer: a plain top-level window that hosts the view as its child content. */
 typedef struct SonivraWindow SonivraWindow;
