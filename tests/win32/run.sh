@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Windows host under Wine: builds vemra.exe with mingw-w64 and the stand-ins for the engine and
+# plugins, then starts it in one throw-away Wine prefix on one Xvfb server and checks, from the
+# stand-ins' log and from outside, each step of its start-up and its end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+packages=(g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool cmake ninja-build)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build="$root/build-win32"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DSONIVRA_WINDOWS_STANDINS=ON -DSONIVRA_WERROR="${SONIVRA_WERROR:-0}" >/dev/null
+cmake --build "$build"
+
+work=$(mktemp -d)
+display=:$((200 + RANDOM % 500))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display WINEPREFIX="$work/prefix" WINEDEBUG=-all
+# No Mono or Gecko prompts; the window manager's library is the stand-in beside the program.
+export WINEDLLOVERRIDES="mscoree,mshtml=;dwmapi=n,b"
+wine=/usr/lib/wine/wine64
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+"$wine" wineboot -i >/dev/null 2>&1
+
+failures=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+has() { grep -qxF -- "$2" "$1"; }
+theme() { # the user's "AppsUseLightTheme", or none
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+    if [ "$1" = none ]; then
+        "$wine" reg delete "$key" /v AppsUseLightTheme /f >/dev/null 2>&1 || true
+    else
+        "$wine" reg add "$key" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    fi
+}
+# Runs the program through the launcher; the log and the exit code land in $work/<name>.*
+run() { # name, then environment assignments
+    local name=$1
+    shift
+    : >"$work/$name.log"
+    set +e
+    (cd "$build" && env SONIVRA_STANDIN_LOG="$work/$name.log" "$@" timeout 60 "$wine" standin_launcher.exe)
+    echo $? >"$work/$name.code"
+    set -e
+}
+
+echo "== dark theme, closed after its first frame"
+theme 0
+run dark SONIVRA_STANDIN_CLOSE_MS=2500 &
+runner=$!
+# From outside, while it shows: the window "vemra", mapped, its client area where the frame puts it.
+window=""
+for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^vemra$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+done
+if [ -n "$window" ]; then
+    xwininfo -id "$window" >"$work/xwininfo"
+else
+    : >"$work/xwininfo"
+fi
+wait "$runner"
+log="$work/dark.log"
+check "the window shows as \"vemra\" on the display" test -n "$window"
+check "its client area, seen by X: 1272x693 at (14, 33) inside a 1280x720 frame at (10, 10)" \
+    bash -c "grep -q 'Absolute upper-left X:  14' '$work/xwininfo' && grep -q 'Absolute upper-left Y:  33' '$work/xwininfo' &&
+             grep -q 'Width: 1272' '$work/xwininfo' && grep -q 'Height: 693' '$work/xwininfo'"
+check "the engine's project is \"data\"" has "$log" "project data"
+check "three entry arguments: UTF-8 text, an invalid one as empty, plain" \
+    bash -c "printf 'arguments 3\nargument %s\nargument \nargument %s\n' \
+        \"\$(printf 'ăîș ţ' | od -An -tx1 | tr -d ' \n')\" \"\$(printf plain | od -An -tx1 | tr -d ' \n')\" |
+        diff - <(grep '^argument' '$log')"
+check "the DPI of the monitor is asked for" has "$log" "dpi 96"
+check "a dark title bar is asked for (attribute 20 = 1)" has "$log" "dwm-attribute 20 1"
+check "the view controller gets the client area" has "$log" "controller 1272x693"
+check "plugins registered in order: audio player, FFmpeg, speech, share, URL launcher, video player" \
+    bash -c "grep -E '^(registrar|plugin) ' '$log' | diff - <(printf '%s\n' \
+        'registrar AudioPlayerPlugin' 'plugin audio_player' 'registrar FfmpegRunnerPlugin' 'plugin ffmpeg_runner' \
+        'registrar TextToSpeechPlugin' 'plugin text_to_speech' 'registrar SharePlugin' 'plugin share_sheet' \
+        'registrar UrlLauncherPlugin' 'plugin url_launcher' 'registrar VideoPlayerPlugin' 'plugin video_player')"
+check "the view becomes the window's child and takes the keyboard focus" has "$log" "view-focus"
+check "hidden at the first frame, the view its child, frame 1280x720 at (10, 10)" \
+    has "$log" "frame root-visible=0 child=1 title=vemra window=10,10,1280,720 client=1272x693"
+check "shown by the first-frame callback" has "$log" "after-callback root-visible=1"
+check "closing releases the engine and ends with 0" \
+    bash -c "has() { grep -qxF -- \"\$2\" \"\$1\"; }; has '$log' controller-destroyed && [ \"\$(cat '$work/dark.code')\" = 0 ]"
+
+echo "== light theme"
+theme 1
+run light SONIVRA_STANDIN_CLOSE_MS=1
+check "no dark title bar when the value is 1 (attribute 20 = 0)" has "$work/light.log" "dwm-attribute 20 0"
+check "ends with 0" test "$(cat "$work/light.code")" = 0
+
+echo "== no theme setting"
+theme none
+run unset SONIVRA_STANDIN_CLOSE_MS=1
+check "the title bar is left alone when the value cannot be read" bash -c "! grep -q '^dwm-attribute' '$work/unset.log'"
+
+echo "== an engine without a view"
+run noview SONIVRA_STANDIN_NO_VIEW=1
+check "exits with 1" test "$(cat "$work/noview.code")" = 1
+check "without waiting for a frame or running the loop" bash -c "! grep -q 'next-frame-callback' '$work/noview.log'"
+
+if [ "$failures" -gt 0 ]; then
+    echo "--- log of the first run"
+    cat "$work/dark.log"
+    cat "$work/xwininfo"
+    exit 1
+fi
+echo "the Windows host: all checks passed"
