@@ -55,7 +55,7 @@ void AttachConsoleForOutput()
         if (freopen_s(&unused, "CONOUT$", "w", stdout) == 0)
             _dup2(_fileno(stdout), 1);
         if (freopen_s(&unused, "CONOUT$", "w", stderr) == 0)
-            _dup2(_fileno(stdout), 2);
+            _dup2(_fileno(stderr), 2);
         std::ios::sync_with_stdio();
         sonivra_engine_resync_output_streams();
     }

@@ -104,6 +104,9 @@ check "the view becomes the window's child and takes the keyboard focus" has "$l
 check "hidden at the first frame, the view its child, frame 1280x720 at (10, 10)" \
     has "$log" "frame root-visible=0 child=1 title=vemra window=10,10,1280,720 client=1272x693"
 check "shown by the first-frame callback" has "$log" "after-callback root-visible=1"
+check "a font change reloads the engine's fonts" has "$log" "reload-fonts"
+check "a DPI change takes the suggested rectangle; the view fills the new client area" \
+    has "$log" "after-dpi window=20,20,1600,900 client=1592x873 view=1592x873"
 check "closing releases the engine and ends with 0" \
     bash -c "has() { grep -qxF -- \"\$2\" \"\$1\"; }; has '$log' controller-destroyed && [ \"\$(cat '$work/dark.code')\" = 0 ]"
 

@@ -74,6 +74,7 @@ std::string Utf8(const wchar_t *text)
 }
 
 constexpr UINT_PTR closeTimer = 1;
+constexpr UINT_PTR laterTimer = 2;
 constexpr UINT frameMessage = WM_APP + 1;
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -113,11 +114,30 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             controller->engine.frameCallback = nullptr;
             callback(controller->engine.frameData);
             Log("after-callback root-visible=%d", IsWindowVisible(root) ? 1 : 0);
+            SetTimer(window, laterTimer, 800, nullptr);
             if (const char *close = std::getenv("SONIVRA_STANDIN_CLOSE_MS"))
                 SetTimer(window, closeTimer, static_cast<UINT>(std::atoi(close)), nullptr);
         }
         return 0;
     case WM_TIMER:
+        if (wparam == laterTimer) {
+            KillTimer(window, laterTimer);
+            HWND root = GetAncestor(window, GA_ROOT);
+            // What the system sends later: a font change, and a move to a monitor of 144 DPI with
+            // the rectangle it suggests.
+            SendMessage(root, WM_FONTCHANGE, 0, 0);
+            RECT suggested{20, 20, 1620, 920};
+            SendMessage(root, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+            RECT view{};
+            GetClientRect(window, &view);
+            RECT outer{};
+            GetWindowRect(root, &outer);
+            RECT client{};
+            GetClientRect(root, &client);
+            Log("after-dpi window=%ld,%ld,%ld,%ld client=%ldx%ld view=%ldx%ld", outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top, client.right - client.left, client.bottom - client.top, view.right - view.left,
+                view.bottom - view.top);
+        }
         if (wparam == closeTimer) {
             KillTimer(window, closeTimer);
             Log("closing");
