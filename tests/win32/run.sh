@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-packages=(g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool cmake ninja-build)
+packages=(g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool cmake ninja-build binutils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -109,6 +109,12 @@ check "a DPI change takes the suggested rectangle; the view fills the new client
     has "$log" "after-dpi window=20,20,1600,900 client=1592x873 view=1592x873"
 check "closing releases the engine and ends with 0" \
     bash -c "has() { grep -qxF -- \"\$2\" \"\$1\"; }; has '$log' controller-destroyed && [ \"\$(cat '$work/dark.code')\" = 0 ]"
+
+check "the window class carries the program's icon (resource 101)" has "$log" "class icon=1"
+check "the version resource: 1.2.0+4, vemra, vemra.exe, com.sonivra" \
+    bash -c "strings -el '$build/vemra.exe' | tr '\n' ' ' | grep -q 'CompanyName com.sonivra FileDescription vemra FileVersion 1.2.0+4 InternalName vemra OriginalFilename vemra.exe ProductName vemra ProductVersion 1.2.0+4'"
+check "the manifest: per-monitor DPI awareness v2, Windows 10, as invoker" \
+    bash -c "strings '$build/vemra.exe' | tr -d '\n' | grep -q 'PerMonitorV2.*8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a.*asInvoker'"
 
 echo "== light theme"
 theme 1

@@ -110,6 +110,7 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             Log("frame root-visible=%d child=%d title=%s window=%ld,%ld,%ld,%ld client=%ldx%ld", IsWindowVisible(root) ? 1 : 0,
                 GetParent(window) == root ? 1 : 0, Utf8(title).c_str(), outer.left, outer.top, outer.right - outer.left,
                 outer.bottom - outer.top, client.right - client.left, client.bottom - client.top);
+            Log("class icon=%d", GetClassLongPtr(root, GCLP_HICON) != 0 ? 1 : 0);
             const SonivraFrameCallback callback = controller->engine.frameCallback;
             controller->engine.frameCallback = nullptr;
             callback(controller->engine.frameData);
