@@ -99,6 +99,43 @@ private slots:
         QTEST(DownloadFolder::sanitize(name), "safe");
     }
 
+    // Titles from the platforms become file names: whatever a title holds, the file stays in the
+    // folder, keeps its extension, shows its real name and is not hidden.
+    void hostileTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("climbing out") << "../../etc/x";
+        QTest::newRow("absolute") << "/etc/passwd";
+        QTest::newRow("a device name") << "CON";
+        QTest::newRow("a null inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("300 emoji") << QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(300);
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Egpj.exe");
+        QTest::newRow("isolates and marks") << QStringLiteral("a\u2066b\u2069c\u200Fd");
+        QTest::newRow("only dots") << "....";
+        QTest::newRow("only spaces") << "     ";
+        QTest::newRow("dots then a name") << "..hidden";
+        QTest::newRow("newlines and tabs") << "linia 1\nlinia 2\tgata";
+        QTest::newRow("Windows separators") << "a\\b\\..\\c";
+    }
+    void hostileTitles()
+    {
+        QFETCH(QString, title);
+        const QString path = DownloadFolder::reservePath(DownloadFolder::sanitize(title) + QStringLiteral(".mp3"));
+        const QFileInfo file(path);
+        QCOMPARE(file.absolutePath(), DownloadFolder::sonivraDir().absolutePath());
+        const QString name = file.fileName();
+        QVERIFY2(name.endsWith(QStringLiteral(".mp3")) && name.size() > 4, qPrintable(name));
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QVERIFY(name.toUtf8().size() <= 255);
+        for (const QChar c : name) {
+            QVERIFY2(c.unicode() >= 0x20 && c != u'/' && c != u'\\', qPrintable(name));
+            QVERIFY2(c.direction() < QChar::DirLRE || c.direction() > QChar::DirPDI, qPrintable(name)); // no direction controls
+            QVERIFY2(c != QChar(0x200E) && c != QChar(0x200F) && c != QChar(0x061C), qPrintable(name));
+        }
+        QVERIFY(QFile::exists(path));
+        QFile::remove(path);
+    }
+
     void reservationNumbering_data()
     {
         QTest::addColumn<QString>("name");
@@ -106,8 +143,9 @@ private slots:
         QTest::addColumn<QStringList>("reserved"); // three reservations in a row
         QTest::newRow("plain and (2) taken") << "Cântec.mp3" << QStringList{"Cântec.mp3", "Cântec (2).mp3"}
                                              << QStringList{"Cântec (3).mp3", "Cântec (4).mp3", "Cântec (5).mp3"};
-        QTest::newRow("hidden-file name is all stem") << ".profile" << QStringList{}
-                                                      << QStringList{".profile", ".profile (2)", ".profile (3)"};
+        // The library lists no hidden file: a name never starts with a dot.
+        QTest::newRow("a leading dot is dropped") << ".profile" << QStringList{}
+                                                  << QStringList{"profile", "profile (2)", "profile (3)"};
         QTest::newRow("two dots number before the last") << "a.tar.gz" << QStringList{}
                                                          << QStringList{"a.tar.gz", "a.tar (2).gz", "a.tar (3).gz"};
         QTest::newRow("the wanted name is made safe first") << "x/y?.m4a" << QStringList{}

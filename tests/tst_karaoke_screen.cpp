@@ -95,7 +95,7 @@ private slots:
     // back; the same line twice does not scroll again.
     void following()
     {
-        server->json("GET", "/api/search", 200, reply(1.5, 0.4, 40));
+        server->json("GET", "/api/search", 200, reply(6, 0.4, 40));
         QPointer<KaraokeScreenState> state = started();
         QmlHarness harness(700, 560);
         QQuickItem *page = shown(harness, state);
@@ -109,10 +109,11 @@ private slots:
         QCOMPARE(find("durationText")->property("text").toString(), QStringLiteral("00:30"));
         QQuickItem *lyrics = find("lyrics");
         QVERIFY(lyrics);
-        QVERIFY2(state->position() < 1500, "the first line came too soon to see the time before it");
+        QVERIFY2(state->position() < 6000, "the first line came too soon to see the time before it");
         QCOMPARE(state->current(), -1);
         QCOMPARE(lyrics->property("contentY").toDouble(), 0.0);
         harness.shot(QStringLiteral("karaoke-1-before"));
+        state->seek(state->lineTime(0) - 100);
 
         QTRY_VERIFY_WITH_TIMEOUT(state->current() >= 8, 15000);
         // The current row's middle sits in the middle of the view.
@@ -195,9 +196,13 @@ private slots:
         QTRY_VERIFY(state->current() >= 0);
 
         server->json("GET", "/api/search", 500, "{}");
-        QTest::qWait(300);
-        QmlHarness::click(find("chooseLyrics"));
-        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
+        QTRY_VERIFY(!QmlHarness::findVisible(overlay, QStringLiteral("candidateSheet")));
+        // The sheet's fading overlay may take a click meant for the page: try again until it opens.
+        for (int attempt = 0; attempt < 5 && !QmlHarness::findVisible(overlay, QStringLiteral("searchButton")); ++attempt) {
+            QmlHarness::click(find("chooseLyrics"));
+            QTest::qWaitFor([&] { return QmlHarness::findVisible(overlay, QStringLiteral("searchButton")) != nullptr; }, 2000);
+        }
+        QVERIFY(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
         QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
         QTRY_VERIFY_WITH_TIMEOUT(find("message"), 20000);
         QVERIFY(!find("lyrics"));

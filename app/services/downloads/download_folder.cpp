@@ -51,6 +51,10 @@ QString DownloadFolder::sanitize(const QString &name)
 {
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}]+"));
     static const QRegularExpression trailingDotsAndSpaces(QStringLiteral("[. ]+$"));
+    // A leading dot hides the file from the library and the file manager.
+    static const QRegularExpression leadingDotsAndSpaces(QStringLiteral("^[. ]+"));
+    // Direction controls would show "evil\u202Egpj.mp3" as "evilmp3.jpg".
+    static const QRegularExpression directionControls(QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?:\\.|$)"),
                                            QRegularExpression::CaseInsensitiveOption);
     // What a caller put after the title ("…mp3", " (edit).mp3" is cut to its ".mp3"): a short
@@ -58,8 +62,10 @@ QString DownloadFolder::sanitize(const QString &name)
     static const QRegularExpression extensionPattern(QStringLiteral("\\.[A-Za-z0-9]{1,5}$"));
     QString result = name;
     result.replace(forbidden, QStringLiteral(" "));
+    result.remove(directionControls);
     result = result.trimmed();
     result.remove(trailingDotsAndSpaces);
+    result.remove(leadingDotsAndSpaces);
 #ifdef Q_OS_WIN
     constexpr qsizetype maxBytes = 400; // 100 UTF-16 units never reach the 255-unit limit
 #else
