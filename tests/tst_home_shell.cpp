@@ -201,12 +201,12 @@ private slots:
         for (const char *button : {"transfersButton", "settingsButton"}) {
             QmlHarness::click(root->findChild<QQuickItem *>(button));
             QTRY_COMPARE(root->property("depth").toInt(), 2);
-            QTest::qWait(250);
+            QTRY_VERIFY(!root->property("busy").toBool()); // a sliding page takes no clicks
             QQuickItem *back = QmlHarness::findVisible(root, QStringLiteral("backButton"));
             QVERIFY(back);
             QmlHarness::click(back);
             QTRY_COMPARE(root->property("depth").toInt(), 1);
-            QTest::qWait(250);
+            QTRY_VERIFY(!root->property("busy").toBool());
         }
     }
 
@@ -220,7 +220,7 @@ private slots:
         settings->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&harness.window(), Qt::Key_Return);
         QTRY_COMPARE(root->property("depth").toInt(), 2);
-        QTest::qWait(250);
+        QTRY_VERIFY(!root->property("busy").toBool());
         QQuickItem *back = QmlHarness::findVisible(root, QStringLiteral("backButton"));
         back->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&harness.window(), Qt::Key_Space);

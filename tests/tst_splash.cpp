@@ -62,13 +62,14 @@ private slots:
         QQuickItem *root = harness.load("MusicStudioApp { splashDuration: 10 }");
         QObject *pages = root->property("pages").value<QObject *>();
         QTRY_VERIFY(root->findChild<HomeShellState *>());
-        QTest::qWait(350);
+        // A page sliding in or out takes no input: wait for the stack to settle, however slow the machine.
+        QTRY_VERIFY(!pages->property("busy").toBool());
         QmlHarness::click(QmlHarness::findVisible(root, "settingsButton"));
         QTRY_COMPARE(pages->property("depth").toInt(), 2);
-        QTest::qWait(250);
+        QTRY_VERIFY(!pages->property("busy").toBool());
         QTest::keyClick(&harness.window(), Qt::Key_Escape);
         QTRY_COMPARE(pages->property("depth").toInt(), 1);
-        QTest::qWait(250);
+        QTRY_VERIFY(!pages->property("busy").toBool());
         QTest::keyClick(&harness.window(), Qt::Key_Back);
         QTest::qWait(100);
         QCOMPARE(pages->property("depth").toInt(), 1);
