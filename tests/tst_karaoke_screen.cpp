@@ -200,7 +200,8 @@ private slots:
         // The sheet's fading overlay may take a click meant for the page: try again until it opens.
         for (int attempt = 0; attempt < 5 && !QmlHarness::findVisible(overlay, QStringLiteral("searchButton")); ++attempt) {
             QmlHarness::click(find("chooseLyrics"));
-            QTest::qWaitFor([&] { return QmlHarness::findVisible(overlay, QStringLiteral("searchButton")) != nullptr; }, 2000);
+            if (QTest::qWaitFor([&] { return QmlHarness::findVisible(overlay, QStringLiteral("searchButton")) != nullptr; }, 2000))
+                break;
         }
         QVERIFY(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
         QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("searchButton")));
