@@ -8,6 +8,7 @@
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
+#include "services/player/mpris_player.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -93,4 +94,5 @@ QCoro::Task<> Startup::bringUpServices()
         {QStringLiteral("incoming share"), [] { return IncomingShare::I().initialize(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
+    MprisPlayer::publishForApplication(AppPlayer::I());
 }
