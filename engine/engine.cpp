@@ -290,6 +290,8 @@ bool sonivra_platform_initialize(int argc, char **argv)
     QAccessible::installFactory(accessibleTopLevel);
     // The host ends the process when its main window is destroyed, not Qt.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The desktop groups the window with its launcher and icon (sonivra.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("sonivra"));
     return true;
 }
 
