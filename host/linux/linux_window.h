@@ -4,17 +4,9 @@
 
 #include "sonivra_engine.h"
 
+#include "window_geometry.h"
+
 #include <string>
-
-struct Point {
-    int x;
-    int y;
-};
-
-struct Size {
-    int width;
-    int height;
-};
 
 class LinuxWindow {
 public:

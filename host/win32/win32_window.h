@@ -5,17 +5,9 @@
 
 #include <windows.h>
 
+#include "window_geometry.h"
+
 #include <string>
-
-struct Point {
-    int x;
-    int y;
-};
-
-struct Size {
-    int width;
-    int height;
-};
 
 class Win32Window {
 public:
