@@ -500,6 +500,7 @@ private slots:
         QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("picture"))->property("status").toInt(), 1); // Ready
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Copertă.png"));
         harness.shot(QStringLiteral("library-5-image"));
+        QTRY_VERIFY(!root->property("busy").toBool()); // a page sliding in takes no clicks
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("backButton")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("fileList")));
         SONIVRA_NO_QML_WARNINGS();
