@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/time_text.h"
 #include "services/downloads/download_folder.h"
 #include "services/player/app_player.h"
 
@@ -48,9 +49,7 @@ EditorScreenState::~EditorScreenState()
 
 QString EditorScreenState::_fmt(double seconds)
 {
-    const qint64 ms = std::llround(seconds * 1000.0);
-    const qint64 whole = ms / 1000;
-    return QStringLiteral("%1:%2").arg(whole / 60 % 60, 2, 10, QChar(u'0')).arg(whole % 60, 2, 10, QChar(u'0'));
+    return minutesAndSeconds(std::llround(seconds * 1000.0));
 }
 
 QString EditorScreenState::pitchTitle(double pitch)

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/time_text.h"
 #include "services/player/app_player.h"
 
 #include <QPointer>
@@ -32,8 +33,7 @@ KaraokeScreenState::~KaraokeScreenState() = default;
 
 QString KaraokeScreenState::_fmt(double milliseconds)
 {
-    const qint64 seconds = qint64(std::max(milliseconds, 0.0) / 1000);
-    return QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return minutesAndSeconds(qint64(milliseconds));
 }
 
 QStringList KaraokeScreenState::lineTexts() const
