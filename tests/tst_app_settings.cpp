@@ -75,6 +75,43 @@ private slots:
         QCOMPARE(changed.size(), 4);
     }
 
+    void switches_data()
+    {
+        QTest::addColumn<QString>("stored"); // a null text: nothing stored
+        QTest::addColumn<bool>("read");
+        QTest::newRow("first launch: on") << QString() << true;
+        QTest::newRow("turned off") << "false" << false;
+        QTest::newRow("turned on") << "true" << true;
+        QTest::newRow("unreadable: the default") << "0" << true;
+    }
+
+    void switches()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, read);
+        TestStore store;
+        if (!stored.isNull()) {
+            store.put(QStringLiteral("notifyTransfers"), stored);
+            store.put(QStringLiteral("audioTags"), stored);
+        }
+        AppSettings settings;
+        QVERIFY(runSync(settings.load()).ok());
+        QCOMPARE(settings.notifyTransfers(), read);
+        QCOMPARE(settings.audioTags(), read);
+
+        QSignalSpy changed(&settings, &AppSettings::changed);
+        QVERIFY(runSync(settings.setNotifyTransfers(!read)).ok());
+        QVERIFY(runSync(settings.setAudioTags(!read)).ok());
+        QCOMPARE(changed.size(), 2);
+        const QString written = read ? QStringLiteral("false") : QStringLiteral("true");
+        QCOMPARE(store.value(QStringLiteral("notifyTransfers")), std::optional<QString>(written));
+        QCOMPARE(store.value(QStringLiteral("audioTags")), std::optional<QString>(written));
+        AppSettings again;
+        QVERIFY(runSync(again.load()).ok());
+        QCOMPARE(again.notifyTransfers(), !read);
+        QCOMPARE(again.audioTags(), !read);
+    }
+
     void withoutAStoreChangesLiveInMemory()
     {
         AppSettings settings; // load never ran, or could not obtain a store

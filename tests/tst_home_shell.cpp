@@ -1,11 +1,15 @@
 #include "features/home/home_shell_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
+#include "features/youtube/youtube_screen_state.h"
+#include "services/downloads/download_folder.h"
 #include "services/incoming/incoming_share.h"
 #include "support/async_test.h"
 #include "support/test_host.h"
 #include "support/qml_harness.h"
+#include "support/test_files.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 
@@ -45,6 +49,30 @@ struct SharingHost : TestHost {
 };
 
 const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
+
+// A drag from another program entering the window, then dropped in the middle of it.
+// False when the window would not take it.
+bool dropOn(QQuickWindow &window, const QList<QUrl> &urls, const QString &text = {})
+{
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+    const QPoint at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&window, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
 
 } // namespace
 
@@ -191,6 +219,101 @@ private slots:
         QTRY_VERIFY(!shell->property("shown").toBool());
         links.share(QStringLiteral("https://x.com/a/status/1"));
         QCOMPARE(shell->selectedIndex(), 0);
+    }
+
+    // A dropped link goes to the page that handles it, in its field, with the keyboard there.
+    void droppedLinksGoToTheirPage()
+    {
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        struct Case {
+            QList<QUrl> urls;
+            QString text;
+            int page;
+            QString link;
+        };
+        const QList<Case> cases{
+            {{QUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=5"))}, {}, HomeShellState::Youtube,
+             QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=5")},
+            {{}, QStringLiteral("ascultă asta: https://youtu.be/dQw4w9WgXcQ !"), HomeShellState::Youtube, QStringLiteral("https://youtu.be/dQw4w9WgXcQ")},
+            {{}, QStringLiteral("https://www.tiktok.com/@a/video/123"), HomeShellState::Tiktok, QStringLiteral("https://www.tiktok.com/@a/video/123")},
+            {{QUrl(QStringLiteral("https://soundcloud.com/a/b"))}, {}, HomeShellState::Universal, QStringLiteral("https://soundcloud.com/a/b")},
+            // A host that only ends like the platform's is another site.
+            {{QUrl(QStringLiteral("https://notyoutube.com/watch?v=x"))}, {}, HomeShellState::Universal, QStringLiteral("https://notyoutube.com/watch?v=x")},
+        };
+        for (const Case &c : cases) {
+            shell->_select(HomeShellState::Lyrics);
+            QVERIFY(dropOn(harness.window(), c.urls, c.text));
+            QCOMPARE(shell->selectedIndex(), c.page);
+            QQuickItem *field = QmlHarness::findVisible(pageAt(root, c.page), QStringLiteral("linkField"));
+            QVERIFY(field);
+            QCOMPARE(field->property("text").toString(), c.link);
+            QTRY_VERIFY(field->hasActiveFocus());
+        }
+        // A playlist's own page opens the YouTube page in its playlist mode.
+        QVERIFY(dropOn(harness.window(), {QUrl(QStringLiteral("https://www.youtube.com/playlist?list=PLx1"))}));
+        QCOMPARE(pageAt(root, HomeShellState::Youtube)->property("screenState").value<YoutubeScreenState *>()->mode(), YoutubeScreenState::List);
+
+        // Text without a secure link is not taken at all.
+        shell->_select(HomeShellState::Lyrics);
+        QVERIFY(!dropOn(harness.window(), {}, QStringLiteral("doar niște cuvinte")));
+        QVERIFY(!dropOn(harness.window(), {QUrl(QStringLiteral("http://example.com/a.mp3"))}));
+        QCOMPARE(shell->selectedIndex(), int(HomeShellState::Lyrics));
+    }
+
+    // Dropped audio and video files are copied into the folder (never over a file there) and the
+    // library shows them; anything else is named in the message and left where it is.
+    void droppedFilesAreCopiedIntoTheFolder()
+    {
+        QTemporaryDir elsewhere;
+        const QDir folder = DownloadFolder::sonivraDir();
+        const auto removeOurs = [&folder] {
+            for (const QString &name : folder.entryList({QStringLiteral("Cântec*"), QStringLiteral("fără*")}, QDir::Files))
+                QFile::remove(folder.filePath(name));
+        };
+        removeOurs(); // what an earlier run left
+        const QByteArray song = QByteArray("ID3") + TestFiles::pattern(300 * 1024);
+        const QByteArray already = QByteArray("ID3") + TestFiles::pattern(1000, 3);
+        TestFiles::write(folder.filePath(QStringLiteral("Cântec de vară.mp3")), already);
+        TestFiles::write(elsewhere.filePath(QStringLiteral("Cântec de vară.mp3")), song);
+        TestFiles::write(elsewhere.filePath(QStringLiteral("fără extensie")), song);
+        TestFiles::write(elsewhere.filePath(QStringLiteral("poză.mp3")), QByteArray("\x89PNG\r\n\x1a\n", 8) + TestFiles::pattern(100));
+
+        QmlHarness harness;
+        QQuickItem *root = harness.load(shellInStack);
+        auto *shell = root->findChild<HomeShellState *>();
+        QSignalSpy snacks(shell, &HomeShellState::snack);
+        QVERIFY(dropOn(harness.window(), {QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("Cântec de vară.mp3"))),
+                                          QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("poză.mp3"))),
+                                          QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("fără extensie")))}));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(),
+                 QStringLiteral("2 fișiere copiate în folderul Sonivra. Nu este un fișier audio sau video: poză.mp3"));
+        QCOMPARE(TestFiles::readAll(folder.filePath(QStringLiteral("Cântec de vară.mp3"))), already);
+        QCOMPARE(TestFiles::readAll(folder.filePath(QStringLiteral("Cântec de vară (2).mp3"))), song);
+        QCOMPARE(TestFiles::readAll(folder.filePath(QStringLiteral("fără extensie.mp3"))), song);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("poză.mp3"))));
+        QVERIFY(folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(shell->selectedIndex(), int(HomeShellState::Library));
+
+        // The library lists the copy.
+        QTRY_VERIFY(shell->libraryState());
+        const auto listed = [shell] {
+            QStringList names;
+            LibraryModel *files = shell->libraryState()->files();
+            for (int i = 0; i < files->rowCount(); ++i)
+                names << files->data(files->index(i), LibraryModel::NameRole).toString();
+            return names;
+        };
+        QTRY_VERIFY2(listed().contains(QStringLiteral("Cântec de vară (2).mp3")), qPrintable(listed().join(u',')));
+
+        // A file already in the folder is not copied again.
+        QVERIFY(dropOn(harness.window(), {QUrl::fromLocalFile(folder.filePath(QStringLiteral("Cântec de vară.mp3")))}));
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Fișierul este deja în folderul Sonivra: Cântec de vară.mp3"));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("Cântec de vară (3).mp3"))));
+        removeOurs();
     }
 
     // The top bar opens the transfers and the settings pages; back returns to the shell.

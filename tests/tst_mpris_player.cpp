@@ -2,9 +2,10 @@
 // test's own: what another program reads, the calls that move the real player, and the signals.
 
 #include "services/player/app_player.h"
-#include "services/player/mpris_player.h"
+#include "services/desktop/mpris_player.h"
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
+#include "support/session_bus.h"
 #include "support/test_store.h"
 
 #include <QDBusConnection>
@@ -26,11 +27,10 @@ const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 class TestMprisPlayer : public QObject {
     Q_OBJECT
 
-    QProcess daemon;
-    QString address;
+    std::unique_ptr<SessionBus> bus;
 
     // Another program on the same bus.
-    QDBusConnection listener() { return QDBusConnection::connectToBus(address, QStringLiteral("listener")); }
+    QDBusConnection listener() { return bus->connect(QStringLiteral("listener")); }
     // The player answers on this thread: each call waits with the event loop running (and without
     // QDBusInterface, whose introspection would block it).
     QDBusMessage send(const QString &interface, const QString &method, const QVariantList &arguments)
@@ -52,19 +52,10 @@ class TestMprisPlayer : public QObject {
 private slots:
     void initTestCase()
     {
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(daemon.waitForStarted());
-        QVERIFY(daemon.waitForReadyRead(10000));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        QVERIFY(!address.isEmpty());
+        bus = std::make_unique<SessionBus>();
+        QVERIFY(bus->ok());
     }
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("sonivra"));
-        daemon.terminate();
-        daemon.waitForFinished();
-    }
+    void cleanupTestCase() { bus.reset(); }
 
     void playerOnTheBus()
     {
@@ -72,7 +63,7 @@ private slots:
         FakeAudioOutput output;
         AppPlayer player(&output);
         QVERIFY(runSync(player.initialize()).ok());
-        MprisPlayer mpris(player, QDBusConnection::connectToBus(address, QStringLiteral("sonivra")));
+        MprisPlayer mpris(player, bus->connect(QStringLiteral("sonivra")));
         QVERIFY(mpris.publish());
 
         QCOMPARE(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(), QStringLiteral("Sonivra"));
@@ -127,9 +118,9 @@ private slots:
         TestStore store;
         FakeAudioOutput output;
         AppPlayer player(&output);
-        QDBusConnection other = QDBusConnection::connectToBus(address, QStringLiteral("other"));
+        QDBusConnection other = bus->connect(QStringLiteral("other"));
         QVERIFY(other.registerService(service));
-        MprisPlayer mpris(player, QDBusConnection::connectToBus(address, QStringLiteral("second")));
+        MprisPlayer mpris(player, bus->connect(QStringLiteral("second")));
         QVERIFY(!mpris.publish());
         other.unregisterService(service);
         QDBusConnection::disconnectFromBus(QStringLiteral("other"));

@@ -3,6 +3,7 @@
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/qml_harness.h"
+#include "support/test_files.h"
 #include "support/test_store.h"
 
 #include <QClipboard>
@@ -26,6 +27,33 @@ class TestSettingsScreen : public QObject {
 
     // One store for the whole run: the settings keep the store they loaded from.
     std::unique_ptr<TestStore> m_store;
+    QTemporaryDir m_programs;
+
+    // A yt-dlp stand-in in a folder of its own: it answers "--version" from a file there and
+    // "-U" as a release does (or fails when a file "fail" is there). `zipApp` makes it look like
+    // a one-file zip application.
+    QString ytDlp(const QString &name, bool zipApp)
+    {
+        const QString dir = m_programs.filePath(name);
+        QDir().mkpath(dir);
+        TestFiles::write(dir + QStringLiteral("/version"), "2023.03.04\n");
+        QByteArray script = "#!/bin/sh\n"
+                            "dir=$(dirname \"$0\")\n"
+                            "case \"$1\" in\n"
+                            "--version) cat \"$dir/version\" ;;\n"
+                            "-U) echo \"Current version: $(cat \"$dir/version\")\"\n"
+                            "    printf 'Latest version: 2026.12.01\\rUpdating to 2026.12.01 ...\\n'\n"
+                            "    if [ -e \"$dir/fail\" ]; then echo \"ERROR: Unable to write to $0; Try running as administrator\" >&2; exit 1; fi\n"
+                            "    echo 2026.12.01 > \"$dir/version\"; echo 'Updated yt-dlp to 2026.12.01' ;;\n"
+                            "esac\n"
+                            "exit 0\n";
+        if (zipApp)
+            script += QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); // an empty zip's directory
+        const QString path = dir + QStringLiteral("/yt-dlp");
+        TestFiles::write(path, script);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    }
 
 private slots:
     void initTestCase()
@@ -78,7 +106,7 @@ private slots:
 
     void copiesTheDiagnosticsAsIndentedJson()
     {
-        QmlHarness harness;
+        QmlHarness harness(1280, 1600);
         QQuickItem *root = harness.load("SettingsScreen {}");
         QGuiApplication::clipboard()->clear();
         QmlHarness::click(root->findChild<QQuickItem *>("copyDiagnosticsButton"));
@@ -87,6 +115,86 @@ private slots:
         QVERIFY2(text.startsWith(QLatin1String("{\n  \"platform\": ")), qPrintable(text.left(40)));
         const QJsonObject json = QJsonDocument::fromJson(text.toUtf8()).object();
         QVERIFY(json.contains(QLatin1String("events")));
+    }
+
+    // The switch writes the setting, by mouse and by keyboard; the notifications read it.
+    void theNotificationSwitch()
+    {
+        QVERIFY(runSync(AppSettings::I().setNotifyTransfers(true)).ok());
+        QmlHarness harness;
+        QQuickItem *root = harness.load("SettingsScreen {}");
+        QQuickItem *toggle = root->findChild<QQuickItem *>("notifyTransfersSwitch");
+        QVERIFY(toggle);
+        QVERIFY(toggle->property("checked").toBool());
+        QmlHarness::click(toggle);
+        QTRY_COMPARE(m_store->value(QStringLiteral("notifyTransfers")), std::optional<QString>(QStringLiteral("false")));
+        QVERIFY(!AppSettings::I().notifyTransfers());
+        QVERIFY(!toggle->property("checked").toBool());
+
+        toggle->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle->window(), Qt::Key_Return);
+        QTRY_COMPARE(m_store->value(QStringLiteral("notifyTransfers")), std::optional<QString>(QStringLiteral("true")));
+        QVERIFY(toggle->property("checked").toBool());
+        // Changed elsewhere: the switch follows.
+        QVERIFY(runSync(AppSettings::I().setNotifyTransfers(false)).ok());
+        QTRY_VERIFY(!toggle->property("checked").toBool());
+    }
+
+    void whichYtDlp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("versionText");
+        QTest::addColumn<bool>("updatable");
+        QTest::newRow("a standalone release") << "zip" << "Versiunea 2023.03.04" << true;
+        QTest::newRow("installed by a package manager") << "script" << "Versiunea 2023.03.04" << false;
+        QTest::newRow("none") << "missing" << "Versiunea negăsit" << false;
+    }
+
+    void whichYtDlp()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, updatable);
+        const QString program = kind == QStringLiteral("missing") ? m_programs.filePath(QStringLiteral("nowhere/yt-dlp"))
+                                                                  : ytDlp(kind, kind == QStringLiteral("zip"));
+        qputenv("SONIVRA_YT_DLP", program.toLocal8Bit());
+        QmlHarness harness;
+        QQuickItem *root = harness.load("SettingsScreen {}");
+        QTRY_VERIFY(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString() != QStringLiteral("Se verifică…"));
+        QTEST(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString(), "versionText");
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(),
+                 kind == QStringLiteral("missing") ? QString() : QFileInfo(program).canonicalFilePath());
+        QCOMPARE(QmlHarness::findVisible(root, "updateYtDlpButton") != nullptr, updatable);
+        qunsetenv("SONIVRA_YT_DLP");
+    }
+
+    // "Actualizează yt-dlp": its output shown as it comes, then the new version; a failure explained.
+    void updatingYtDlp()
+    {
+        const QString program = ytDlp(QStringLiteral("updating"), true);
+        const QString dir = QFileInfo(program).absolutePath();
+        TestFiles::write(dir + QStringLiteral("/fail"), "");
+        qputenv("SONIVRA_YT_DLP", program.toLocal8Bit());
+        QmlHarness harness(1280, 1600);
+        QQuickItem *root = harness.load("SettingsScreen {}");
+        QTRY_VERIFY(QmlHarness::findVisible(root, "updateYtDlpButton"));
+
+        QmlHarness::click(QmlHarness::findVisible(root, "updateYtDlpButton"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, "ytDlpError"));
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpError")->property("message").toString(),
+                 QStringLiteral("Actualizarea yt-dlp a eșuat: nu am voie să înlocuiesc programul în folderul lui."));
+        const QString failedOutput = root->findChild<QQuickItem *>("ytDlpOutput")->property("text").toString();
+        QVERIFY2(failedOutput.contains(QStringLiteral("ERROR: Unable to write to ")), qPrintable(failedOutput));
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString(), QStringLiteral("Versiunea 2023.03.04"));
+
+        QFile::remove(dir + QStringLiteral("/fail"));
+        QmlHarness::click(QmlHarness::findVisible(root, "updateYtDlpButton"));
+        QTRY_COMPARE(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString(), QStringLiteral("Versiunea 2026.12.01"));
+        QVERIFY(!QmlHarness::findVisible(root, "ytDlpError"));
+        // Each redraw of a progress line is a line of its own.
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpOutput")->property("text").toString(),
+                 QStringLiteral("Current version: 2023.03.04\nLatest version: 2026.12.01\nUpdating to 2026.12.01 ...\n"
+                                "Updated yt-dlp to 2026.12.01"));
+        qunsetenv("SONIVRA_YT_DLP");
     }
 
     void copyAndOpenTheFolder()

@@ -8,6 +8,17 @@
 namespace {
 const QString formatKey = QStringLiteral("ytFormat");
 const QString qualityKey = QStringLiteral("ytQuality");
+const QString notifyKey = QStringLiteral("notifyTransfers");
+const QString tagsKey = QStringLiteral("audioTags");
+
+// A switch is stored as "true" or "false"; anything else leaves the default.
+void readSwitch(const std::optional<QString> &stored, bool *field)
+{
+    if (stored == QStringLiteral("true"))
+        *field = true;
+    else if (stored == QStringLiteral("false"))
+        *field = false;
+}
 } // namespace
 
 const QStringList AppSettings::formats{QStringLiteral("m4a"), QStringLiteral("mp3")};
@@ -35,8 +46,12 @@ QCoro::Task<> AppSettings::load()
     m_store = store;
     const auto format = co_await store->getString(formatKey);
     const auto quality = co_await store->getString(qualityKey);
+    const auto notify = co_await store->getString(notifyKey);
+    const auto tags = co_await store->getString(tagsKey);
     if (!self)
         co_return;
+    readSwitch(notify, &m_notifyTransfers);
+    readSwitch(tags, &m_audioTags);
     if (format)
         m_ytFormat = *format;
     if (quality)
@@ -57,6 +72,19 @@ QCoro::Task<> AppSettings::setYtFormat(QString value)
 QCoro::Task<> AppSettings::setYtQuality(QString value)
 {
     return set(&m_ytQuality, qualityKey, qualities, std::move(value));
+}
+
+QCoro::Task<> AppSettings::setNotifyTransfers(bool value) { return setSwitch(&m_notifyTransfers, notifyKey, value); }
+
+QCoro::Task<> AppSettings::setAudioTags(bool value) { return setSwitch(&m_audioTags, tagsKey, value); }
+
+QCoro::Task<> AppSettings::setSwitch(bool *field, QString key, bool value)
+{
+    *field = value;
+    emit changed();
+    QPointer self(this);
+    if (m_store)
+        co_await m_store->setString(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QCoro::Task<> AppSettings::set(QString *field, QString key, QStringList allowed, QString value)

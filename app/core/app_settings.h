@@ -9,11 +9,13 @@
 
 class PreferencesStore;
 
-// The user's two lasting YouTube choices: the default format and the default MP3 quality.
+// The user's lasting choices: the YouTube defaults (format, MP3 quality) and two switches.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString ytFormat READ ytFormat NOTIFY changed)
     Q_PROPERTY(QString ytQuality READ ytQuality NOTIFY changed)
+    Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY changed)
+    Q_PROPERTY(bool audioTags READ audioTags NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -24,18 +26,27 @@ public:
 
     QString ytFormat() const { return m_ytFormat; }
     QString ytQuality() const { return m_ytQuality; }
+    // A desktop notification when a transfer ends while the window is in the background.
+    bool notifyTransfers() const { return m_notifyTransfers; }
+    // Title, artist and cover written into saved audio files.
+    bool audioTags() const { return m_audioTags; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
     QCoro::Task<> setYtQuality(QString value);
+    QCoro::Task<> setNotifyTransfers(bool value);
+    QCoro::Task<> setAudioTags(bool value);
 
 signals:
     void changed();
 
 private:
     QCoro::Task<> set(QString *field, QString key, QStringList allowed, QString value);
+    QCoro::Task<> setSwitch(bool *field, QString key, bool value);
 
     PreferencesStore *m_store = nullptr;
     QString m_ytFormat = QStringLiteral("m4a");
     QString m_ytQuality = QStringLiteral("320");
+    bool m_notifyTransfers = true;
+    bool m_audioTags = true;
 };

@@ -4,11 +4,12 @@
 #include "core/async.h"
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
+#include "services/desktop/transfer_notices.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
-#include "services/player/mpris_player.h"
+#include "services/desktop/mpris_player.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -95,4 +96,5 @@ QCoro::Task<> Startup::bringUpServices()
     };
     co_await runGuarded(std::move(phaseTwo));
     MprisPlayer::publishForApplication(AppPlayer::I());
+    TransferNotices::startForApplication();
 }

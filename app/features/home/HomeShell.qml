@@ -13,7 +13,7 @@ import Sonivra.Universal
 import Sonivra.Home
 
 // The page the user works in: top bar, the five pages kept alive, rail or bottom bar, and the
-// player bar under the content.
+// player bar under the content. Links and files dropped anywhere on it go where they belong.
 AmbientBackground {
     id: shell
     readonly property alias screenState: shellState
@@ -50,6 +50,59 @@ AmbientBackground {
         if (opener)
             opener.forceActiveFocus(Qt.TabFocusReason)
         opener = null
+    }
+
+    Connections {
+        target: shellState
+        // The page is already selected (and made): its field takes the link.
+        function onLinkDropped(page, link) {
+            if (page === HomeShellState.Youtube)
+                YoutubeScreenState.receiveLink(link)
+            else if (page === HomeShellState.Tiktok)
+                TiktokScreenState.receiveLink(link)
+            else
+                UniversalScreenState.receiveLink(link)
+        }
+        function onSnack(text) { Snack.show(text) }
+    }
+
+    DropArea {
+        id: drops
+        objectName: "dropArea"
+        anchors.fill: parent
+        z: 100
+        onEntered: drag => drag.accepted = shellState.accepts(drag.urls, drag.hasText ? drag.text : "")
+        onDropped: drop => {
+            shellState.dropped(drop.urls, drop.hasText ? drop.text : "")
+            drop.accept(Qt.CopyAction)
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 12
+            visible: drops.containsDrag
+            radius: 24
+            color: AppTheme.alpha(AppTheme.background, 0.85)
+            border.width: 2
+            border.color: AppTheme.secondary
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 10
+                Icon { glyph: "download"; size: 48; color: AppTheme.secondary; Layout.alignment: Qt.AlignHCenter }
+                Label {
+                    text: "Lasă aici linkul sau fișierul"
+                    color: AppTheme.text
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    text: "Linkurile merg la pagina lor; fișierele audio și video se copiază în folderul Sonivra."
+                    color: AppTheme.muted
+                    font.pixelSize: 14
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+        }
     }
 
     Component { id: transfersPage; TransfersScreen {} }

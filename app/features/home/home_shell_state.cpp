@@ -1,7 +1,10 @@
 #include "features/home/home_shell_state.h"
 
+#include "core/api_exception.h"
 #include "core/async.h"
+#include "services/downloads/download_folder.h"
 #include "services/incoming/incoming_share.h"
+#include "services/tiktok/tiktok_service.h"
 
 #include <QGuiApplication>
 
@@ -69,4 +72,79 @@ void HomeShellState::_shared()
 {
     if (m_shown && !IncomingShare::I().url().isEmpty())
         setSelected(Universal);
+}
+
+HomeShellState::Page HomeShellState::pageForLink(const QString &link)
+{
+    const QString host = QUrl(link).host().toLower();
+    const auto under = [&host](const QString &domain) { return host == domain || host.endsWith(u'.' + domain); };
+    if (under(QStringLiteral("youtube.com")) || under(QStringLiteral("youtu.be")) || under(QStringLiteral("youtube-nocookie.com")))
+        return Youtube;
+    if (TiktokService::isPlatformHost(link))
+        return Tiktok;
+    return Universal;
+}
+
+bool HomeShellState::accepts(const QList<QUrl> &urls, const QString &text)
+{
+    for (const QUrl &url : urls)
+        if (url.isLocalFile() || IncomingShare::extract(url.toString()))
+            return true;
+    return IncomingShare::extract(text).has_value();
+}
+
+void HomeShellState::dropped(const QList<QUrl> &urls, const QString &text)
+{
+    QStringList files;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (!files.isEmpty()) {
+        Async::spawn(importFiles(files));
+        return;
+    }
+    std::optional<QString> link;
+    for (const QUrl &url : urls)
+        if (!link)
+            link = IncomingShare::extract(url.toString());
+    if (!link)
+        link = IncomingShare::extract(text);
+    if (!link) {
+        emit snack(QStringLiteral("Aici merg doar linkuri https:// și fișiere audio sau video."));
+        return;
+    }
+    const Page page = pageForLink(*link);
+    setSelected(page);
+    emit linkDropped(page, *link);
+}
+
+QCoro::Task<> HomeShellState::importFiles(QStringList paths)
+{
+    QPointer<HomeShellState> self(this);
+    QStringList copied;
+    QString failure;
+    int failed = 0;
+    for (const QString &path : paths) {
+        try {
+            copied << co_await DownloadFolder::importFile(path);
+        } catch (const ApiException &e) {
+            ++failed;
+            if (failure.isEmpty())
+                failure = e.error;
+        }
+    }
+    if (!self)
+        co_return;
+    if (!copied.isEmpty())
+        self->_select(Library); // the library reads the folder again
+    QString message;
+    if (copied.size() == 1)
+        message = QStringLiteral("Copiat în folderul Sonivra: ") + QFileInfo(copied.first()).fileName();
+    else if (copied.size() > 1)
+        message = QString::number(copied.size()) + QStringLiteral(" fișiere copiate în folderul Sonivra");
+    if (failed > 0) {
+        const QString why = failed == 1 ? failure : failure + QStringLiteral(" (și încă ") + QString::number(failed - 1) + u')';
+        message = message.isEmpty() ? why : message + QStringLiteral(". ") + why;
+    }
+    emit self->snack(message);
 }

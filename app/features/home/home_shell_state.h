@@ -3,13 +3,14 @@
 #include "features/library/library_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
 
+#include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 // The home shell: which of the five pages shows, the way to the library and lyrics pages'
-// states, and links shared in.
+// states, links shared in, and links and files dropped on the window.
 class HomeShellState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,12 +37,24 @@ public:
     Q_INVOKABLE void _select(int index);
     // From the library page: an uploaded audio reference goes to the lyrics page.
     Q_INVOKABLE void onUseReference(const QString &address, const QString &name);
+    // Something dropped on the window: local audio and video files are copied into the download
+    // folder and the library shows them; otherwise the first web link goes to the page that
+    // handles it.
+    Q_INVOKABLE void dropped(const QList<QUrl> &urls, const QString &text);
+    QCoro::Task<> importFiles(QStringList paths);
+    // The page for a web link: YouTube, TikTok, or Universal for any other site.
+    static Page pageForLink(const QString &link);
+    // Whether the shell takes a drag with these contents.
+    Q_INVOKABLE static bool accepts(const QList<QUrl> &urls, const QString &text);
 
 signals:
     void selectedIndexChanged();
     void shownChanged();
     void pageStatesChanged();
     void textScaleFactorChanged();
+    // The page is selected; its link field gets `link`.
+    void linkDropped(int page, const QString &link);
+    void snack(const QString &text);
 
 private:
     void _shared();

@@ -5,7 +5,8 @@ import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Settings
 
-// Where files go, the YouTube defaults, the diagnostics, and what the application is.
+// Where files go, the YouTube defaults, the switches, the yt-dlp in use, the diagnostics, and what
+// the application is.
 AmbientBackground {
     id: page
     readonly property alias screenState: settings
@@ -123,6 +124,82 @@ AmbientBackground {
                             handler: () => settings.chooseQuality(modelData)
                         }
                     }
+                }
+            }
+
+            SectionLabel { label: "Notificări"; Layout.topMargin: 12 }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                SwitchRow {
+                    objectName: "notifyTransfers"
+                    Layout.fillWidth: true
+                    label: "Anunță când se termină o descărcare"
+                    description: "O notificare pe desktop când fereastra nu e în față; mai multe descărcări încheiate deodată se adună într-una."
+                    checked: settings.notifyTransfers
+                    onToggled: on => settings.chooseNotifyTransfers(on)
+                }
+            }
+
+            SectionLabel { label: "yt-dlp" }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 8
+                RowLayout {
+                    spacing: 10
+                    Icon { glyph: "download"; color: AppTheme.secondary }
+                    Label {
+                        objectName: "ytDlpVersion"
+                        text: settings.ytDlpKnown ? "Versiunea " + settings.ytDlpVersion : "Se verifică…"
+                        font.weight: Font.Bold
+                        font.pixelSize: 15
+                        color: AppTheme.text
+                    }
+                }
+                Label {
+                    objectName: "ytDlpPath"
+                    Layout.fillWidth: true
+                    visible: settings.ytDlpPath !== ""
+                    text: settings.ytDlpPath
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WrapAnywhere
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: settings.ytDlpKnown && settings.ytDlpVersion === "negăsit"
+                    text: "Fără yt-dlp, YouTube merge doar prin serverul Sonivra. Instalează yt-dlp sau pune-l lângă program."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                GradientButton {
+                    objectName: "updateYtDlpButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    visible: settings.ytDlpCanUpdate
+                    label: settings.ytDlpUpdating ? "Se actualizează…" : "Actualizează yt-dlp"
+                    glyph: "refresh"
+                    busy: settings.ytDlpUpdating
+                    handler: settings.ytDlpUpdating ? null : () => settings.updateYtDlp()
+                }
+                Label {
+                    objectName: "ytDlpOutput"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: settings.ytDlpOutput
+                    color: AppTheme.text
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    wrapMode: Text.WrapAnywhere
+                    textFormat: Text.PlainText
+                }
+                ErrorBanner {
+                    objectName: "ytDlpError"
+                    Layout.fillWidth: true
+                    visible: settings.ytDlpError !== ""
+                    message: settings.ytDlpError
                 }
             }
 

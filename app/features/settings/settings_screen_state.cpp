@@ -3,7 +3,9 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/diagnostics.h"
+#include "core/api_exception.h"
 #include "services/downloads/download_service.h"
+#include "services/youtube/yt_dlp_program.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroFuture>
@@ -24,7 +26,15 @@ QString SettingsScreenState::ytQuality() const { return AppSettings::I().ytQuali
 
 QStringList SettingsScreenState::qualities() const { return AppSettings::qualities; }
 
-void SettingsScreenState::load() { Async::spawn(loadFolder()); }
+bool SettingsScreenState::notifyTransfers() const { return AppSettings::I().notifyTransfers(); }
+
+bool SettingsScreenState::audioTags() const { return AppSettings::I().audioTags(); }
+
+void SettingsScreenState::load()
+{
+    Async::spawn(loadFolder());
+    Async::spawn(inspectYtDlp());
+}
 
 QCoro::Task<> SettingsScreenState::loadFolder()
 {
@@ -84,4 +94,53 @@ QCoro::Task<> SettingsScreenState::setQuality(QString value)
     co_await AppSettings::I().setYtQuality(value);
     if (self)
         emit self->settingsChanged();
+}
+
+void SettingsScreenState::chooseNotifyTransfers(bool on) { Async::spawn(AppSettings::I().setNotifyTransfers(on)); }
+
+void SettingsScreenState::chooseAudioTags(bool on) { Async::spawn(AppSettings::I().setAudioTags(on)); }
+
+QCoro::Task<> SettingsScreenState::inspectYtDlp()
+{
+    QPointer<SettingsScreenState> self(this);
+    const YtDlpProgram::Info info = co_await YtDlpProgram::inspect();
+    if (!self)
+        co_return;
+    self->m_ytDlpKnown = true;
+    self->m_ytDlpPath = info.path;
+    self->m_ytDlpVersion = info.version.isEmpty() ? QStringLiteral("negăsit") : info.version;
+    self->m_ytDlpCanUpdate = info.canUpdate;
+    emit self->ytDlpChanged();
+}
+
+void SettingsScreenState::updateYtDlp() { Async::spawn(runYtDlpUpdate()); }
+
+QCoro::Task<> SettingsScreenState::runYtDlpUpdate()
+{
+    if (m_ytDlpUpdating || !m_ytDlpCanUpdate)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    m_ytDlpUpdating = true;
+    m_ytDlpOutput.clear();
+    m_ytDlpError.clear();
+    emit ytDlpChanged();
+    // The update finishes even when the page goes: a program replaced halfway would be worse.
+    const auto heard = [self](const QString &line) {
+        if (!self)
+            return;
+        self->m_ytDlpOutput += (self->m_ytDlpOutput.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        emit self->ytDlpChanged();
+    };
+    QString error;
+    try {
+        co_await YtDlpProgram::update(heard, nullptr);
+    } catch (const ApiException &e) {
+        error = e.error;
+    }
+    if (!self)
+        co_return;
+    self->m_ytDlpUpdating = false;
+    self->m_ytDlpError = error;
+    emit self->ytDlpChanged();
+    co_await self->inspectYtDlp(); // the version it has now
 }

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The settings page: where files go, the YouTube defaults, the diagnostics copy.
+// The settings page: where files go, the YouTube defaults, the switches, the yt-dlp in use, the
+// diagnostics copy.
 class SettingsScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -14,6 +15,17 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString ytFormat READ ytFormat NOTIFY settingsChanged)
     Q_PROPERTY(QString ytQuality READ ytQuality NOTIFY settingsChanged)
     Q_PROPERTY(QStringList qualities READ qualities CONSTANT)
+    Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY settingsChanged)
+    Q_PROPERTY(bool audioTags READ audioTags NOTIFY settingsChanged)
+    // The yt-dlp in use: nothing until asked; the version "negăsit" when there is none.
+    Q_PROPERTY(bool ytDlpKnown MEMBER m_ytDlpKnown NOTIFY ytDlpChanged)
+    Q_PROPERTY(QString ytDlpPath MEMBER m_ytDlpPath NOTIFY ytDlpChanged)
+    Q_PROPERTY(QString ytDlpVersion MEMBER m_ytDlpVersion NOTIFY ytDlpChanged)
+    Q_PROPERTY(bool ytDlpCanUpdate MEMBER m_ytDlpCanUpdate NOTIFY ytDlpChanged)
+    Q_PROPERTY(bool ytDlpUpdating MEMBER m_ytDlpUpdating NOTIFY ytDlpChanged)
+    // What "yt-dlp -U" printed, and why it failed.
+    Q_PROPERTY(QString ytDlpOutput MEMBER m_ytDlpOutput NOTIFY ytDlpChanged)
+    Q_PROPERTY(QString ytDlpError MEMBER m_ytDlpError NOTIFY ytDlpChanged)
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
     // The system's file manager; tests point it elsewhere.
     Q_PROPERTY(QString fileManager MEMBER m_fileManager NOTIFY fileManagerChanged)
@@ -24,6 +36,8 @@ public:
     QString ytFormat() const;
     QString ytQuality() const;
     QStringList qualities() const;
+    bool notifyTransfers() const;
+    bool audioTags() const;
 
     // Asks for the folder; the answer is kept only while the page is shown.
     Q_INVOKABLE void load();
@@ -32,21 +46,34 @@ public:
     Q_INVOKABLE void copyDiagnostics();
     Q_INVOKABLE void chooseFormat(const QString &value);
     Q_INVOKABLE void chooseQuality(const QString &value);
+    Q_INVOKABLE void chooseNotifyTransfers(bool on);
+    Q_INVOKABLE void chooseAudioTags(bool on);
+    Q_INVOKABLE void updateYtDlp();
 
     QCoro::Task<> loadFolder();
     QCoro::Task<> setFormat(QString value);
     QCoro::Task<> setQuality(QString value);
+    QCoro::Task<> inspectYtDlp();
+    QCoro::Task<> runYtDlpUpdate();
 
 signals:
     void folderPathChanged();
     void settingsChanged();
     void shownChanged();
     void fileManagerChanged();
+    void ytDlpChanged();
     void snack(const QString &text); // a snack bar with this text
 
 private:
     QString m_folderPath;
     bool m_shown = true;
+    bool m_ytDlpKnown = false;
+    QString m_ytDlpPath;
+    QString m_ytDlpVersion;
+    bool m_ytDlpCanUpdate = false;
+    bool m_ytDlpUpdating = false;
+    QString m_ytDlpOutput;
+    QString m_ytDlpError;
 #ifdef Q_OS_WIN
     QString m_fileManager = QStringLiteral("explorer");
 #else

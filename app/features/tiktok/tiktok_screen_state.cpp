@@ -124,6 +124,12 @@ void TiktokScreenState::_paste()
     emit pasted();
 }
 
+void TiktokScreenState::receiveLink(const QString &link)
+{
+    setLinkText(link);
+    emit pasted();
+}
+
 void TiktokScreenState::resolve() { Async::spawn(_resolve()); }
 
 void TiktokScreenState::runRow(int index)

@@ -64,6 +64,8 @@ public:
     // Runs the row at `index` of `rows`.
     Q_INVOKABLE void runRow(int index);
     Q_INVOKABLE void paste() { _paste(); }
+    // A link dropped on the window for this page: it fills the field as a paste does.
+    Q_INVOKABLE void receiveLink(const QString &link);
 
 signals:
     void changed();

@@ -19,7 +19,10 @@ AmbientBackground {
             if (focused && focused.cursorPosition !== undefined)
                 page.forceActiveFocus()
         }
-        function onPasted() { linkField.cursorPosition = linkField.length }
+        function onPasted() {
+            linkField.cursorPosition = linkField.length
+            linkField.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     Flickable {

@@ -149,6 +149,12 @@ void UniversalScreenState::_shared()
     emit pasted();
 }
 
+void UniversalScreenState::receiveLink(const QString &link)
+{
+    setLinkText(link);
+    emit pasted();
+}
+
 void UniversalScreenState::analyze() { Async::spawn(_analyze()); }
 
 void UniversalScreenState::download(const QString &type) { Async::spawn(_download(type)); }

@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE void analyze();
     Q_INVOKABLE void download(const QString &type);
     Q_INVOKABLE void paste() { _paste(); }
+    // A link dropped on the window for this page: it fills the field as a paste does.
+    Q_INVOKABLE void receiveLink(const QString &link);
 
 signals:
     void changed();

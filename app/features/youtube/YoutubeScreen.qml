@@ -35,7 +35,10 @@ AmbientBackground {
             if (focused && focused.cursorPosition !== undefined)
                 page.forceActiveFocus()
         }
-        function onPasted() { linkField.cursorPosition = linkField.length }
+        function onPasted() {
+            linkField.cursorPosition = linkField.length
+            linkField.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     property bool audioShown: false

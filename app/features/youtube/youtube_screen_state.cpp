@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QUrlQuery>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -444,6 +445,20 @@ void YoutubeScreenState::_paste()
     if (text.isEmpty())
         return;
     m_linkText = text;
+    emit changed();
+    emit pasted();
+}
+
+void YoutubeScreenState::receiveLink(const QString &link)
+{
+    // A playlist's own page has a list and no video: the playlist mode reads it.
+    const QUrlQuery query(QUrl(link).query());
+    const Mode mode = query.hasQueryItem(QStringLiteral("list")) && !query.hasQueryItem(QStringLiteral("v")) ? List : Link;
+    if (mode != m_mode) {
+        m_mode = mode;
+        dropAudio();
+    }
+    m_linkText = link;
     emit changed();
     emit pasted();
 }

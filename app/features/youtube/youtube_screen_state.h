@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE void downloadPlaylist();
     Q_INVOKABLE void togglePreview();
     Q_INVOKABLE void paste() { _paste(); }
+    // A link dropped on the window for this page: it fills the field as a paste does.
+    Q_INVOKABLE void receiveLink(const QString &link);
     Q_INVOKABLE void chooseMode(YoutubeScreenState::Mode mode);
     Q_INVOKABLE void chooseFormat(const QString &format);
     Q_INVOKABLE void chooseQuality(const QString &quality);

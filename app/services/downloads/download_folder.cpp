@@ -5,8 +5,10 @@
 #include "core/platform/share_sheet.h"
 #include "services/downloads/download_folder.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -132,6 +134,46 @@ QCoro::Task<> DownloadFolder::shareFile(QString path)
         throw ApiException(QStringLiteral("Partajarea nu este disponibilă pe acest sistem."));
     QStringList paths{path}; // (g++ 12: no braced list inside co_await)
     co_await sheet->shareFiles(std::move(paths));
+}
+
+QCoro::Task<QString> DownloadFolder::importFile(QString source)
+{
+    const QFileInfo info(source);
+    const QString name = info.fileName();
+    if (!info.isFile())
+        throw ApiException(QStringLiteral("Nu găsesc fișierul: ") + name);
+    if (info.canonicalPath() == QFileInfo(sonivraDir().path()).canonicalFilePath())
+        throw ApiException(QStringLiteral("Fișierul este deja în folderul Sonivra: ") + name);
+    static const QStringList media{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("mp4"), QStringLiteral("wav"),
+                                   QStringLiteral("ogg"), QStringLiteral("flac"), QStringLiteral("webm"), QStringLiteral("aac")};
+    QString ext;
+    try {
+        ext = detectedExtension(source, name);
+    } catch (const FileError &) {
+        throw ApiException(QStringLiteral("Nu pot citi fișierul: ") + name);
+    } catch (const ApiException &) {
+    }
+    if (!media.contains(ext))
+        throw ApiException(QStringLiteral("Nu este un fișier audio sau video: ") + name);
+    // The name's own extension may be wrong or missing: the file's real type names it.
+    const QString path = reservePath(info.completeBaseName() + u'.' + ext);
+    const QString part = path + QStringLiteral(".part");
+    // A large file takes a while to copy: never on the UI thread.
+    QFuture<bool> copying = QtConcurrent::run([source, part] { return QFile::copy(source, part); });
+    bool copied = co_await copying;
+    try {
+        if (!copied)
+            throw FileError(QStringLiteral("copy failed"));
+        co_await Files::replaceInBackground(part, path);
+    } catch (const FileError &) {
+        copied = false;
+    }
+    if (!copied) {
+        QFile::remove(part);
+        QFile::remove(path);
+        throw ApiException(QStringLiteral("Nu pot copia fișierul în folderul Sonivra: ") + name);
+    }
+    co_return path;
 }
 
 QString DownloadFolder::detectedExtension(const QString &filePath, const QString &name)

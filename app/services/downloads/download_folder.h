@@ -19,6 +19,10 @@ public:
     static QString saveBytes(const QByteArray &bytes, const QString &name);
     static QString saveText(const QString &text, const QString &name);
     static QCoro::Task<> shareFile(QString path);
+    // Copies a local audio or video file into the folder under its own name made safe (and free:
+    // nothing there is overwritten) and returns the new path. Throws ApiException with the
+    // user's message for anything else, or for a file already in the folder.
+    static QCoro::Task<QString> importFile(QString source);
     // The media type of a file from its first bytes ("mp3", "m4a", …); `name` only tells an MP4
     // video from M4A audio.
     static QString detectedExtension(const QString &filePath, const QString &name);

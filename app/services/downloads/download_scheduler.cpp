@@ -220,6 +220,8 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     t->token.reset();
     co_await _persist();
     emit changed();
+    if (t->state == TransferState::done || t->state == TransferState::failed)
+        emit ended(t);
 }
 
 void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error)

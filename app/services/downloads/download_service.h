@@ -86,6 +86,8 @@ public:
 
 signals:
     void changed();
+    // A transfer's attempt ended done or failed (not paused or cancelled), once it is stored.
+    void ended(Transfer::Ptr t);
 
 protected:
     QList<Transfer::Ptr> &transfers() { return m_list.items(); }

@@ -78,7 +78,8 @@ QStringList YtDlpClient::requestProfile()
             "--extractor-args", "youtube:lang=en;player_client=default,android"};
 }
 
-QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit)
+QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
+                                         std::function<void(const QString &line)> onLine)
 {
     if (cancel)
         cancel->checkpoint();
@@ -105,6 +106,31 @@ QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Pt
     QObject::connect(&timer, &QTimer::timeout, &wake, [&] {
         timedOut = true;
         wake.poke();
+    });
+    QByteArray out, err, partial;
+    // Progress is redrawn with carriage returns: each redraw is a line of its own.
+    const auto heard = [&onLine, &partial](const QByteArray &chunk) {
+        if (!onLine)
+            return;
+        partial += chunk;
+        static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+        qsizetype end;
+        while ((end = QString::fromLatin1(partial).indexOf(lineEnd)) >= 0) {
+            const QString line = QString::fromUtf8(partial.left(end)).trimmed();
+            partial.remove(0, end + 1);
+            if (!line.isEmpty())
+                onLine(line);
+        }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &wake, [&] {
+        const QByteArray chunk = process.readAllStandardOutput();
+        out += chunk;
+        heard(chunk);
+    });
+    QObject::connect(&process, &QProcess::readyReadStandardError, &wake, [&] {
+        const QByteArray chunk = process.readAllStandardError();
+        err += chunk;
+        heard(chunk);
     });
     const int cancelId = cancel ? cancel->subscribe([&wake] { wake.poke(); }) : 0;
     timer.start(limit);
@@ -140,12 +166,15 @@ QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Pt
         std::rethrow_exception(failure);
     if (process.error() == QProcess::FailedToStart)
         throw ApiException(QStringLiteral("yt-dlp could not be started: ") + program());
+    out += process.readAllStandardOutput();
+    err += process.readAllStandardError();
+    heard(QByteArray("\n"));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        const QString detail = QString::fromUtf8(err).trimmed();
         qCDebug(lcYtDlp).noquote() << "yt-dlp failed:" << detail;
         throw ApiException(QStringLiteral("yt-dlp failed: ") + detail.left(300));
     }
-    co_return process.readAllStandardOutput();
+    co_return out;
 }
 
 QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)

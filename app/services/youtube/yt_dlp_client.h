@@ -34,7 +34,9 @@ public:
 
     // Runs yt-dlp with `arguments` and returns its standard output; throws when it fails,
     // is cancelled (the signal's reason) or outlives `limit`. The process never outlives the call.
-    static QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit);
+    // `onLine` hears each line of either output as it comes.
+    static QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
+                                       std::function<void(const QString &line)> onLine = {});
 
 private:
     std::unique_ptr<HttpTransport> m_http;

@@ -1,5 +1,6 @@
-#include "services/player/mpris_player.h"
+#include "services/desktop/mpris_player.h"
 
+#include "services/desktop/desktop_notifications.h"
 #include "services/player/app_player.h"
 
 #include <QDBusMessage>
@@ -51,11 +52,10 @@ void MprisPlayer::publishForApplication(AppPlayer &player)
     static MprisPlayer *published = nullptr; // lives as long as the process
     if (published)
         return;
-    // No session bus, nothing to offer: asking for one would try to start one.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+    const std::optional<QDBusConnection> bus = DesktopNotifications::sessionBus();
+    if (!bus)
         return;
-    auto *made = new MprisPlayer(player, QDBusConnection::sessionBus());
+    auto *made = new MprisPlayer(player, *bus);
     if (made->publish())
         published = made;
     else

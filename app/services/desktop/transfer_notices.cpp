@@ -1,0 +1,98 @@
+#include "services/desktop/transfer_notices.h"
+
+#include "core/app_settings.h"
+#include "services/desktop/desktop_notifications.h"
+#include "services/downloads/download_service.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+
+namespace {
+const QString openFolderKey = QStringLiteral("open-folder");
+constexpr int namesShown = 5;
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return n == 1 ? QString::fromUtf8(one) : QString::number(n) + u' ' + QString::fromUtf8(many);
+}
+} // namespace
+
+TransferNotices::TransferNotices(DownloadService &downloads, DesktopNotifications &desktop, QObject *parent)
+    : QObject(parent), m_desktop(desktop)
+{
+    windowActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    openFolder = [] {
+        // No shell: the path is one argument, whatever it contains.
+        QProcess::startDetached(QStringLiteral("xdg-open"), {DownloadFolder::folderPath()});
+    };
+    m_gather.setSingleShot(true);
+    connect(&m_gather, &QTimer::timeout, this, &TransferNotices::flush);
+    connect(&downloads, &DownloadService::ended, this, &TransferNotices::ended);
+    connect(&desktop, &DesktopNotifications::actionInvoked, this, [this](uint, const QString &key) {
+        // Only our own notifications carry this key.
+        if (key == openFolderKey && openFolder)
+            openFolder();
+    });
+}
+
+void TransferNotices::ended(const Transfer::Ptr &t)
+{
+    // A preview is for listening inside the window, not a file the user asked for.
+    if (t->kind == TransferKind::youtubePreview || !AppSettings::I().notifyTransfers() || (windowActive && windowActive()))
+        return;
+    const QString fileName = t->path && t->state == TransferState::done ? QFileInfo(*t->path).fileName() : t->name;
+    m_gathered.append({fileName, t->state == TransferState::failed ? std::optional<QString>(t->error.value_or(QString())) : std::nullopt});
+    m_gather.start(gatherFor);
+}
+
+void TransferNotices::flush()
+{
+    const QList<Ending> endings = std::exchange(m_gathered, {});
+    if (endings.isEmpty())
+        return;
+    const bool anyFailed = std::any_of(endings.begin(), endings.end(), [](const Ending &e) { return e.error.has_value(); });
+    DesktopNotifications::Notice notice{summary(endings), body(endings), {openFolderKey, QStringLiteral("Deschide folderul")},
+                                        anyFailed ? QStringLiteral("transfer.error") : QStringLiteral("transfer.complete")};
+    m_desktop.show(notice);
+}
+
+QString TransferNotices::summary(const QList<Ending> &endings)
+{
+    if (endings.size() == 1)
+        return endings.first().fileName;
+    return QString::number(endings.size()) + QStringLiteral(" descărcări s-au încheiat");
+}
+
+QString TransferNotices::body(const QList<Ending> &endings)
+{
+    if (endings.size() == 1) {
+        const Ending &e = endings.first();
+        return e.error ? *e.error : QStringLiteral("Salvat în folderul Sonivra");
+    }
+    const auto failed = std::count_if(endings.begin(), endings.end(), [](const Ending &e) { return e.error.has_value(); });
+    const auto saved = endings.size() - failed;
+    QStringList counts;
+    if (saved > 0)
+        counts << counted(saved, "1 salvată", "salvate") + QStringLiteral(" în folderul Sonivra");
+    if (failed > 0)
+        counts << counted(failed, "1 eșuată", "eșuate");
+    QStringList lines{counts.join(QStringLiteral(", "))};
+    for (qsizetype i = 0; i < endings.size() && i < namesShown; ++i)
+        lines << (endings[i].error ? QStringLiteral("✗ ") : QStringLiteral("✓ ")) + endings[i].fileName;
+    if (endings.size() > namesShown)
+        lines << QStringLiteral("și încă ") + QString::number(endings.size() - namesShown);
+    return lines.join(u'\n');
+}
+
+void TransferNotices::startForApplication()
+{
+    static TransferNotices *started = nullptr; // lives as long as the process
+    if (started)
+        return;
+    const std::optional<QDBusConnection> bus = DesktopNotifications::sessionBus();
+    if (!bus)
+        return;
+    auto *desktop = new DesktopNotifications(*bus);
+    started = new TransferNotices(DownloadService::I(), *desktop, desktop);
+}
