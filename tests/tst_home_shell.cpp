@@ -52,7 +52,7 @@ const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
 
 // A drag from another program entering the window, then dropped in the middle of it.
 // False when the window would not take it.
-bool dropOn(QQuickWindow &window, const QList<QUrl> &urls, const QString &text = {})
+bool dropOn(QQuickWindow &window, const QList<QUrl> &urls, const QString &text = {}, const std::function<void()> &whileOver = {})
 {
     QMimeData data;
     if (!urls.isEmpty())
@@ -69,6 +69,8 @@ bool dropOn(QQuickWindow &window, const QList<QUrl> &urls, const QString &text =
         QCoreApplication::sendEvent(&window, &leave);
         return false;
     }
+    if (whileOver)
+        whileOver();
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     return drop.isAccepted();
@@ -252,7 +254,8 @@ private slots:
             QTRY_VERIFY(field->hasActiveFocus());
         }
         // A playlist's own page opens the YouTube page in its playlist mode.
-        QVERIFY(dropOn(harness.window(), {QUrl(QStringLiteral("https://www.youtube.com/playlist?list=PLx1"))}));
+        QVERIFY(dropOn(harness.window(), {QUrl(QStringLiteral("https://www.youtube.com/playlist?list=PLx1"))}, {},
+                       [&harness] { harness.shot(QStringLiteral("drop-over")); }));
         QCOMPARE(pageAt(root, HomeShellState::Youtube)->property("screenState").value<YoutubeScreenState *>()->mode(), YoutubeScreenState::List);
 
         // Text without a secure link is not taken at all.
