@@ -1,4 +1,6 @@
 #include "core/api_exception.h"
+#include "core/app_settings.h"
+#include "core/diagnostics.h"
 #include "core/service_addresses.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "services/downloads/download_service.h"
@@ -150,6 +152,77 @@ private slots:
         }
         QVERIFY(TestFiles::readAll(folder.filePath(QStringLiteral("c.mp3"))) == pattern(256 * 1024));
         QVERIFY(leftovers().isEmpty());
+    }
+
+    void savedAudioCarriesItsTags_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("cover"); // what the cover's address serves: "jpeg", "none", "html"
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("MP3 with a cover") << "mp3" << "jpeg" << true;
+        QTest::newRow("M4A with a cover") << "m4a" << "jpeg" << true;
+        QTest::newRow("M4A without a thumbnail: text only") << "m4a" << "none" << true;
+        QTest::newRow("MP3, a broken picture: kept untagged") << "mp3" << "html" << true;
+        QTest::newRow("MP3, the setting off: untouched") << "mp3" << "jpeg" << false;
+    }
+
+    // What any music player reads from a saved file: title, artist, album, track and a square
+    // cover, the audio itself copied unchanged.
+    void savedAudioCarriesItsTags()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, cover);
+        QFETCH(bool, setting);
+        QVERIFY(runSync(AppSettings::I().setAudioTags(setting)).ok());
+        const auto restore = qScopeGuard([] { runSync(AppSettings::I().setAudioTags(true)); });
+        const QString source = home.filePath(QStringLiteral("tagged-source.") + format);
+        QVERIFY(MediaFixtures::tone(source, 2, format == QStringLiteral("mp3") ? QStringList{"-c:a", "libmp3lame"} : QStringList{"-c:a", "aac"}));
+        const QString picture = home.filePath(QStringLiteral("cover.jpg"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x180", "-frames:v", "1", picture}));
+        server->bytes(QStringLiteral("/audio"), TestFiles::readAll(source), {.contentType = "audio/mpeg"});
+        server->bytes(QStringLiteral("/cover.jpg"), cover == QStringLiteral("html") ? QByteArray("<html>no</html>") : TestFiles::readAll(picture),
+                      {.contentType = cover == QStringLiteral("html") ? "text/html" : "image/jpeg"});
+        Diagnostics::clearForTests();
+
+        const QString title = QStringLiteral("Ro \"ă\"\nlinia 2 😀 \u202Eabc");
+        AudioTags tags{title, QStringLiteral("Canalul Meu"), QStringLiteral("Vara 2026"), 7,
+                       cover == QStringLiteral("none") ? QString() : server->otherHostUrl(QStringLiteral("/cover.jpg"))};
+        const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/audio")), QStringLiteral("Piesa.") + format,
+                                                   {.tags = tags}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        const QString path = *outcome.value->path;
+        QVERIFY(leftovers().isEmpty());
+        QCOMPARE(MediaFixtures::audioPackets(path), MediaFixtures::audioPackets(source));
+
+        const bool tagged = setting && cover != QStringLiteral("html");
+        if (!tagged) {
+            QCOMPARE(TestFiles::readAll(path), TestFiles::readAll(source));
+            QCOMPARE(Diagnostics::events().filter(QStringLiteral(" tags ")).size(), cover == QStringLiteral("html") ? 1 : 0);
+            return;
+        }
+        const QJsonObject probe = MediaFixtures::probe(path);
+        const QJsonObject written = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+        QCOMPARE(written.value(QStringLiteral("title")).toString(), title);
+        QCOMPARE(written.value(QStringLiteral("artist")).toString(), QStringLiteral("Canalul Meu"));
+        QCOMPARE(written.value(QStringLiteral("album")).toString(), QStringLiteral("Vara 2026"));
+        QVERIFY(written.value(QStringLiteral("track")).toString().startsWith(u'7'));
+        const QJsonArray streams = probe.value(QStringLiteral("streams")).toArray();
+        QCOMPARE(streams.size(), cover == QStringLiteral("none") ? 1 : 2);
+        if (cover == QStringLiteral("jpeg")) {
+            const QJsonObject pic = streams.at(1).toObject();
+            QCOMPARE(pic.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mjpeg"));
+            QCOMPARE(pic.value(QStringLiteral("width")).toInt(), 180);
+            QCOMPARE(pic.value(QStringLiteral("height")).toInt(), 180);
+            QCOMPARE(pic.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt(), 1);
+        }
+        if (format == QStringLiteral("mp3"))
+            QCOMPARE(TestFiles::readAll(path).left(4), QByteArray("ID3\x03", 4)); // the version most players read
+        else
+            QCOMPARE(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString(),
+                     QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"));
+        QVERIFY(Diagnostics::events().filter(QStringLiteral(" tags ")).isEmpty());
+        // The stored record keeps what the tags need, so a resumed transfer still tags its file.
+        QVERIFY(store->value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"tags\":{")));
     }
 
     void plainHttpIsRefusedAtOnce()

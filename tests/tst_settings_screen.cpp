@@ -117,27 +117,39 @@ private slots:
         QVERIFY(json.contains(QLatin1String("events")));
     }
 
-    // The switch writes the setting, by mouse and by keyboard; the notifications read it.
-    void theNotificationSwitch()
+    void theSwitches_data()
     {
-        QVERIFY(runSync(AppSettings::I().setNotifyTransfers(true)).ok());
-        QmlHarness harness;
+        QTest::addColumn<QString>("key");
+        QTest::newRow("notifications") << "notifyTransfers";
+        QTest::newRow("tags in audio files") << "audioTags";
+    }
+
+    // Each switch writes its setting, by mouse and by keyboard, and follows a change made elsewhere.
+    void theSwitches()
+    {
+        QFETCH(QString, key);
+        const auto set = [&key](bool on) {
+            return runSync(key == QStringLiteral("audioTags") ? AppSettings::I().setAudioTags(on) : AppSettings::I().setNotifyTransfers(on)).ok();
+        };
+        const auto current = [&key] { return AppSettings::I().property(key.toLatin1()).toBool(); };
+        QVERIFY(set(true));
+        QmlHarness harness(1280, 1600);
         QQuickItem *root = harness.load("SettingsScreen {}");
-        QQuickItem *toggle = root->findChild<QQuickItem *>("notifyTransfersSwitch");
+        QQuickItem *toggle = root->findChild<QQuickItem *>(key + QStringLiteral("Switch"));
         QVERIFY(toggle);
         QVERIFY(toggle->property("checked").toBool());
         QmlHarness::click(toggle);
-        QTRY_COMPARE(m_store->value(QStringLiteral("notifyTransfers")), std::optional<QString>(QStringLiteral("false")));
-        QVERIFY(!AppSettings::I().notifyTransfers());
+        QTRY_COMPARE(m_store->value(key), std::optional<QString>(QStringLiteral("false")));
+        QVERIFY(!current());
         QVERIFY(!toggle->property("checked").toBool());
 
         toggle->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(toggle->window(), Qt::Key_Return);
-        QTRY_COMPARE(m_store->value(QStringLiteral("notifyTransfers")), std::optional<QString>(QStringLiteral("true")));
+        QTRY_COMPARE(m_store->value(key), std::optional<QString>(QStringLiteral("true")));
         QVERIFY(toggle->property("checked").toBool());
-        // Changed elsewhere: the switch follows.
-        QVERIFY(runSync(AppSettings::I().setNotifyTransfers(false)).ok());
+        QVERIFY(set(false));
         QTRY_VERIFY(!toggle->property("checked").toBool());
+        QVERIFY(set(true));
     }
 
     void whichYtDlp_data()

@@ -115,6 +115,34 @@ private slots:
                                 R"("part":null,"remoteId":null,"etag":null,"kind":"http","format":"m4a","bitrate":320,"inputReady":false})"));
     }
 
+    // Tags ride along as one optional member at the end: a record without them is written as
+    // before, and tags that cannot be read cost only the tags.
+    void tagsAreAnOptionalMember()
+    {
+        Transfer t;
+        t.id = QStringLiteral("7");
+        t.url = QStringLiteral("https://x.test/a");
+        t.name = QStringLiteral("a.mp3");
+        t.tags = AudioTags{QStringLiteral("Ro \"ă\"\n😀"), QStringLiteral("Canal"), QStringLiteral("Lista"), 3,
+                           QStringLiteral("https://i.test/c.jpg")};
+        const QString json = t.toJson();
+        QVERIFY2(json.endsWith(QStringLiteral("\"inputReady\":false,\"tags\":{\"album\":\"Lista\",\"artist\":\"Canal\","
+                                              "\"cover\":\"https://i.test/c.jpg\",\"title\":\"Ro \\\"ă\\\"\\n😀\",\"track\":3}}")),
+                 qPrintable(json));
+        const auto back = parse(json);
+        QVERIFY(back);
+        QCOMPARE(back->tags, t.tags);
+        back->state = TransferState::queued; // a record read back is paused
+        QCOMPARE(back->toJson(), json);
+
+        QString damaged = json;
+        damaged.replace(QStringLiteral("\"track\":3"), QStringLiteral("\"track\":\"drei\""));
+        QCOMPARE(parse(damaged)->tags->track, 0);
+        damaged = json.left(json.indexOf(QStringLiteral(",\"tags\""))) + QStringLiteral(",\"tags\":[1,2]}");
+        const auto withoutTags = parse(damaged);
+        QVERIFY(withoutTags && !withoutTags->tags);
+    }
+
     void newIdsAreMicrosThenRandom()
     {
         const QString a = Transfer::newId();

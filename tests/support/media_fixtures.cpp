@@ -41,3 +41,19 @@ QStringList MediaFixtures::streams(const QString &path)
         kinds << s.toObject().value(QStringLiteral("codec_type")).toString();
     return kinds;
 }
+
+QJsonObject MediaFixtures::probe(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", path});
+    probe.waitForFinished(60000);
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+}
+
+QByteArray MediaFixtures::audioPackets(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:a:0", "-c", "copy", "-f", "md5", "-"});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput().trimmed();
+}

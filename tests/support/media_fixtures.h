@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace MediaFixtures {
@@ -13,5 +14,9 @@ bool tone(const QString &path, double seconds, const QStringList &codec = {});
 bool clip(const QString &path, double seconds);
 // The streams ffprobe sees in a file: "audio", "video", …
 QStringList streams(const QString &path);
+// ffprobe's view of a file: "format" (with its "tags") and "streams" (with "disposition").
+QJsonObject probe(const QString &path);
+// A digest of the first audio stream's packets as stored: equal only when the audio was copied.
+QByteArray audioPackets(const QString &path);
 
 } // namespace MediaFixtures

@@ -127,7 +127,21 @@ AmbientBackground {
                 }
             }
 
-            SectionLabel { label: "Notificări"; Layout.topMargin: 12 }
+            SectionLabel { label: "Fișiere audio"; Layout.topMargin: 12 }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                SwitchRow {
+                    objectName: "audioTags"
+                    Layout.fillWidth: true
+                    label: "Etichete și copertă în fișierele audio"
+                    description: "Titlul, artistul și coperta sursei, scrise în MP3 și M4A fără reconversie, ca orice player să le arate."
+                    checked: settings.audioTags
+                    onToggled: on => settings.chooseAudioTags(on)
+                }
+            }
+
+            SectionLabel { label: "Notificări" }
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 24

@@ -98,6 +98,8 @@ QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QS
     QPointer<TiktokScreenState> self(this);
     DownloadService::SaveOptions options;
     options.onProgress = m_save.progressCallback();
+    if (m_result)
+        options.tags = AudioTags{m_result->title, m_result->author.value_or(QString()), {}, 0, m_result->cover.value_or(QString())};
     std::optional<SaveResult> saved;
     std::optional<QString> failure;
     try {

@@ -99,6 +99,8 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
     QPointer<UniversalScreenState> self(this);
     DownloadService::SaveOptions options;
     options.onProgress = m_save.progressCallback();
+    options.tags = AudioTags{m_info->title.value_or(QString()), m_info->uploader.value_or(QString()), {}, 0,
+                             m_info->thumbnail.value_or(QString())};
     std::optional<SaveResult> saved;
     std::optional<QString> failure;
     try {

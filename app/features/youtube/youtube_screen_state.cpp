@@ -282,6 +282,7 @@ QCoro::Task<> YoutubeScreenState::_save()
     YoutubeService::DownloadOptions options;
     options.format = m_audio->format;
     options.quality = m_quality;
+    options.tags = AudioTags{m_audio->title, m_audio->author, {}, 0, m_audio->thumbnail};
     options.onProgress = [self](double fraction) {
         if (!self || !std::isfinite(fraction) || fraction < 0)
             return;
@@ -315,6 +316,7 @@ QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
     const QList<YtSearchResult> videos = m_playlistVideos;
     const AudioFormat format = m_format;
     const QString quality = m_quality;
+    const QString album = m_playlistTitle.value_or(QString());
     m_stopRequested = false;
     m_playlistDownloading = true;
     m_processed = 0;
@@ -324,12 +326,14 @@ QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
     QPointer<YoutubeScreenState> self(this);
     DownloadService *downloads = &m_downloads; // outlives the page
     int failed = 0;
+    int track = 0;
     for (const YtSearchResult &video : videos) {
         if (!self || self->m_stopRequested)
             break;
         YoutubeService::DownloadOptions options;
         options.format = format;
         options.quality = quality;
+        options.tags = AudioTags{video.title, video.author, album, ++track, video.thumbnail};
         bool interrupted = false;
         try {
             co_await YoutubeService::downloadAudioToFolder(downloads, video.url, video.title, std::move(options));

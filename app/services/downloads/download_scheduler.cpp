@@ -75,6 +75,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     t->kind = options.kind;
     t->format = options.format;
     t->bitrate = options.bitrate;
+    t->tags = options.tags;
     t->onProgress = options.onProgress;
     t->completion = OneShot<SaveResult>::make();
     const auto completion = t->completion;
@@ -171,6 +172,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         // The one point where the attempt is decided: from here on it ends done or failed.
         t->finishing = true;
         emit changed();
+        co_await _tag(t, placed, ext);
         if (!ownPath)
             t->path = reclaimedPath(*t->path);
         if (ext != QFileInfo(*t->path).suffix().toLower()) {

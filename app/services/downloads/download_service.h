@@ -29,6 +29,8 @@ public:
         AudioFormat format = AudioFormat::m4a;
         TransferKind kind = TransferKind::http;
         ProgressCallback onProgress;
+        // Written into an MP3 or M4A before it is put in place.
+        std::optional<AudioTags> tags;
     };
 
     // Adds a transfer at the front of the list and completes when it is done (saved, with the
@@ -65,6 +67,10 @@ public:
     void _pump();
     QCoro::Task<> _run(Transfer::Ptr t);
     void _finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error = {});
+    // Writes t's tags into `file` (of type `ext`) when it is MP3 or M4A and the setting allows; a
+    // failure leaves the file as it was and is recorded in the diagnostics, never thrown.
+    QCoro::Task<> _tag(Transfer::Ptr t, QString file, QString ext);
+    std::chrono::milliseconds tagLimit = std::chrono::seconds(60);
 
     // The pipeline each kind of transfer runs through. A source's own kinds are installed by the
     // source when the module loads (services/youtube installs the YouTube ones); every new

@@ -75,7 +75,7 @@ bool isInteger(const QJsonValue &v)
 
 QString Transfer::toJson() const
 {
-    return OrderedJson::object({
+    OrderedJson::Members members{
         {QStringLiteral("id"), id},
         {QStringLiteral("url"), url},
         {QStringLiteral("name"), name},
@@ -88,7 +88,18 @@ QString Transfer::toJson() const
         {QStringLiteral("format"), foreignFormat.value_or(audioFormatName(format))},
         {QStringLiteral("bitrate"), QJsonValue(qint64(bitrate))},
         {QStringLiteral("inputReady"), inputReady},
-    });
+    };
+    if (tags) {
+        QJsonObject written{{QStringLiteral("title"), tags->title}, {QStringLiteral("artist"), tags->artist}};
+        if (!tags->album.isEmpty())
+            written.insert(QStringLiteral("album"), tags->album);
+        if (tags->track > 0)
+            written.insert(QStringLiteral("track"), tags->track);
+        if (!tags->cover.isEmpty())
+            written.insert(QStringLiteral("cover"), tags->cover);
+        members.emplace_back(QStringLiteral("tags"), written);
+    }
+    return OrderedJson::object(members);
 }
 
 Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
@@ -134,6 +145,17 @@ Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
         || !readOptionalText(json, QStringLiteral("remoteId"), &t->remoteId)
         || !readOptionalText(json, QStringLiteral("etag"), &t->etag))
         return nullptr;
+
+    // Tags that cannot be read are only a file without tags: the transfer itself is sound.
+    if (const QJsonValue tags = json.value(QStringLiteral("tags")); tags.isObject()) {
+        const QJsonObject o = tags.toObject();
+        AudioTags read{o.value(QStringLiteral("title")).toString(), o.value(QStringLiteral("artist")).toString(),
+                       o.value(QStringLiteral("album")).toString(), 0, o.value(QStringLiteral("cover")).toString()};
+        const QJsonValue track = o.value(QStringLiteral("track"));
+        if (isInteger(track) && track.toInteger() > 0 && track.toInteger() < 100000)
+            read.track = int(track.toInteger());
+        t->tags = read;
+    }
 
     t->state = json.value(QStringLiteral("state")) == QJsonValue(QStringLiteral("done")) ? TransferState::done
                                                                                          : TransferState::paused;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/audio_format.h"
+#include "core/audio_tags.h"
 #include "core/cancel_signal.h"
 #include "core/one_shot.h"
 
@@ -45,6 +46,7 @@ struct Transfer {
     std::optional<QString> foreignFormat;
     int bitrate = 320; // kbps, for MP3 conversions
     bool inputReady = false;
+    std::optional<AudioTags> tags;
     QString id;
     QString url;
     QString name;
@@ -66,7 +68,7 @@ struct Transfer {
     static QString newId();
 
     // Keys in the stored order: id, url, name, state, path, part, remoteId, etag, kind, format,
-    // bitrate, inputReady.
+    // bitrate, inputReady, then "tags" only when there are some (a member older builds ignore).
     QString toJson() const;
     // Nothing when the object is unreadable. Only done survives a restart; every other state
     // comes back paused.

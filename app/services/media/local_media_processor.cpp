@@ -126,6 +126,42 @@ QCoro::Task<FFmpegRunner::Run> LocalMediaProcessor::runOnce(FFmpegRunner *ffmpeg
     co_return run;
 }
 
+QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-i"), input};
+    if (!picture.isEmpty())
+        args << QStringLiteral("-i") << picture;
+    args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a") << QStringLiteral("copy");
+    if (!picture.isEmpty()) {
+        // The middle square of the picture, at most 800 pixels a side.
+        args << QStringLiteral("-map") << QStringLiteral("1:v:0") << QStringLiteral("-c:v") << QStringLiteral("mjpeg")
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-q:v") << QStringLiteral("3")
+             << QStringLiteral("-vf") << QStringLiteral("crop='min(iw,ih)':'min(iw,ih)',scale='min(800,iw)':-1")
+             << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-disposition:v:0")
+             << QStringLiteral("attached_pic") << QStringLiteral("-metadata:s:v") << QStringLiteral("comment=Cover (front)");
+    }
+    // Each value is one argument of its own: quotes, newlines and any other text pass as they are.
+    const auto meta = [&args](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            args << QStringLiteral("-metadata") << QString::fromLatin1(key) + u'=' + value;
+    };
+    meta("title", tags.title);
+    meta("artist", tags.artist);
+    meta("album", tags.album);
+    if (tags.track > 0)
+        meta("track", QString::number(tags.track));
+    if (format == AudioFormat::mp3)
+        args << QStringLiteral("-id3v2_version") << QStringLiteral("3") << QStringLiteral("-write_id3v1") << QStringLiteral("0")
+             << QStringLiteral("-f") << QStringLiteral("mp3");
+    else
+        args << QStringLiteral("-f") << QStringLiteral("ipod");
+    args << output;
+    FFmpegRunner *ffmpeg = runner();
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::minutes(2), nullptr, nullptr);
+    if (!run.succeeded() || QFileInfo(output).size() == 0)
+        throw ApiException(QStringLiteral("FFmpeg could not write the tags"));
+}
+
 QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Options o)
 {
     const QString inputPath = QFileInfo(input).absoluteFilePath();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/async.h"
+#include "core/audio_format.h"
+#include "core/audio_tags.h"
 #include "core/cancel_signal.h"
 #include "core/platform/ffmpeg_runner.h"
 
@@ -29,6 +31,11 @@ public:
     // Writes through `output` + ".part" and renames into place only a verified result.
     QCoro::Task<> convert(QString input, QString output, Options options);
     QCoro::Task<double> duration(QString file);
+    // Writes `input` again as `output` with the tags (ID3v2.3 for MP3, iTunes atoms for M4A) and,
+    // given a picture, that picture cropped to a square JPEG as the cover. The audio is copied
+    // as it is, never encoded again. Throws ApiException when FFmpeg fails; `output` may then hold
+    // a partial file.
+    QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {});
     // The loudest level (0…1) in each of `count` equal stretches of the file's first audio stream:
     // its waveform. Decoded by FFmpeg, counted on a worker thread.
     QCoro::Task<QList<float>> peaks(QString file, int count, CancelSignal::Ptr token = {});

@@ -85,7 +85,7 @@ QCoro::Task<YtAudio> YoutubeService::resolve(QString text, AudioFormat format)
     auto work = [c, link](CancelSignal::Ptr s) { return c->video(link, s); };
     QString failed = QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă.");
     const VideoInfo video = co_await withinLimit<VideoInfo>(limits.read, std::move(failed), nullptr, std::move(work));
-    co_return YtAudio{video.title, link, format, video.thumbnailHigh, audioFormatName(format)};
+    co_return YtAudio{video.title, link, format, video.thumbnailHigh, audioFormatName(format), video.author};
 }
 
 QCoro::Task<QList<YtSearchResult>> YoutubeService::search(QString text)
@@ -136,6 +136,8 @@ QCoro::Task<QString> YoutubeService::downloadAudioToFolder(DownloadService *down
     save.format = options.format;
     save.kind = options.preview ? TransferKind::youtubePreview : TransferKind::youtube;
     save.onProgress = options.onProgress;
+    if (!options.preview)
+        save.tags = options.tags;
     const SaveResult result = co_await downloads->save(link, name, std::move(save));
     if (result.status == SaveStatus::saved && result.path)
         co_return QString(*result.path);

@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/audio_tags.h"
 #include "core/cancel_signal.h"
 #include "services/youtube/video_platform_client.h"
 
@@ -20,6 +21,7 @@ struct YtAudio {
     AudioFormat format = AudioFormat::m4a;
     QString thumbnail;
     QString ext; // "m4a" or "mp3"
+    QString author;
 };
 
 // One video of a search or a playlist.
@@ -51,6 +53,7 @@ public:
         ProgressCallback onProgress;
         bool preview = false;
         QString quality = QStringLiteral("320");
+        std::optional<AudioTags> tags; // written into the saved file
     };
 
     explicit YoutubeService(DownloadService *downloads = nullptr, VideoPlatformClientFactory clients = {});
