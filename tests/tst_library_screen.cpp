@@ -9,6 +9,7 @@
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
+#include "services/media/cover_art.h"
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/media_fixtures.h"
@@ -115,6 +116,54 @@ private slots:
         downloads.reset();
         player.reset();
         store.reset();
+    }
+
+    // An audio file's embedded picture shows in its row, read once in the background and kept in
+    // the cache folder for the next run; a file without one keeps the kind's icon.
+    void embeddedCoversInTheRows()
+    {
+        const QDir folder = DownloadFolder::sonivraDir();
+        const QString plain = home.filePath(QStringLiteral("plain.mp3"));
+        QVERIFY(MediaFixtures::tone(plain, 1, {"-c:a", "libmp3lame"}));
+        const QString picture = home.filePath(QStringLiteral("picture.png"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=300x200", "-frames:v", "1", picture}));
+        const QString withCover = folder.filePath(QStringLiteral("Cu copertă.mp3"));
+        QVERIFY(MediaFixtures::make({"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v", "-c:a", "copy", "-c:v", "mjpeg",
+                                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", withCover}));
+        const QString without = folder.filePath(QStringLiteral("Fără copertă.mp3"));
+        QVERIFY(QFile::copy(plain, without));
+
+        QTemporaryDir cache;
+        CoverArt covers(cache.path());
+        QmlHarness harness;
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        given.player = player.get();
+        given.covers = &covers;
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        QVERIFY(root);
+        QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 2);
+        const auto coverOf = [root](const QString &name) -> QQuickItem * {
+            for (QQuickItem *row : QmlHarness::named(root, QStringLiteral("fileRow")))
+                if (row->property("name").toString() == name)
+                    return QmlHarness::named(row, QStringLiteral("fileCover")).value(0);
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(coverOf(QStringLiteral("Cu copertă.mp3"))->isVisible(), 15000);
+        QTRY_VERIFY(covers.cached(without).has_value());
+        QVERIFY(!coverOf(QStringLiteral("Fără copertă.mp3"))->isVisible());
+        QCOMPARE(*covers.cached(without), QString());
+        harness.shot(QStringLiteral("library-covers"));
+
+        // The next run finds both answers in the cache folder without reading the files again.
+        CoverArt again(cache.path());
+        QCOMPARE(again.cached(withCover), covers.cached(withCover));
+        QCOMPARE(again.cached(without), std::optional<QString>(QString()));
+        // A file changed since is read again.
+        TestFiles::write(without, TestFiles::readAll(withCover));
+        QVERIFY(!again.cached(without));
     }
 
     void kinds_data()

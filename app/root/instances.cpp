@@ -11,6 +11,7 @@
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
 #include "services/lyrics/lyrics_library.h"
+#include "services/media/cover_art.h"
 #include "services/player/app_player.h"
 
 #include <QHash>
@@ -35,6 +36,7 @@ const Root::Instances &Root::instances()
         made.downloads = &DownloadService::I();
         made.player = &AppPlayer::I();
         made.lyrics = &LyricsLibrary::I();
+        made.covers = &CoverArt::I();
         return made;
     }();
     return process;
@@ -78,7 +80,9 @@ UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new LibraryScreenState(*with.downloads, *with.player);
+    auto *page = new LibraryScreenState(*with.downloads, *with.player);
+    page->files()->setCovers(with.covers);
+    return page;
 }
 
 SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEngine *)

@@ -5,6 +5,7 @@
 class ApiClient;
 class AppPlayer;
 class AppSettings;
+class CoverArt;
 class DownloadService;
 class LyricsLibrary;
 class QQmlEngine;
@@ -20,6 +21,7 @@ struct Instances {
     VideoPlatformClientFactory clients; // empty: the installed platform client
     LyricsLibrary *lyrics = nullptr;
     ApiClient *api = nullptr; // none: the application's backend client
+    CoverArt *covers = nullptr; // none: the library shows no embedded covers
 };
 
 const Instances &instances();

@@ -189,6 +189,7 @@ AmbientBackground {
                 required property string size
                 required property string kind
                 required property bool busy
+                required property string cover
                 objectName: "fileRow"
                 width: ListView.view.width
                 padding: 10
@@ -210,8 +211,20 @@ AmbientBackground {
                             anchors.centerIn: parent
                             size: 22
                             color: AppTheme.secondary
+                            visible: coverImage.status !== Image.Ready
                             glyph: row.kind === "audio" ? "note" : row.kind === "video" ? "film"
                                  : row.kind === "image" ? "image" : "document"
+                        }
+                        // The picture embedded in an audio file, read in the background.
+                        Image {
+                            id: coverImage
+                            objectName: "fileCover"
+                            anchors.fill: parent
+                            source: row.cover
+                            visible: status === Image.Ready
+                            asynchronous: true
+                            fillMode: Image.PreserveAspectCrop
+                            sourceSize: Qt.size(88, 88)
                         }
                     }
                     ColumnLayout {

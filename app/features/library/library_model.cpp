@@ -1,5 +1,7 @@
 #include "features/library/library_model.h"
 
+#include "services/media/cover_art.h"
+
 QString LibraryModel::kindName(MediaKind kind)
 {
     switch (kind) {
@@ -33,6 +35,8 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
         return file->path;
     case BusyRole:
         return m_busy.contains(file->path);
+    case CoverRole:
+        return file->kind == MediaKind::audio && m_covers ? m_covers->cached(file->path).value_or(QString()) : QString();
     default:
         return {};
     }
@@ -40,7 +44,7 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LibraryModel::roleNames() const
 {
-    return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}};
+    return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}, {CoverRole, "cover"}};
 }
 
 void LibraryModel::reset(QList<MediaFile> rows)
@@ -49,8 +53,28 @@ void LibraryModel::reset(QList<MediaFile> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    if (m_covers)
+        for (const MediaFile &file : std::as_const(m_rows))
+            if (file.kind == MediaKind::audio)
+                m_covers->request(file.path);
     if (before != m_rows.size())
         emit countChanged();
+}
+
+void LibraryModel::setCovers(CoverArt *covers)
+{
+    if (m_covers)
+        disconnect(m_covers, nullptr, this, nullptr);
+    m_covers = covers;
+    if (m_covers)
+        connect(m_covers, &CoverArt::ready, this, &LibraryModel::coverReady);
+}
+
+void LibraryModel::coverReady(const QString &path)
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].path == path)
+            emit dataChanged(index(row), index(row), {CoverRole});
 }
 
 void LibraryModel::setBusy(const QString &path, bool busy)

@@ -18,21 +18,26 @@ struct MediaFile {
     QDateTime modified;
 };
 
+class CoverArt;
+
 // The library's rows as shown: name, size text ("3.4 MB"), kind ("audio", "video", "image",
-// "other"), path, and whether an action on the file is under way.
+// "other"), path, whether an action on the file is under way, and an audio file's embedded cover
+// (a thumbnail's address; empty while unknown or when there is none).
 class LibraryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the library page's state")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole };
+    enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole, CoverRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Where audio rows find their covers; none: no covers.
+    void setCovers(CoverArt *covers);
     // New rows; which files are busy stays as it was.
     void reset(QList<MediaFile> rows);
     // Only the rows of `path` change.
@@ -47,6 +52,9 @@ signals:
     void countChanged();
 
 private:
+    void coverReady(const QString &path);
+
     QList<MediaFile> m_rows;
     QSet<QString> m_busy;
+    CoverArt *m_covers = nullptr;
 };

@@ -126,6 +126,17 @@ QCoro::Task<FFmpegRunner::Run> LocalMediaProcessor::runOnce(FFmpegRunner *ffmpeg
     co_return run;
 }
 
+QCoro::Task<> LocalMediaProcessor::extractCover(QString input, QString output, int side)
+{
+    const QString scale = QStringLiteral("crop='min(iw,ih)':'min(iw,ih)',scale=%1:%1").arg(side);
+    QStringList args{"-y", "-nostdin", "-i", input, "-map", "0:v:0", "-frames:v", "1", "-vf", scale,
+                     "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4", "-f", "image2", output};
+    FFmpegRunner *ffmpeg = runner();
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::seconds(30), nullptr, nullptr);
+    if (!run.succeeded() || QFileInfo(output).size() == 0)
+        throw ApiException(QStringLiteral("no embedded picture"));
+}
+
 QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture)
 {
     QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-i"), input};

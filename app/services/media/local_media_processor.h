@@ -35,6 +35,9 @@ public:
     // given a picture, that picture cropped to a square JPEG as the cover. The audio is copied
     // as it is, never encoded again. Throws ApiException when FFmpeg fails; `output` may then hold
     // a partial file.
+    // The file's embedded picture (its first video stream) as a square JPEG thumbnail `side`
+    // pixels wide, written to `output`. Throws ApiException when there is none.
+    QCoro::Task<> extractCover(QString input, QString output, int side);
     QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {});
     // The loudest level (0…1) in each of `count` equal stretches of the file's first audio stream:
     // its waveform. Decoded by FFmpeg, counted on a worker thread.
