@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("dots then a name") << "..hidden";
         QTest::newRow("newlines and tabs") << "linia 1\nlinia 2\tgata";
         QTest::newRow("Windows separators") << "a\\b\\..\\c";
+        QTest::newRow("DEL and C1 controls") << QStringLiteral("a\u007Fb\u0085c\u009Bd");
     }
     void hostileTitles()
     {
@@ -128,7 +129,7 @@ private slots:
         QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
         QVERIFY(name.toUtf8().size() <= 255);
         for (const QChar c : name) {
-            QVERIFY2(c.unicode() >= 0x20 && c != u'/' && c != u'\\', qPrintable(name));
+            QVERIFY2(c.category() != QChar::Other_Control && c != u'/' && c != u'\\', qPrintable(name));
             QVERIFY2(c.direction() < QChar::DirLRE || c.direction() > QChar::DirPDI, qPrintable(name)); // no direction controls
             QVERIFY2(c != QChar(0x200E) && c != QChar(0x200F) && c != QChar(0x061C), qPrintable(name));
         }

@@ -51,7 +51,8 @@ QString cut(QString text, qsizetype units, qsizetype bytes)
 
 QString DownloadFolder::sanitize(const QString &name)
 {
-    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}]+"));
+    // Separators, the characters Windows refuses, and every control character (C0, DEL, C1).
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]+"));
     static const QRegularExpression trailingDotsAndSpaces(QStringLiteral("[. ]+$"));
     // A leading dot hides the file from the library and the file manager.
     static const QRegularExpression leadingDotsAndSpaces(QStringLiteral("^[. ]+"));
