@@ -225,6 +225,68 @@ private slots:
         QVERIFY(store->value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"tags\":{")));
     }
 
+    void serverFaultsEndWithTheirMessageAndReiaCompletes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("drops the connection mid-body, every time") << "drop" << "Descărcarea a eșuat. Poți reîncerca.";
+        QTest::newRow("the entity changes between attempts") << "etag" << "Descărcarea a eșuat. Poți reîncerca.";
+        QTest::newRow("a partial reply nobody asked for") << "range" << "Sursa s-a schimbat. Anulează și descarcă din nou.";
+        QTest::newRow("an error page instead of media") << "html" << "Sursa a returnat o eroare în locul fișierului media.";
+        QTest::newRow("drips slower than the receive limit") << "drip" << "Descărcarea a eșuat. Poți reîncerca.";
+        QTest::newRow("5xx on the conversion job's status") << "status" << "Descărcarea a eșuat. Poți reîncerca.";
+    }
+
+    // Each fault ends the transfer with the engine's own message, keeps what a resume needs, and
+    // "Reia" completes it with the source's exact bytes once the server is healthy again.
+    void serverFaultsEndWithTheirMessageAndReiaCompletes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const QByteArray body = pattern(300 * 1024);
+        const bool job = fault == QStringLiteral("status");
+        const QString path = job ? QStringLiteral("/app/api/grab/file") : QStringLiteral("/media");
+        const auto healthy = [&] {
+            server->bytes(path, body, {.contentType = "audio/mpeg", .etag = "\"v1\"", .chunkSize = 16 * 1024});
+            server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
+        };
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"j1"})");
+        if (fault == QStringLiteral("drop")) {
+            server->bytes(path, body, {.contentType = "audio/mpeg", .etag = "\"v1\"", .chunkSize = 16 * 1024, .breakAfter = 40 * 1024});
+        } else if (fault == QStringLiteral("etag")) {
+            // Another version of the file breaks off; the healthy server's bytes must not be
+            // appended to its beginning.
+            server->bytes(path, pattern(300 * 1024).replace(100, 8, "OLDBYTES"),
+                          {.contentType = "audio/mpeg", .etag = "\"v0\"", .chunkSize = 16 * 1024, .breakAfter = 40 * 1024});
+        } else if (fault == QStringLiteral("range")) {
+            server->route(QStringLiteral("GET"), path, [](const httplib::Request &, httplib::Response &res) {
+                res.status = 206;
+                res.set_header("Content-Range", "bytes 5000-9999/307200");
+                res.set_content(std::string(5000, 'z'), "audio/mpeg");
+            });
+        } else if (fault == QStringLiteral("html")) {
+            server->bytes(path, "<html><body>Limită depășită</body></html>", {.contentType = "text/html"});
+        } else if (fault == QStringLiteral("drip")) {
+            service->limits.downloadReceiveTimeout = 400ms;
+            server->bytes(path, body, {.contentType = "audio/mpeg", .etag = "\"v1\"", .chunkSize = 1, .pause = 1000ms});
+        } else {
+            server->bytes(path, body, {.contentType = "audio/mpeg", .etag = "\"v1\""});
+            server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 503, R"({"error":"busy"})");
+        }
+        const QString link = job ? server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fa.test%2Fv&type=audio")) : server->otherHostUrl(path);
+        const auto outcome = runSync(service->save(link, QStringLiteral("Piesa.mp3")));
+        QCOMPARE(outcome.errorText(), message);
+        const Transfer::Ptr t = transferNamed(QStringLiteral("Piesa.mp3"));
+        QCOMPARE(t->state, TransferState::failed);
+        QCOMPARE(t->error, std::optional<QString>(message));
+
+        healthy();
+        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QVERIFY(TestFiles::readAll(*t->path) == body);
+        QVERIFY(leftovers().isEmpty());
+    }
+
     void plainHttpIsRefusedAtOnce()
     {
         const auto outcome = runSync(service->save(QStringLiteral("http://example.com/a.mp3"), QStringLiteral("a.mp3")));
