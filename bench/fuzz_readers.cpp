@@ -202,6 +202,7 @@ QString platformTarget(const QByteArray &input, const QString &)
 {
     const QJsonObject json = QJsonDocument::fromJson(input).object();
     const VideoInfo video = YtDlpClient::videoFromJson(json);
+    YoutubeService::_result(video); // rounds the duration
     for (const AudioStream &s : YtDlpClient::audioStreamsFromJson(input))
         if (s.bitrate < 0 || s.size < 0)
             return QStringLiteral("a stream with a negative size or rate");

@@ -90,6 +90,40 @@ private slots:
         QCOMPARE(streams[3].container, QStringLiteral("webm"));
     }
 
+    void countsThatAreNotCounts_data()
+    {
+        QTest::addColumn<QByteArray>("abr");
+        QTest::addColumn<QByteArray>("filesize");
+        QTest::addColumn<qint64>("bitrate");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("plain") << QByteArray("128.5") << QByteArray("1000") << qint64(128500) << qint64(1000);
+        QTest::newRow("negative") << QByteArray("-128") << QByteArray("-5") << qint64(0) << qint64(0);
+        QTest::newRow("beyond any integer") << QByteArray("1e300") << QByteArray("1e308") << qint64(0) << qint64(0);
+        QTest::newRow("not numbers") << QByteArray("\"fast\"") << QByteArray("null") << qint64(0) << qint64(0);
+    }
+
+    // Numbers the platform's JSON may hold become no size rather than a negative or undefined one.
+    void countsThatAreNotCounts()
+    {
+        QFETCH(QByteArray, abr);
+        QFETCH(QByteArray, filesize);
+        const QByteArray json = R"({"formats":[{"format_id":"140","ext":"m4a","acodec":"mp4a.40.2","vcodec":"none",)"
+                                R"("protocol":"https","url":"https://r.test/a","abr":)" + abr + R"(,"filesize":)" + filesize + "}]}";
+        const QList<AudioStream> streams = YtDlpClient::audioStreamsFromJson(json);
+        QCOMPARE(streams.size(), 1);
+        QTEST(streams[0].bitrate, "bitrate");
+        QTEST(streams[0].size, "size");
+    }
+
+    void aDurationBeyondAnyCountIsNone()
+    {
+        for (const char *duration : {"1e300", "-3", "\"long\""})
+            QVERIFY2(!YtDlpClient::videoFromJson(QJsonDocument::fromJson(QByteArray(R"({"id":"dQw4w9WgXcQ","duration":)") + duration + "}").object())
+                          .durationSeconds, duration);
+        QCOMPARE(YtDlpClient::videoFromJson(QJsonDocument::fromJson(R"({"id":"dQw4w9WgXcQ","duration":212.5})").object()).durationSeconds,
+                 std::optional<double>(212.5));
+    }
+
     void thumbnailsFromTheMetadata_data()
     {
         QTest::addColumn<QByteArray>("thumbnails"); // JSON members added to a video's (single quotes for double)

@@ -19,6 +19,7 @@
 #include <QUrlQuery>
 
 #ifdef Q_OS_UNIX
+#include <cmath>
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -177,6 +178,17 @@ QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Pt
     co_return out;
 }
 
+namespace {
+
+// A count from the platform's JSON: 0 unless a positive number that fits (a cast of a larger
+// double, or of NaN, would be undefined).
+qint64 wholePositive(double value)
+{
+    return std::isfinite(value) && value >= 1 && value < 9.0e18 ? qint64(value) : 0;
+}
+
+} // namespace
+
 QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
 {
     static const QRegularExpression leadingNumber(QStringLiteral("^(\\d+)"));
@@ -196,9 +208,9 @@ QList<AudioStream> YtDlpClient::audioStreamsFromJson(const QByteArray &json)
         const QString ext = f.value(QStringLiteral("ext")).toString();
         s.container = (ext == QLatin1String("m4a") || ext == QLatin1String("mp4")) ? QStringLiteral("mp4") : ext;
         const double kbps = f.value(QStringLiteral("abr")).toDouble(f.value(QStringLiteral("tbr")).toDouble());
-        s.bitrate = qint64(kbps * 1000);
-        const QJsonValue filesize = f.value(QStringLiteral("filesize"));
-        s.size = filesize.isDouble() ? qint64(filesize.toDouble()) : 0; // an estimate is no size
+        s.bitrate = wholePositive(kbps * 1000);
+        // An estimate is no size.
+        s.size = wholePositive(f.value(QStringLiteral("filesize")).toDouble());
         s.tag = leadingNumber.match(f.value(QStringLiteral("format_id")).toString()).captured(1).toInt();
         s.url = f.value(QStringLiteral("url")).toString();
         const QJsonObject headers = f.value(QStringLiteral("http_headers")).toObject();
@@ -282,7 +294,8 @@ VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
     v.author = json.value(QStringLiteral("channel")).toString(json.value(QStringLiteral("uploader")).toString());
     v.url = watchLink(v.id);
     const QJsonValue duration = json.value(QStringLiteral("duration"));
-    if (duration.isDouble() && duration.toDouble() > 0)
+    // Rounded to whole seconds later: a value beyond any count of seconds is no duration.
+    if (duration.isDouble() && duration.toDouble() > 0 && duration.toDouble() < 1e9)
         v.durationSeconds = duration.toDouble();
     // The pictures the metadata names, at the size each use needs; the platform's standard
     // per-video addresses when it names none.
