@@ -143,6 +143,20 @@ private slots:
         QVERIFY(withoutTags && !withoutTags->tags);
     }
 
+    // JSON may hold a lone surrogate ("\\ud800"); written back, it must read as the same text, not
+    // as a replacement character that changes the record on every write.
+    void aLoneSurrogateSurvivesAWrite()
+    {
+        const auto t = parse(QStringLiteral("{\"id\":\"1\",\"url\":\"https://a.test/x\",\"name\":\"x\\ud800y\\udc00.mp3\",\"format\":\"\\udfffmp3\"}"));
+        QVERIFY(t);
+        QCOMPARE(t->name, QStringLiteral("x") + QChar(0xD800) + u'y' + QChar(0xDC00) + QStringLiteral(".mp3"));
+        const auto again = parse(t->toJson());
+        QVERIFY(again);
+        QCOMPARE(again->name, t->name);
+        QCOMPARE(again->toJson(), t->toJson());
+        QVERIFY(t->toJson().contains(QStringLiteral("x\\ud800y\\udc00.mp3")));
+    }
+
     void newIdsAreMicrosThenRandom()
     {
         const QString a = Transfer::newId();

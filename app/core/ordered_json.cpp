@@ -12,7 +12,8 @@ QString OrderedJson::quote(const QString &text)
     QString out;
     out.reserve(text.size() + 2);
     out += u'"';
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
@@ -21,11 +22,16 @@ QString OrderedJson::quote(const QString &text)
         case '\t': out += QLatin1String("\\t"); break;
         case '\b': out += QLatin1String("\\b"); break;
         case '\f': out += QLatin1String("\\f"); break;
-        default:
-            if (c.unicode() < 0x20)
+        default: {
+            // A surrogate without its partner cannot be written as UTF-8: escaped, it reads back
+            // as the same text instead of turning into a replacement character.
+            const bool paired = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                || (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+            if (c.unicode() < 0x20 || (c.isSurrogate() && !paired))
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             else
                 out += c;
+        }
         }
     }
     out += u'"';
