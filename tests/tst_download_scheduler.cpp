@@ -194,6 +194,9 @@ private slots:
         QVERIFY(leftovers().isEmpty());
         QCOMPARE(MediaFixtures::audioPackets(path), MediaFixtures::audioPackets(source));
 
+        // Kept for looking at with ffprobe, as the page tests keep their pictures.
+        if (const QString shots = qEnvironmentVariable("SONIVRA_SHOTS"); !shots.isEmpty())
+            QFile::copy(path, shots + QStringLiteral("/tagged-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u'.' + format);
         const bool tagged = setting && cover != QStringLiteral("html");
         if (!tagged) {
             QCOMPARE(TestFiles::readAll(path), TestFiles::readAll(source));
