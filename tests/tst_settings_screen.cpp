@@ -143,7 +143,11 @@ private slots:
         QVERIFY(!current());
         QVERIFY(!toggle->property("checked").toBool());
 
+        root->forceActiveFocus(); // the click left it focused by the mouse
         toggle->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(toggle->property("visualFocus").toBool());
+        QVERIFY(QmlHarness::findVisible(toggle, QStringLiteral("focusRing")));
+        harness.shot(QStringLiteral("settings-focus-") + key);
         QTest::keyClick(toggle->window(), Qt::Key_Return);
         QTRY_COMPARE(m_store->value(key), std::optional<QString>(QStringLiteral("true")));
         QVERIFY(toggle->property("checked").toBool());

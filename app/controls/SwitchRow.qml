@@ -47,15 +47,6 @@ RowLayout {
             row.toggled(checked)
             checked = Qt.binding(() => row.checked)
         }
-        EnterActivates { target: toggle }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: AppTheme.secondary
-            visible: toggle.visualFocus
-        }
+        FocusRing { gap: -4; radius: height / 2 }
     }
 }
