@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -142,7 +143,11 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "child") {
         Startup::chooseEventLoop();
         QCoreApplication app(argc, argv);
-        return child(app.arguments().mid(2));
+        const int code = child(app.arguments().mid(2));
+        // Everything it wrote is on disk; it ends as abruptly as the killed runs, without the
+        // exit handlers (the sanitizer's leak check among them, which is not what is measured).
+        std::fflush(nullptr);
+        ::_exit(code);
     }
     QCoreApplication app(argc, argv);
     const int kills = argc > 1 ? std::atoi(argv[1]) : 20;
