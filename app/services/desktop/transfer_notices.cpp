@@ -23,8 +23,12 @@ TransferNotices::TransferNotices(DownloadService &downloads, DesktopNotification
 {
     windowActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     openFolder = [] {
-        // No shell: the path is one argument, whatever it contains.
-        QProcess::startDetached(QStringLiteral("xdg-open"), {DownloadFolder::folderPath()});
+        try {
+            // No shell: the path is one argument, whatever it contains.
+            QProcess::startDetached(QStringLiteral("xdg-open"), {DownloadFolder::folderPath()});
+        } catch (const std::exception &) {
+            // The folder cannot be made now: a click on a notification has nowhere to say so.
+        }
     };
     m_gather.setSingleShot(true);
     connect(&m_gather, &QTimer::timeout, this, &TransferNotices::flush);
