@@ -185,8 +185,8 @@ private slots:
         QJSValue handler = pageAt(root, 4)->property("useReferenceHandler").value<QJSValue>();
         QVERIFY(handler.isCallable());
         handler.call({QStringLiteral("https://cdn.example/ref.mp3"), QStringLiteral("ref.mp3")});
-        QCOMPARE(lyrics->referenceUrl(), QStringLiteral("https://cdn.example/ref.mp3"));
-        QCOMPARE(lyrics->referenceLabel(), QStringLiteral("ref.mp3"));
+        QCOMPARE(lyrics->song()->referenceUrl(), QStringLiteral("https://cdn.example/ref.mp3"));
+        QCOMPARE(lyrics->song()->referenceLabel(), QStringLiteral("ref.mp3"));
         QCOMPARE(shell->selectedIndex(), 0);
     }
 

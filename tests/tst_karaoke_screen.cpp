@@ -19,6 +19,9 @@
 #include <QQmlProperty>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <httplib.h>
+#include <thread>
 
 namespace {
 
@@ -155,6 +158,43 @@ private slots:
         QPointer<KaraokeScreenState> state = started();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
         QCOMPARE(state->current(), 0);
+        state->closeAndDelete();
+        QTRY_VERIFY(!state);
+    }
+
+    // Lyrics chosen by hand while the first search still runs stay: its late answer (nothing
+    // found, or other lines) replaces neither them nor adds its message.
+    void aChoiceBeforeTheFirstAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("late");
+        QTest::newRow("nothing found") << QByteArray("[]");
+        QTest::newRow("other lines") << reply(0, 1, 3);
+    }
+    void aChoiceBeforeTheFirstAnswer()
+    {
+        QFETCH(QByteArray, late);
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        const QByteArray chosen = reply(1, 2, 10);
+        server->route("GET", "/api/search", [asked, answered, late, chosen](const httplib::Request &, httplib::Response &res) {
+            const int n = asked->fetch_add(1);
+            if (n == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                answered->store(true);
+            }
+            res.set_content((n == 0 ? late : chosen).toStdString(), "application/json");
+        });
+        QPointer<KaraokeScreenState> state = started();
+        QTRY_VERIFY_WITH_TIMEOUT(asked->load() == 1, 20000);
+        QVERIFY(runSync(state->_search(QStringLiteral("Ton Sonivra"))).ok());
+        QVERIFY(state->loading());
+        state->chooseCandidate(0);
+        QCOMPARE(state->lines().size(), 10);
+        QVERIFY(!state->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(answered->load(), 20000);
+        QTest::qWait(500); // the first answer arrives
+        QCOMPARE(state->lines().size(), 10);
+        QCOMPARE(state->message(), QString());
         state->closeAndDelete();
         QTRY_VERIFY(!state);
     }

@@ -181,6 +181,65 @@ private slots:
         QVERIFY(library.loadWarning());
     }
 
+    // Two changes of one project in flight, the first one's write refused: only it is taken back,
+    // in memory and in the store, and listeners hear the list as it stands.
+    void aFailedWriteTakesBackOnlyItsOwnChange()
+    {
+        LyricsLibrary library;
+        QVERIFY(runSync(library.load()).ok());
+        QVERIFY(runSync(library.upsert(project("a"))).ok());
+        QList<QList<SavedLyric>> told;
+        connect(&library, &LyricsLibrary::changed, &library, [&] { told.append(library.items()); });
+        store->delay = std::chrono::milliseconds(10); // both changes in flight at once
+        store->refuseNext = 1; // the first change's backup copy
+        auto retitled = library.change(QStringLiteral("a"), [](SavedLyric &l) { l.title = QStringLiteral("Titlu nou"); }, project("a"));
+        auto translated = library.change(QStringLiteral("a"), [](SavedLyric &l) { l.translation = QStringLiteral("Traducere"); }, project("a"));
+        QCOMPARE(library.items().first().title, QStringLiteral("Titlu nou")); // shown at once
+        QCOMPARE(runSync(std::move(retitled)).errorText(), QStringLiteral("Salvarea proiectului a eșuat."));
+        QVERIFY(runSync(std::move(translated)).ok());
+        const SavedLyric shown = library.items().first();
+        QCOMPARE(shown.title, QStringLiteral("T"));
+        QCOMPARE(shown.translation, std::optional<QString>(QStringLiteral("Traducere")));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), library.items());
+
+        LyricsLibrary again;
+        QVERIFY(runSync(again.load()).ok());
+        QCOMPARE(again.items(), library.items());
+
+        // A change of a project deleted meanwhile puts it back as the page had it.
+        QVERIFY(runSync(library.remove(QStringLiteral("a"))).ok());
+        SavedLyric kept = project("a");
+        kept.title = QStringLiteral("Cum l-a avut pagina");
+        QVERIFY(runSync(library.change(QStringLiteral("a"), [](SavedLyric &l) { l.translation = QStringLiteral("X"); }, kept)).ok());
+        QCOMPARE(library.items().first().title, QStringLiteral("Cum l-a avut pagina"));
+        QCOMPARE(library.items().first().translation, std::optional<QString>(QStringLiteral("X")));
+    }
+
+    // A damaged list whose backup cannot be read this time (a busy store): the damaged text is
+    // kept aside, and nothing is written over the list the good backup would restore, so the
+    // next start reads the backup's projects.
+    void aBackupThatCannotBeRead()
+    {
+        const QString backup = json("[{'id':'a','text':'x'},{'id':'b','text':'y'}]");
+        store->put(QStringLiteral("savedLyrics"), QStringLiteral("{oops"));
+        store->put(QStringLiteral("savedLyricsBackup"), backup);
+        store->failingReads[QStringLiteral("savedLyricsBackup")] = 1;
+        LyricsLibrary library;
+        QVERIFY(runSync(library.load()).ok());
+        QVERIFY(library.loadWarning());
+        QCOMPARE(runSync(library.upsert(project("c"))).errorText(), QStringLiteral("Salvarea proiectului a eșuat."));
+        QCOMPARE(runSync(library.upsert(project("d"))).errorText(), QStringLiteral("Salvarea proiectului a eșuat."));
+        QCOMPARE(store->value(QStringLiteral("savedLyricsBackup")), std::optional<QString>(backup));
+        const QStringList recovery = store->keys(QStringLiteral("savedLyricsRecovery-"));
+        QCOMPARE(recovery.size(), 1);
+        QCOMPARE(store->value(recovery.first()), std::optional<QString>(QStringLiteral("{oops")));
+
+        LyricsLibrary again;
+        QVERIFY(runSync(again.load()).ok());
+        QCOMPARE(ids(again.items()), (QStringList{"a", "b"}));
+    }
+
     // What could not be read at all is not overwritten by what little the process knows.
     void anUnreadableStore()
     {

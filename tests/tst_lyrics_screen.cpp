@@ -365,7 +365,7 @@ private slots:
         QVERIFY(root);
         auto *state = qobject_cast<LyricsScreenState *>(root->property("screenState").value<QObject *>());
         QVERIFY(state);
-        state->music().pollInterval = std::chrono::milliseconds(50);
+        state->song()->music().pollInterval = std::chrono::milliseconds(50);
         QSignalSpy snacks(state, &LyricsScreenState::snack);
         const auto find = [root](const char *name) { return QmlHarness::findVisible(root, QString::fromLatin1(name)); };
         state->setTheme(QStringLiteral("vara"));
@@ -373,9 +373,9 @@ private slots:
         QTRY_VERIFY(find("createSong"));
 
         QmlHarness::click(find("createSong"));
-        QTRY_COMPARE(state->songStatus(), QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu."));
+        QTRY_COMPARE(state->song()->status(), QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu."));
         QVERIFY2(find("songStatus"), qPrintable(state->error()));
-        QCOMPARE(find("songStatus")->property("text").toString(), state->songStatus());
+        QCOMPARE(find("songStatus")->property("text").toString(), state->song()->status());
         QVERIFY(!find("createSong") && !find("referenceField"));
         for (const char *held : {"regenerateChip", "editChip", "source_1", "generateButton"})
             QVERIFY2(!find(held)->isEnabled(), held);
@@ -385,7 +385,7 @@ private slots:
 
         QmlHarness::click(find("stopSong"));
         QTRY_VERIFY(find("resumeSong"));
-        QTRY_VERIFY(!state->songBusy());
+        QTRY_VERIFY(!state->song()->busy());
         QVERIFY(store->value("pendingSongV1"));
         QCOMPARE(state->error(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
         QVERIFY(find("createSong")); // a new one is refused by the service while this one is pending
@@ -398,7 +398,7 @@ private slots:
         QTRY_VERIFY(find("playSong")->hasActiveFocus());
         QVERIFY(!find("pendingSong") && !find("songProgress"));
         QCOMPARE(state->error(), QString());
-        QCOMPARE(state->songList().size(), 2);
+        QCOMPARE(state->song()->songList().size(), 2);
         QCOMPARE(library->items().size(), 1);
         QCOMPARE(library->items().first().songs.size(), 2);
         harness.shot(QStringLiteral("lyrics-7-variants"));
@@ -417,8 +417,8 @@ private slots:
 
     void songs()
     {
-        QCOMPARE(LyricsScreenState::_style(QStringLiteral("Auto")), QStringLiteral("pop"));
-        QCOMPARE(LyricsScreenState::_style(QStringLiteral("Manele de pahar")), QStringLiteral("Manele de pahar"));
+        QCOMPARE(SongSectionState::_style(QStringLiteral("Auto")), QStringLiteral("pop"));
+        QCOMPARE(SongSectionState::_style(QStringLiteral("Manele de pahar")), QStringLiteral("Manele de pahar"));
 
         const QByteArray mp3 = QByteArray("ID3") + QByteArray(20000, 'm');
         server->bytes(QStringLiteral("/songs/1.mp3"), mp3, {.contentType = "audio/mpeg", .chunkSize = 2048, .pause = std::chrono::milliseconds(20)});
@@ -437,31 +437,31 @@ private slots:
         DownloadService downloads;
         auto state = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(client.get()),
                                                          std::make_unique<MusicService>(client.get()), &speech);
-        state->music().pollInterval = std::chrono::milliseconds(20);
+        state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("vara"));
         QVERIFY(runSync(state->_generate()).ok());
 
-        state->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=%1").arg(QDateTime::currentSecsSinceEpoch() - 1));
-        QVERIFY(runSync(state->_createSong()).ok());
+        state->song()->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=%1").arg(QDateTime::currentSecsSinceEpoch() - 1));
+        QVERIFY(runSync(state->song()->_createSong()).ok());
         QCOMPARE(state->error(), QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
-        state->setReferenceUrl(QStringLiteral("http://r.example/a.mp3"));
-        QVERIFY(runSync(state->_createSong()).ok());
+        state->song()->setReferenceUrl(QStringLiteral("http://r.example/a.mp3"));
+        QVERIFY(runSync(state->song()->_createSong()).ok());
         QCOMPARE(state->error(), QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
         QVERIFY(server->receivedAt("/app/legacy/api/ai/music/v37").isEmpty());
 
-        state->setReferenceUrl(QString());
-        QVERIFY(runSync(state->_createSong()).ok());
+        state->song()->setReferenceUrl(QString());
+        QVERIFY(runSync(state->song()->_createSong()).ok());
         QCOMPARE(state->error(), QString());
-        QCOMPARE(state->songList().size(), 2);
-        QVERIFY(!state->songBusy() && !state->songPending());
+        QCOMPARE(state->song()->songList().size(), 2);
+        QVERIFY(!state->song()->busy() && !state->song()->pending());
         QCOMPARE(library->items().first().songs.size(), 2);
         QCOMPARE(QJsonDocument::fromJson(server->receivedAt("/app/legacy/api/ai/music/v29").at(1).body).object().value("style").toString(),
                  QStringLiteral("pop"));
 
         // Two quick presses: one download, one path in the project.
-        state->saveSong(0);
-        state->saveSong(0);
-        QTRY_VERIFY_WITH_TIMEOUT(state->savedSongPaths().contains(songUrl), 20000);
+        state->song()->save(0);
+        state->song()->save(0);
+        QTRY_VERIFY_WITH_TIMEOUT(state->song()->savedPaths().contains(songUrl), 20000);
         QTRY_COMPARE(library->items().first().songs.first().value(QStringLiteral("path")).has_value(), true);
         QCOMPARE(server->receivedAt(QStringLiteral("/songs/1.mp3")).size(), 1);
         QTRY_COMPARE(downloads.running(), 0);
@@ -469,10 +469,10 @@ private slots:
         // A pending cover whose lyric no project has.
         store->put("pendingSongV1", QStringLiteral(R"({"provider":"v37","taskId":"c7","token":"tk","sessionId":"s","title":"Melodie inspirată","lyrics":"Alt vers","createdAt":1})"));
         server->json("POST", "/app/legacy/api/ai/music/v37", 200, json("{'result':{'audio_url':'https://c.example/7.mp3'}}"));
-        QVERIFY(runSync(state->_resumeSong()).ok());
+        QVERIFY(runSync(state->song()->_resumeSong()).ok());
         QCOMPARE(*state->projectId(), QStringLiteral("song-c7"));
         QCOMPARE(state->resultTitle(), QStringLiteral("Melodie inspirată"));
-        QCOMPARE(state->songList(), (QList<GeneratedSong>{{"Melodie inspirată", "https://c.example/7.mp3"}}));
+        QCOMPARE(state->song()->songList(), (QList<GeneratedSong>{{"Melodie inspirată", "https://c.example/7.mp3"}}));
         QCOMPARE(library->items().first().id, QStringLiteral("song-c7"));
         QVERIFY(!store->value("pendingSongV1"));
     }
@@ -515,15 +515,15 @@ private slots:
             res.set_content(R"({"title":"Vechi","text":"Vers vechi"})", "application/json");
         });
         auto state = page();
-        state->music().pollInterval = std::chrono::milliseconds(20);
+        state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("ceva"));
         state->generate();
         QVERIFY(state->generating());
-        QVERIFY(runSync(state->_resumeSong()).ok());
+        QVERIFY(runSync(state->song()->_resumeSong()).ok());
         QCOMPARE(*state->projectId(), QStringLiteral("p9"));
         QCOMPARE(state->resultTitle(), QStringLiteral("Iarna"));
-        QCOMPARE(state->songList(), (QList<GeneratedSong>{{"I1", "https://s.example/9.mp3"}}));
-        QVERIFY(!state->songPending() && !store->value("pendingSongV1"));
+        QCOMPARE(state->song()->songList(), (QList<GeneratedSong>{{"I1", "https://s.example/9.mp3"}}));
+        QVERIFY(!state->song()->pending() && !store->value("pendingSongV1"));
         QTRY_VERIFY(!state->generating());
         QCOMPARE(state->resultLyrics(), QStringLiteral("Vers de iarnă"));
         QCOMPARE(library->items().size(), 1);

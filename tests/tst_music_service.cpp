@@ -108,6 +108,26 @@ private slots:
                                                         "'title':'Titlu','style':'pop','instrumental':'false'}")).object());
     }
 
+    // A job the backend accepted is followed even when its record cannot be kept, and the user
+    // is told it will not survive a restart.
+    void anUnkeptJobIsStillFollowed()
+    {
+        store->put("deepsongKey", "k");
+        Endpoint backend;
+        backend.byAction["generate"] = json("{'success':true,'data':{'taskId':'t-8'}}");
+        backend.statuses = {json("{}"), json("{'data':{'response':{'sunoData':[{'audioUrl':'https://s.example/8.mp3'}]}}}")};
+        backend.install(*server, v29);
+        store->refuseWrites = true;
+        auto music = service();
+        const auto found = runSync(music->createSong("V", collect(), "pop", "Opt"));
+        QVERIFY2(found.ok(), qPrintable(found.errorText()));
+        QCOMPARE(found.value->first().url, QStringLiteral("https://s.example/8.mp3"));
+        QVERIFY(!store->value("pendingSongV1"));
+        QVERIFY(statuses.contains(QStringLiteral("Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: "
+                                                 "lasă aplicația deschisă până e gata.")));
+        QVERIFY(!statuses.contains(QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu.")));
+    }
+
     // Replies that start nothing: no task id, no "success"; a job already pending.
     void refusals()
     {
@@ -174,10 +194,11 @@ private slots:
         QTimer::singleShot(200, [&] { music->cancel(); });
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(runSync(music->createSong("V", {}, "pop", "Cinci")).errorText(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
+        QCOMPARE(runSync(music->createSong("V", {}, "pop", "Cinci", "p5")).errorText(), QStringLiteral("Urmărire oprită. Poți reveni mai târziu."));
         QVERIFY(clock.elapsed() < 5000);
         const QJsonObject record = QJsonDocument::fromJson(store->value("pendingSongV1")->toUtf8()).object();
         QCOMPARE(record.value("taskId").toString(), QStringLiteral("t-5"));
+        QCOMPARE(record.value("projectId").toString(), QStringLiteral("p5")); // the songs' project, whatever its title becomes
         QVERIFY(store->value("pendingSongV1")->startsWith(QStringLiteral("{\"provider\":\"v29\",\"taskId\":\"t-5\",\"title\":\"Cinci\"")));
 
         // Stopped while a status request is under way: the same stop, not a failure.

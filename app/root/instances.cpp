@@ -96,6 +96,6 @@ LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
     const Root::Instances &with = Root::instancesFor(engine);
     auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads,
                                        std::make_unique<LyricsService>(with.api), std::make_unique<MusicService>(with.api));
-    Async::spawn(page->_openSongs());
+    Async::spawn(page->song()->_open());
     return page;
 }

@@ -2,7 +2,9 @@
 
 #include "core/preferences.h"
 
+#include <QHash>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 // A real SQLite store in a temporary folder that can be told to refuse writes. While it lives it
@@ -25,9 +27,15 @@ public:
 
     bool refuseWrites = false;
     bool failReads = false; // reads fail as a locked or broken database's do
+    QHash<QString, int> failingReads; // key → how many more of its reads fail so
+    int refuseNext = 0; // how many more writes are refused before they are accepted again
+    // Every call waits this long first, as a store on a busy disk does: callers overlap.
+    std::chrono::milliseconds delay{0};
     int writes = 0; // accepted writes
 
 private:
+    QCoro::Task<> pause();
+
     QTemporaryDir m_dir;
     std::unique_ptr<SqlitePreferences> m_store;
 };

@@ -66,13 +66,21 @@ QCoro::Task<> KaraokeScreenState::_start()
         const QList<SyncedLine> found = co_await m_service->fetch(query, duration);
         if (!self)
             co_return;
-        m_lines = found;
-        m_current = -1;
-        emit linesChanged();
-        _updateCurrent(m_position);
+        if (!m_chosen) {
+            m_lines = found;
+            m_current = -1;
+            emit linesChanged();
+            _updateCurrent(m_position);
+        }
     } catch (...) {
         if (!self)
             co_return;
+        // Lyrics the user chose meanwhile are not replaced by what the first search missed.
+        if (m_chosen) {
+            m_loading = false;
+            emit changed();
+            co_return;
+        }
         try {
             throw;
         } catch (const ApiException &e) {
@@ -147,6 +155,8 @@ void KaraokeScreenState::chooseCandidate(int index)
 {
     if (index < 0 || index >= m_candidates.size())
         return;
+    m_chosen = true;
+    m_loading = false;
     m_lines = LyricsSyncService::parseLrc(m_candidates[index].syncedLyrics);
     m_message.reset();
     m_current = -1;

@@ -87,4 +87,6 @@ private:
     bool m_playing = false;
     bool m_searching = false;
     QList<LyricsMatch> m_candidates;
+    // The user picked lyrics by hand: the first search's late answer does not replace them.
+    bool m_chosen = false;
 };

@@ -22,16 +22,14 @@ QString nowMicros() { return QString::number(QDateTime::currentMSecsSinceEpoch()
 LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
                                      std::unique_ptr<LyricsService> service, std::unique_ptr<MusicService> music,
                                      TextToSpeech *speech, QObject *parent)
-    : QObject(parent), m_library(library), m_player(player), m_downloads(downloads),
+    : QObject(parent), m_library(library), m_player(player),
       m_service(service ? std::move(service) : std::make_unique<LyricsService>()),
-      m_music(music ? std::move(music) : std::make_unique<MusicService>()),
-      m_speech(speech ? speech : TextToSpeech::current())
+      m_speech(speech ? speech : TextToSpeech::current()),
+      m_song(std::make_unique<SongSectionState>(*this, library, player, downloads,
+                                           music ? std::move(music) : std::make_unique<MusicService>()))
 {
-    connect(&m_player, &AppPlayer::stateChanges, this, [this](AudioOutput::State state) {
-        const std::optional<PlayerTrack> current = m_player.current();
-        m_playingSong = state == AudioOutput::State::playing && current ? std::optional<QString>(current->source) : std::nullopt;
-        emit songsChanged();
-    });
+    connect(&m_library, &LyricsLibrary::changed, this, &LyricsScreenState::follow);
+    connect(m_song.get(), &SongSectionState::stateChanged, this, &LyricsScreenState::busyChanged);
     if (m_speech) {
         const auto ended = [this] {
             if (m_speaking) {
@@ -48,7 +46,6 @@ LyricsScreenState::~LyricsScreenState()
 {
     if (m_speech && m_speaking)
         m_speech->stop();
-    m_music->cancel(); // the pending song stays for later
 }
 
 QStringList LyricsScreenState::languages()
@@ -206,24 +203,9 @@ void LyricsScreenState::setRhyme(bool on)
     }
 }
 
-void LyricsScreenState::setReferenceUrl(const QString &url)
-{
-    if (url != m_referenceUrl) {
-        m_referenceUrl = url;
-        emit formChanged();
-    }
-}
-
-void LyricsScreenState::useReference(const QString &address, const QString &label)
-{
-    m_referenceUrl = address;
-    m_referenceLabel = label;
-    emit formChanged();
-}
-
 void LyricsScreenState::chooseSource(int index)
 {
-    if (m_generating || m_coverBusy || m_translating || m_songBusy || index < 0 || index >= sourceLabels().size())
+    if (m_generating || m_coverBusy || m_translating || m_song->busy() || index < 0 || index >= sourceLabels().size())
         return;
     ++m_counter;
     m_sourceIndex = index;
@@ -258,7 +240,7 @@ LyricsRequest LyricsScreenState::request() const
 
 QCoro::Task<> LyricsScreenState::_generate()
 {
-    if (m_generating || m_songBusy || m_coverBusy || m_translating)
+    if (m_generating || m_song->busy() || m_coverBusy || m_translating)
         co_return;
     const int counter = ++m_counter;
     const QString theme = m_theme.trimmed();
@@ -279,15 +261,12 @@ QCoro::Task<> LyricsScreenState::_generate()
         }
         if (self && counter == m_counter) {
             m_player.stop();
-            m_result = found;
-            m_projectId = nowMicros();
-            m_coverPath.reset();
-            m_translation.reset();
-            m_savedSongPaths.clear();
-            m_songs.clear();
-            m_playingSong.reset();
-            emit resultChanged();
-            emit songsChanged();
+            SavedLyric project;
+            project.id = nowMicros(); // a new project for every lyric
+            project.title = found.title;
+            project.text = found.lyrics;
+            project.ts = QDateTime::currentMSecsSinceEpoch();
+            showProject(project, false);
             co_await _persistProject();
         }
     } catch (...) {
@@ -301,28 +280,86 @@ QCoro::Task<> LyricsScreenState::_generate()
     }
 }
 
+SavedLyric LyricsScreenState::shownProject() const
+{
+    SavedLyric project = m_stored.value_or(SavedLyric());
+    project.id = m_projectId.value_or(QString());
+    if (m_result) {
+        project.title = m_result->title;
+        project.text = m_result->lyrics;
+    }
+    project.translation = m_translation;
+    project.coverPath = m_coverPath;
+    m_song->addTo(project);
+    return project;
+}
+
+void LyricsScreenState::showProject(const SavedLyric &project, bool stored)
+{
+    m_projectId = project.id;
+    m_stored = stored ? std::optional<SavedLyric>(project) : std::nullopt;
+    m_result = LyricsResult{project.title, project.text};
+    m_translation = project.translation;
+    m_coverPath = project.coverPath;
+    m_song->showSongs(project.songs, false);
+    emit resultChanged();
+}
+
+void LyricsScreenState::follow()
+{
+    if (!m_projectId || !m_result)
+        return;
+    const std::optional<SavedLyric> now = m_library.find(*m_projectId);
+    if (!now || now == m_stored)
+        return; // deleted elsewhere: the page keeps what it shows, and a save puts it back
+    // A field the page changed itself and has not written yet keeps the page's value.
+    const SavedLyric was = m_stored.value_or(SavedLyric());
+    const bool known = m_stored.has_value();
+    if (!known || m_result->title == was.title)
+        m_result->title = now->title;
+    if (!known || m_result->lyrics == was.text)
+        m_result->lyrics = now->text;
+    if (!known || m_translation == was.translation)
+        m_translation = now->translation;
+    if (!known || m_coverPath == was.coverPath)
+        m_coverPath = now->coverPath;
+    m_stored = now;
+    m_song->showSongs(now->songs, true);
+    emit resultChanged();
+}
+
 QCoro::Task<> LyricsScreenState::_persistProject()
 {
     if (!m_result)
         co_return;
     if (!m_projectId)
         m_projectId = nowMicros();
-    SavedLyric project;
-    project.id = *m_projectId;
-    project.title = m_result->title;
-    project.text = m_result->lyrics;
-    project.ts = QDateTime::currentMSecsSinceEpoch();
-    project.translation = m_translation;
-    project.coverPath = m_coverPath;
-    for (const GeneratedSong &made : std::as_const(m_songs)) {
-        SongEntry song;
-        song.set(QStringLiteral("title"), made.title);
-        song.set(QStringLiteral("url"), made.url);
-        if (const auto path = m_savedSongPaths.constFind(made.url); path != m_savedSongPaths.constEnd())
-            song.set(QStringLiteral("path"), *path);
-        project.songs.append(std::move(song));
-    }
-    co_await m_library.upsert(std::move(project));
+    SavedLyric mine = shownProject();
+    mine.ts = QDateTime::currentMSecsSinceEpoch();
+    const std::optional<SavedLyric> base = m_stored;
+    // Only what the page changed is written over the stored project: an edit saved meanwhile on
+    // the project page, or songs added there by a job, stay.
+    LyricsLibrary::Edit edit = [mine, base](SavedLyric &stored) {
+        if (!base || mine.title != base->title)
+            stored.title = mine.title;
+        if (!base || mine.text != base->text)
+            stored.text = mine.text;
+        if (!base || mine.translation != base->translation)
+            stored.translation = mine.translation;
+        if (!base || mine.coverPath != base->coverPath)
+            stored.coverPath = mine.coverPath;
+        stored.ts = mine.ts;
+        for (const SongEntry &song : mine.songs) {
+            const QString url = song.value(QStringLiteral("url")).value_or(QString());
+            const QString title = song.value(QStringLiteral("title")).value_or(QString());
+            if (const std::optional<QString> path = song.value(QStringLiteral("path")))
+                stored.setSongPath(url, *path, title);
+            else
+                stored.addSong(title, url);
+        }
+    };
+    const QString id = *m_projectId;
+    co_await m_library.change(id, std::move(edit), mine);
 }
 
 void LyricsScreenState::generate() { Async::spawn(_generate()); }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "features/lyrics/song_section_state.h"
 #include "services/lyrics/lyrics_service.h"
 #include "services/lyrics/music_service.h"
+#include "services/lyrics/saved_lyric.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
-#include <QSet>
-#include <QVariantList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +23,8 @@ class TextToSpeech;
 
 // The lyrics creator: the form, the generation, the lyric shown with what can be done with it,
 // and the project it is saved as. A request counter drops answers the user has moved on from.
+// The project belongs to the lyrics library: the page shows it as the library has it (an edit
+// saved on the project page shows here too) and writes only what it changed itself.
 class LyricsScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,8 +40,6 @@ class LyricsScreenState : public QObject {
     Q_PROPERTY(bool chorus READ chorus WRITE setChorus NOTIFY formChanged)
     Q_PROPERTY(bool repeatChorus READ repeatChorus WRITE setRepeatChorus NOTIFY formChanged)
     Q_PROPERTY(bool rhyme READ rhyme WRITE setRhyme NOTIFY formChanged)
-    Q_PROPERTY(QString referenceUrl READ referenceUrl WRITE setReferenceUrl NOTIFY formChanged)
-    Q_PROPERTY(QString referenceLabel READ referenceLabel NOTIFY formChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultChanged)
     Q_PROPERTY(QString resultTitle READ resultTitle NOTIFY resultChanged)
     Q_PROPERTY(QString resultLyrics READ resultLyrics NOTIFY resultChanged)
@@ -50,12 +49,8 @@ class LyricsScreenState : public QObject {
     Q_PROPERTY(bool coverBusy READ coverBusy NOTIFY busyChanged)
     Q_PROPERTY(bool translating READ translating NOTIFY busyChanged)
     Q_PROPERTY(bool speaking READ speaking NOTIFY busyChanged)
-    Q_PROPERTY(bool songBusy READ songBusy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY busyChanged)
-    Q_PROPERTY(bool songPending READ songPending NOTIFY busyChanged)
-    Q_PROPERTY(QString songStatus READ songStatus NOTIFY busyChanged)
-    // Each {"title", "url", "playing"}, in order.
-    Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
+    Q_PROPERTY(SongSectionState *song READ song CONSTANT)
     Q_PROPERTY(QStringList languages READ languages CONSTANT)
     Q_PROPERTY(QStringList moods READ moods CONSTANT)
     Q_PROPERTY(QStringList genres READ genres CONSTANT)
@@ -100,9 +95,6 @@ public:
     void setRepeatChorus(bool on);
     bool rhyme() const { return m_rhyme; }
     void setRhyme(bool on);
-    QString referenceUrl() const { return m_referenceUrl; }
-    void setReferenceUrl(const QString &url);
-    QString referenceLabel() const { return m_referenceLabel; }
 
     bool hasResult() const { return m_result.has_value(); }
     std::optional<LyricsResult> result() const { return m_result; }
@@ -115,20 +107,19 @@ public:
     bool coverBusy() const { return m_coverBusy; }
     bool translating() const { return m_translating; }
     bool speaking() const { return m_speaking; }
-    bool songBusy() const { return m_songBusy; }
     QString error() const { return m_error.value_or(QString()); }
-    bool songPending() const { return m_songPending; }
-    QString songStatus() const { return m_songStatus; }
-    QVariantList songs() const;
-    QList<GeneratedSong> songList() const { return m_songs; }
-    QHash<QString, QString> savedSongPaths() const { return m_savedSongPaths; }
-    MusicService &music() { return *m_music; }
-    // "pop" for "Auto", else the genre.
-    static QString _style(const QString &genre);
+    void setError(std::optional<QString> error);
+    SongSectionState *song() { return m_song.get(); }
     Q_INVOKABLE int requestCounter() const { return m_counter; }
+    // The result is replaced or abandoned: what is still running for it is stale.
+    int raiseCounter() { return ++m_counter; }
+    // The project shown, as the page has it (its own changes included).
+    SavedLyric shownProject() const;
+    // Shows this project; `stored`: the library has it as it is given.
+    void showProject(const SavedLyric &project, bool stored);
 
     // An uploaded audio reference for the song: its address and the name shown for it.
-    Q_INVOKABLE void useReference(const QString &address, const QString &label);
+    Q_INVOKABLE void useReference(const QString &address, const QString &label) { m_song->useReference(address, label); }
     Q_INVOKABLE void chooseSource(int index);
 
     QCoro::Task<> _generate();
@@ -141,13 +132,6 @@ public:
     void _exportTxt();
     void _copy();
     void _toggleSpeak();
-    QCoro::Task<> _openSongs();
-    QCoro::Task<> _createSong();
-    QCoro::Task<> _resumeSong();
-    QCoro::Task<> _dismissSong();
-    QCoro::Task<> _saveSong(GeneratedSong song);
-    void _toggleSong(const GeneratedSong &song);
-    void stopFollowing();
 
     // For the page: not awaited.
     Q_INVOKABLE void generate();
@@ -158,30 +142,21 @@ public:
     Q_INVOKABLE void exportTxt() { _exportTxt(); }
     Q_INVOKABLE void copyLyric() { _copy(); }
     Q_INVOKABLE void toggleSpeak() { _toggleSpeak(); }
-    Q_INVOKABLE void createSong();
-    Q_INVOKABLE void resumeSong();
-    Q_INVOKABLE void dismissSong();
-    Q_INVOKABLE void saveSong(int index);
-    Q_INVOKABLE void toggleSong(int index);
-    Q_INVOKABLE void stopSong() { stopFollowing(); }
-    Q_INVOKABLE void clearReference();
 
 signals:
     void formChanged();
     void resultChanged();
     void busyChanged();
-    void songsChanged();
     void snack(const QString &text);
 
 private:
-    void setError(std::optional<QString> error);
     LyricsRequest request() const;
+    // The library's project changed: what the page did not change itself follows it.
+    void follow();
 
     LyricsLibrary &m_library;
     AppPlayer &m_player;
-    DownloadService *m_downloads;
     std::unique_ptr<LyricsService> m_service;
-    std::unique_ptr<MusicService> m_music;
     TextToSpeech *m_speech;
 
     QString m_theme;
@@ -195,26 +170,19 @@ private:
     bool m_chorus = true;
     bool m_repeatChorus = true;
     bool m_rhyme = true;
-    QString m_referenceUrl;
-    QString m_referenceLabel;
 
     std::optional<LyricsResult> m_result;
     std::optional<QString> m_projectId;
     std::optional<QString> m_translation;
     std::optional<QString> m_coverPath;
-    // The songs made from the lyric, the files of those saved, those being saved, the one playing.
-    QList<GeneratedSong> m_songs;
-    QHash<QString, QString> m_savedSongPaths;
-    QSet<QString> m_songsBeingSaved;
-    std::optional<QString> m_playingSong;
-    bool m_songPending = false;
-    QString m_songStatus;
+    // The project as the library last had it: what differs from it is the page's own change.
+    std::optional<SavedLyric> m_stored;
 
     bool m_generating = false;
     bool m_coverBusy = false;
     bool m_translating = false;
     bool m_speaking = false;
-    bool m_songBusy = false;
     std::optional<QString> m_error;
     int m_counter = 0;
+    std::unique_ptr<SongSectionState> m_song; // last: it is made from the page
 };

@@ -16,6 +16,26 @@ ProjectScreenState::ProjectScreenState(SavedLyric project, LyricsLibrary &librar
     : QObject(parent), m_project(std::move(project)), m_library(library), m_player(player),
       m_titleField(m_project.title), m_textField(m_project.text), m_translationField(translation())
 {
+    connect(&m_library, &LyricsLibrary::changed, this, &ProjectScreenState::follow);
+}
+
+void ProjectScreenState::follow()
+{
+    const std::optional<SavedLyric> stored = m_library.find(m_project.id);
+    if (!stored || *stored == m_project)
+        return;
+    const auto adopt = [](QString &field, const QString &shown, const QString &now) {
+        if (field == shown)
+            field = now;
+    };
+    const QString before = m_titleField + m_textField + m_translationField;
+    adopt(m_titleField, m_project.title, stored->title);
+    adopt(m_textField, m_project.text, stored->text);
+    adopt(m_translationField, translation(), stored->translation.value_or(QString()));
+    m_project = *stored;
+    emit changed();
+    if (m_titleField + m_textField + m_translationField != before)
+        emit fieldsChanged();
 }
 
 bool ProjectScreenState::coverMissing() const
@@ -77,12 +97,31 @@ QCoro::Task<> ProjectScreenState::_save()
     m_saving = true;
     emit changed();
     QPointer self(this);
-    const SavedLyric changedProject = m_project.copyWith(m_textField, m_titleField.trimmed(), m_translationField);
+    const SavedLyric shown = m_project;
+    const QString title = m_titleField.trimmed();
+    const QString text = m_textField;
+    const QString translation = m_translationField;
+    // A field the user left as it was does not undo what another page changed meanwhile.
+    const bool titleTouched = title != shown.title;
+    const bool textTouched = text != shown.text;
+    const bool translationTouched = translation != shown.translation.value_or(QString());
+    LyricsLibrary::Edit edit = [shown, title, text, translation, titleTouched, textTouched, translationTouched](SavedLyric &stored) {
+        if (titleTouched || stored.title == shown.title)
+            stored.title = title;
+        if (textTouched || stored.text == shown.text)
+            stored.text = text;
+        if (translationTouched || stored.translation == shown.translation)
+            stored.translation = translation;
+    };
     try {
-        co_await m_library.upsert(changedProject);
+        co_await m_library.change(shown.id, std::move(edit), shown);
         if (self) {
-            m_project = changedProject;
+            m_project = m_library.find(shown.id).value_or(shown.copyWith(text, title, translation));
+            m_titleField = m_project.title;
+            m_textField = m_project.text;
+            m_translationField = this->translation();
             m_editing = false;
+            emit fieldsChanged();
         }
     } catch (...) {
         if (self)

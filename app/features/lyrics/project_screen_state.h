@@ -12,7 +12,9 @@ class AppPlayer;
 class LyricsLibrary;
 
 // One saved project: its cover, lyric, translation and songs; editing its title, lyric and
-// translation; copying, playing and exporting it.
+// translation; copying, playing and exporting it. The project follows the library while the page
+// is open (a song saved or a translation made on the lyrics page shows up here), and a save writes
+// only the fields the user changed, so what another page changed meanwhile stays.
 class ProjectScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -74,7 +76,10 @@ signals:
     void snack(const QString &text);
 
 private:
-    SavedLyric m_project;
+    // The stored project changed: shown, and copied into the fields the user has not touched.
+    void follow();
+
+    SavedLyric m_project; // as the library last had it (kept when deleted elsewhere)
     LyricsLibrary &m_library;
     AppPlayer &m_player;
     QString m_titleField;

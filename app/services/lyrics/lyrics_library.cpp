@@ -73,11 +73,15 @@ std::optional<SavedLyric> LyricsLibrary::find(const QString &id) const
 QCoro::Task<> LyricsLibrary::load()
 {
     QPointer self(this);
-    m_items.clear();
     m_loadWarning.reset();
     m_unreadable = false;
     PreferencesStore *store = nullptr;
     std::optional<QString> text;
+    const auto loaded = [this](QList<SavedLyric> list) {
+        m_stored = std::move(list);
+        m_told = m_items = withPending(m_stored);
+        emit changed();
+    };
     try {
         store = co_await Preferences::obtain();
         text = co_await store->getString(listKey);
@@ -85,94 +89,168 @@ QCoro::Task<> LyricsLibrary::load()
         // Nothing is known of what is stored: no write may replace it.
         if (self) {
             m_unreadable = true;
-            emit changed();
+            loaded({});
         }
         throw;
     }
-    if (!self || !text || text->isEmpty()) {
-        if (self)
-            emit changed();
+    if (!self)
+        co_return;
+    if (!text || text->isEmpty()) {
+        loaded({});
         co_return;
     }
     int damaged = 0;
-    QList<SavedLyric> loaded;
+    bool backupUnread = false;
+    QList<SavedLyric> found;
     const std::optional<Value> decoded = OrderedJson::parse(text->toUtf8());
     if (const std::vector<Value> *records = recordsOf(decoded)) {
-        damaged = readRecords(*records, loaded);
+        damaged = readRecords(*records, found);
     } else {
         ++damaged;
-        const std::optional<QString> backup = co_await store->getString(backupKey);
+        std::optional<QString> backup;
+        try {
+            backup = co_await store->getString(backupKey);
+        } catch (...) {
+            backupUnread = true;
+        }
         if (!self)
             co_return;
         const std::optional<Value> old = backup ? OrderedJson::parse(backup->toUtf8()) : std::nullopt;
         // The backup's own damage is not counted: the warning already stands.
         if (const std::vector<Value> *records = recordsOf(old))
-            readRecords(*records, loaded);
+            readRecords(*records, found);
     }
     if (damaged > 0) {
         const QString recoveryKey = recoveryPrefix + QString::number(QDateTime::currentMSecsSinceEpoch());
-        const bool kept = co_await store->setString(recoveryKey, *text);
+        bool kept = false;
+        try {
+            kept = co_await store->setString(recoveryKey, *text);
+        } catch (...) {
+        }
         if (!self)
             co_return;
         m_loadWarning = damagedWarning;
-        // Until the damaged text is safe elsewhere, the list it came in is not overwritten.
-        m_unreadable = !kept;
+        // Until the damaged text is safe elsewhere, the list it came in is not overwritten; and
+        // a backup that could not be read may be the only good copy, so nothing is written over
+        // the list it would be restored from either.
+        m_unreadable = !kept || backupUnread;
     }
-    m_items = std::move(loaded);
-    emit changed();
+    loaded(std::move(found));
 }
 
-QCoro::Task<> LyricsLibrary::_persist()
+QList<SavedLyric> LyricsLibrary::withPending(QList<SavedLyric> items) const
+{
+    for (const Pending &pending : m_pending)
+        pending.edit(items);
+    return items;
+}
+
+void LyricsLibrary::rebuild()
+{
+    m_items = withPending(m_stored);
+    if (m_items != m_told) {
+        m_told = m_items;
+        emit changed();
+    }
+}
+
+namespace {
+
+QString listText(const QList<SavedLyric> &items)
 {
     QStringList records;
-    records.reserve(m_items.size());
-    for (const SavedLyric &lyric : std::as_const(m_items))
+    records.reserve(items.size());
+    for (const SavedLyric &lyric : items)
         records << lyric.toJson();
-    QString snapshot = QStringLiteral("{\"version\":2,\"items\":") + OrderedJson::array(records) + u'}';
-    const bool keepBackup = m_loadWarning.has_value();
-    const bool refused = m_unreadable;
-    return m_chain.enqueue([snapshot = std::move(snapshot), keepBackup, refused]() -> QCoro::Task<> {
-        if (refused)
-            throw ApiException(saveFailed);
+    return QStringLiteral("{\"version\":2,\"items\":") + OrderedJson::array(records) + u'}';
+}
+
+// The stored list replaced by `text`, the text before it kept as the backup unless `keepBackup`.
+QCoro::Task<bool> writeList(QString text, bool keepBackup)
+{
+    try {
         PreferencesStore *store = co_await Preferences::obtain();
         if (!keepBackup) {
             const std::optional<QString> previous = co_await store->getString(listKey);
             if (previous && !co_await store->setString(backupKey, *previous))
-                throw ApiException(saveFailed);
+                co_return false;
         }
-        if (!co_await store->setString(listKey, snapshot))
+        co_return co_await store->setString(listKey, text);
+    } catch (...) {
+        co_return false; // a store that cannot be read cannot be written safely either
+    }
+}
+
+} // namespace
+
+QCoro::Task<> LyricsLibrary::_persist(quint64 id)
+{
+    QPointer self(this);
+    return m_chain.enqueue([self, id]() -> QCoro::Task<> {
+        if (!self)
             throw ApiException(saveFailed);
+        // Writes run in call order, so every change before this one has been written or failed:
+        // the stored list with this change alone is what goes to the store.
+        const auto mine = std::find_if(self->m_pending.cbegin(), self->m_pending.cend(), [id](const Pending &p) { return p.id == id; });
+        QList<SavedLyric> next = self->m_stored;
+        if (mine != self->m_pending.cend())
+            mine->edit(next);
+        bool written = false;
+        if (!self->m_unreadable) {
+            QString text = listText(next);
+            written = co_await writeList(std::move(text), self->m_loadWarning.has_value());
+        }
+        if (!self)
+            throw ApiException(saveFailed);
+        self->m_pending.removeIf([id](const Pending &p) { return p.id == id; });
+        if (!written) {
+            self->rebuild(); // this change taken back, the later ones kept
+            throw ApiException(saveFailed);
+        }
+        self->m_stored = std::move(next);
     });
 }
 
-QCoro::Task<> LyricsLibrary::change(QList<SavedLyric> before)
+QCoro::Task<> LyricsLibrary::apply(ListEdit edit)
 {
+    const quint64 id = ++m_nextId;
+    edit(m_items);
+    m_pending.append({id, std::move(edit)});
     QPointer self(this);
-    try {
-        co_await _persist();
-    } catch (...) {
-        if (self)
-            m_items = std::move(before);
-        throw;
-    }
-    if (self)
+    co_await _persist(id);
+    if (self) {
+        m_told = m_items;
         emit changed();
+    }
+}
+
+QCoro::Task<> LyricsLibrary::change(QString id, Edit edit, SavedLyric absent)
+{
+    absent.id = id;
+    return apply([id, edit = std::move(edit), absent = std::move(absent)](QList<SavedLyric> &list) {
+        const auto same = std::find_if(list.begin(), list.end(), [&](const SavedLyric &l) { return l.id == id; });
+        if (same != list.end()) {
+            edit(*same);
+            return;
+        }
+        SavedLyric made = absent;
+        edit(made);
+        list.prepend(std::move(made));
+    });
 }
 
 QCoro::Task<> LyricsLibrary::upsert(SavedLyric lyric)
 {
-    QList<SavedLyric> before = m_items;
-    const auto same = std::find_if(m_items.begin(), m_items.end(), [&](const SavedLyric &l) { return l.id == lyric.id; });
-    if (same != m_items.end())
-        *same = std::move(lyric);
-    else
-        m_items.prepend(std::move(lyric));
-    co_await change(std::move(before));
+    return apply([lyric = std::move(lyric)](QList<SavedLyric> &list) {
+        const auto same = std::find_if(list.begin(), list.end(), [&](const SavedLyric &l) { return l.id == lyric.id; });
+        if (same != list.end())
+            *same = lyric;
+        else
+            list.prepend(lyric);
+    });
 }
 
 QCoro::Task<> LyricsLibrary::remove(QString id)
 {
-    QList<SavedLyric> before = m_items;
-    m_items.removeIf([&](const SavedLyric &l) { return l.id == id; });
-    co_await change(std::move(before));
+    return apply([id = std::move(id)](QList<SavedLyric> &list) { list.removeIf([&](const SavedLyric &l) { return l.id == id; }); });
 }

@@ -6,17 +6,26 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <optional>
 
-// The saved lyric projects, newest first: read once from the preferences store ("savedLyrics")
-// and written whole after every change, one write at a time in call order. Damaged records are
-// skipped and never lost: the text they came in is kept under a recovery key, and the backup of
-// the last good list is not replaced while the warning stands.
+// The saved lyric projects, newest first, and their one owner: every page reads them here and
+// changes them through here. Read once from the preferences store ("savedLyrics") and written
+// whole after every change, one write at a time in call order. Damaged records are skipped and
+// never lost: the text they came in is kept under a recovery key, and the backup of the last good
+// list is not replaced while the warning stands.
+//
+// A change is a function, applied to the list as it is when its turn to be written comes: two
+// pages changing one project compose instead of the later one writing back an old copy. The list
+// shown is the stored list with the changes still being written applied on top, so a failed
+// write takes back its own change and nothing else.
 class LyricsLibrary : public QObject {
     Q_OBJECT
 public:
     static LyricsLibrary &I();
     using QObject::QObject;
+
+    using Edit = std::function<void(SavedLyric &)>;
 
     static const QString damagedWarning;
 
@@ -26,21 +35,38 @@ public:
     std::optional<SavedLyric> find(const QString &id) const;
     std::optional<QString> loadWarning() const { return m_loadWarning; }
 
-    // Replaces the project with the same id in place, or puts it first. On a failed write the
-    // list is as it was and the error ("Salvarea proiectului a eșuat.") goes to the caller.
+    // Applies `edit` to the project with this id; when there is none (never saved, or deleted
+    // meanwhile), to `absent`, which then goes first. `edit` may run more than once (again after
+    // an earlier change failed), so it must depend only on what it captured and what it is given.
+    // On a failed write ("Salvarea proiectului a eșuat.", to the caller) the change is taken back.
+    QCoro::Task<> change(QString id, Edit edit, SavedLyric absent);
+    // Replaces the project with the same id in place, or puts it first.
     QCoro::Task<> upsert(SavedLyric lyric);
     // Removes every project with this id.
     QCoro::Task<> remove(QString id);
 
 signals:
-    // After a load and after every successful change.
+    // After a load, after every successful change, and after a failed one changed what was told.
     void changed();
 
 private:
-    QCoro::Task<> _persist();
-    QCoro::Task<> change(QList<SavedLyric> before);
+    using ListEdit = std::function<void(QList<SavedLyric> &)>;
+    struct Pending {
+        quint64 id;
+        ListEdit edit;
+    };
 
-    QList<SavedLyric> m_items;
+    QCoro::Task<> apply(ListEdit edit);
+    QCoro::Task<> _persist(quint64 id);
+    QList<SavedLyric> withPending(QList<SavedLyric> items) const;
+    // The list shown: the stored one with the pending changes on top; listeners hear of a change.
+    void rebuild();
+
+    QList<SavedLyric> m_stored; // as the store holds it
+    QList<Pending> m_pending; // applied in memory, not yet written, in call order
+    QList<SavedLyric> m_items; // m_stored with m_pending applied
+    QList<SavedLyric> m_told; // the list as listeners last heard of it
+    quint64 m_nextId = 0;
     std::optional<QString> m_loadWarning;
     WriteChain m_chain;
     // The stored list could not be read (or its damage not kept aside): a write would replace it.

@@ -83,11 +83,22 @@ QCoro::Task<> MusicService::dismissPending()
     co_await store->remove(pendingKey);
 }
 
-QCoro::Task<> MusicService::writePending(QString record)
+QCoro::Task<bool> MusicService::writePending(QString record)
 {
-    PreferencesStore *store = co_await Preferences::obtain();
-    if (!co_await store->setString(pendingKey, record))
-        throw ApiException(QStringLiteral("Nu pot salva melodia în curs."));
+    try {
+        PreferencesStore *store = co_await Preferences::obtain();
+        co_return co_await store->setString(pendingKey, record);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<QList<GeneratedSong>> MusicService::keepAndFollow(OrderedJson::Members members, Status status, CancelSignal::Ptr signal)
+{
+    const QString record = OrderedJson::object(members);
+    const bool kept = co_await writePending(record);
+    const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
+    co_return co_await _poll(followed, status, signal, kept);
 }
 
 QCoro::Task<QString> MusicService::_ensureKey(CancelSignal::Ptr signal)
@@ -126,7 +137,8 @@ QCoro::Task<> MusicService::_absorbKey(QJsonValue reply)
     co_await store->setString(keyKey, *key);
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Status status, QString style, QString title)
+QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Status status, QString style, QString title,
+                                                         QString projectId)
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
@@ -148,14 +160,13 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Statu
     if (reply.toObject().value(QStringLiteral("success")) != QJsonValue(true) || !taskId)
         throw ApiException(reasonOf(reply, QStringLiteral("Generarea melodiei a eșuat. Reîncearcă.")));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QString record = OrderedJson::object({{"provider", "v29"}, {"taskId", *taskId}, {"title", title},
-                                                {"lyrics", lyrics}, {"createdAt", now}});
-    co_await writePending(record);
-    const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
-    co_return co_await _poll(followed, status, signal);
+    OrderedJson::Members record{{"provider", "v29"}, {"taskId", *taskId}, {"title", title}, {"lyrics", lyrics}, {"createdAt", now}};
+    if (!projectId.isEmpty())
+        record.emplace_back("projectId", projectId);
+    co_return co_await keepAndFollow(std::move(record), status, signal);
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Status status, QString referenceUrl)
+QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Status status, QString referenceUrl, QString projectId)
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
@@ -201,12 +212,11 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
     if (!token || !taskId || !sessionId)
         throw ApiException(reasonOf(reply, QStringLiteral("Cover-ul nu a pornit. Încearcă din nou.")));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QString record = OrderedJson::object({{"provider", "v37"}, {"taskId", *taskId}, {"token", *token},
-                                                {"sessionId", *sessionId}, {"title", "Melodie inspirată"},
-                                                {"lyrics", lyrics}, {"createdAt", now}});
-    co_await writePending(record);
-    const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
-    co_return co_await _poll(followed, status, signal);
+    OrderedJson::Members record{{"provider", "v37"}, {"taskId", *taskId},  {"token", *token}, {"sessionId", *sessionId},
+                                {"title", "Melodie inspirată"}, {"lyrics", lyrics}, {"createdAt", now}};
+    if (!projectId.isEmpty())
+        record.emplace_back("projectId", projectId);
+    co_return co_await keepAndFollow(std::move(record), status, signal);
 }
 
 QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status)
@@ -220,8 +230,11 @@ QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status)
     co_return co_await _poll(*record, status, signal);
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal)
+QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal, bool kept)
 {
+    const QString composing = kept ? QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu.")
+                                   : QStringLiteral("Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: "
+                                                    "lasă aplicația deschisă până e gata.");
     const auto deadline = std::chrono::steady_clock::now() + followLimit;
     const auto interval = pollInterval;
     const auto stop = [&signal] {
@@ -231,7 +244,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
     while (std::chrono::steady_clock::now() < deadline) {
         stop();
         if (status)
-            status(QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu."));
+            status(composing);
         try {
             co_await cancellableDelay(interval, signal);
         } catch (...) {

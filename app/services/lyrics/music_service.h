@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancel_signal.h"
+#include "core/ordered_json.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -23,7 +24,8 @@ struct GeneratedSong {
 // Asks the backend for sung songs ("v29": from a lyric, a title and a style) and covers ("v37":
 // a lyric sung on the melody of an audio reference), and follows the job until its songs are
 // ready. An accepted job is kept as the pending song ("pendingSongV1") so it can be followed
-// again later, also after a restart.
+// again later, also after a restart. The record names the project the song is for, so the
+// songs find their project again whatever became of its title or lyric.
 class MusicService {
 public:
     using Status = std::function<void(const QString &)>;
@@ -32,8 +34,10 @@ public:
     explicit MusicService(ApiClient *client = nullptr);
 
     QCoro::Task<std::optional<QJsonObject>> pending();
-    QCoro::Task<QList<GeneratedSong>> createSong(QString lyrics, Status status, QString style, QString title);
-    QCoro::Task<QList<GeneratedSong>> createCover(QString lyrics, Status status, QString referenceUrl);
+    // `projectId`: the saved project the songs are for (kept in the pending record as "projectId").
+    QCoro::Task<QList<GeneratedSong>> createSong(QString lyrics, Status status, QString style, QString title,
+                                                 QString projectId = {});
+    QCoro::Task<QList<GeneratedSong>> createCover(QString lyrics, Status status, QString referenceUrl, QString projectId = {});
     QCoro::Task<QList<GeneratedSong>> resume(Status status);
     // Stops following; the pending song stays.
     void cancel();
@@ -51,10 +55,15 @@ private:
     QCoro::Task<QString> _ensureKey(CancelSignal::Ptr signal);
     QCoro::Task<QString> _register(CancelSignal::Ptr signal);
     QCoro::Task<> _absorbKey(QJsonValue reply);
-    QCoro::Task<QList<GeneratedSong>> _poll(QJsonObject record, Status status, CancelSignal::Ptr signal);
+    // `kept`: the record is in the store, so the following may stop and be resumed later.
+    QCoro::Task<QList<GeneratedSong>> _poll(QJsonObject record, Status status, CancelSignal::Ptr signal, bool kept = true);
     QCoro::Task<QList<GeneratedSong>> _checkStatus(QString taskId, CancelSignal::Ptr signal);
     QCoro::Task<QList<GeneratedSong>> _v37Status(QString token, QString taskId, QString sessionId, CancelSignal::Ptr signal);
-    QCoro::Task<> writePending(QString record);
+    // Whether the record could be kept.
+    QCoro::Task<bool> writePending(QString record);
+    // Keeps the record and follows the job; a job the backend accepted is followed even when the
+    // record cannot be kept (the user is told it will not survive a restart).
+    QCoro::Task<QList<GeneratedSong>> keepAndFollow(OrderedJson::Members record, Status status, CancelSignal::Ptr signal);
     CancelSignal::Ptr freshSignal();
 
     ApiClient &m_client;

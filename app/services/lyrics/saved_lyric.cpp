@@ -111,3 +111,28 @@ SavedLyric SavedLyric::copyWith(QString newText, QString newTitle, std::optional
     changed.translation = std::move(newTranslation);
     return changed;
 }
+
+SongEntry *SavedLyric::song(const QString &url)
+{
+    for (SongEntry &entry : songs) {
+        if (entry.value(QStringLiteral("url")) == url)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void SavedLyric::addSong(const QString &title, const QString &url)
+{
+    if (song(url))
+        return;
+    SongEntry entry;
+    entry.set(QStringLiteral("title"), title);
+    entry.set(QStringLiteral("url"), url);
+    songs.append(std::move(entry));
+}
+
+void SavedLyric::setSongPath(const QString &url, const QString &path, const QString &title)
+{
+    addSong(title, url);
+    song(url)->set(QStringLiteral("path"), path);
+}

@@ -33,5 +33,11 @@ struct SavedLyric {
     // Compact, keys in the stored order, null for an absent translation or cover.
     QString toJson() const;
     SavedLyric copyWith(QString text, QString title, std::optional<QString> translation) const;
+    // The song with this address, if the project has it.
+    SongEntry *song(const QString &url);
+    // Adds a song unless one with its address is there: a song, once made, stays with the project.
+    void addSong(const QString &title, const QString &url);
+    // The saved file of the song with this address, added (under `title`) when the project lacks it.
+    void setSongPath(const QString &url, const QString &path, const QString &title);
     bool operator==(const SavedLyric &) const = default;
 };

@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Sonivra.Core
+import Sonivra.Controls
+import Sonivra.Lyrics
+
+// The lyrics page's form: the source, the theme, the language, the style and the opening lines.
+ColumnLayout {
+    id: form
+    required property LyricsScreenState s
+    readonly property bool principal: s.sourceIndex === 0
+    spacing: 16
+
+    component Caption: Label {
+        font.pixelSize: 13
+        font.weight: Font.Bold
+        color: AppTheme.text
+    }
+    component SwitchTile: Switch {
+        Layout.fillWidth: true
+        font.pixelSize: 14
+        Accessible.name: text
+    }
+
+    SectionLabel { label: "Sursă" }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: form.s.sourceLabels
+            ChoiceChip {
+                required property int index
+                required property string modelData
+                objectName: "source_" + index
+                label: modelData
+                selected: form.s.sourceIndex === index
+                enabled: !form.s.generating && !form.s.coverBusy && !form.s.translating && !form.s.song.busy
+                handler: () => form.s.chooseSource(index)
+            }
+        }
+    }
+
+    GlassCard {
+        Layout.fillWidth: true
+        spacing: 10
+        Caption { text: form.principal ? "Tema / promptul" : "Descrie tema" }
+        AppTextArea {
+            id: themeField
+            objectName: "themeField"
+            Layout.fillWidth: true
+            placeholderText: "ex: o seară de vară lângă mare, dor de cineva plecat..."
+            Accessible.name: form.principal ? "Tema / promptul" : "Descrie tema"
+            text: form.s.theme
+            onTextChanged: form.s.theme = text
+            background.implicitHeight: 76
+        }
+        Caption { text: "Limba" }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: form.s.languages
+                ChoiceChip {
+                    required property string modelData
+                    objectName: "language_" + modelData
+                    label: modelData
+                    selected: form.s.language === modelData
+                    handler: () => form.s.language = modelData
+                }
+            }
+        }
+        RowLayout {
+            visible: form.principal
+            Layout.fillWidth: true
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                Caption { text: "Atmosferă" }
+                ComboBox {
+                    objectName: "moodBox"
+                    Layout.fillWidth: true
+                    model: form.s.moods
+                    currentIndex: form.s.moods.indexOf(form.s.mood)
+                    onActivated: index => form.s.mood = form.s.moods[index]
+                    Accessible.name: "Atmosferă"
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Caption { text: "Gen" }
+                ComboBox {
+                    objectName: "genreBox"
+                    Layout.fillWidth: true
+                    model: form.s.genres
+                    currentIndex: form.s.genres.indexOf(form.s.genre)
+                    onActivated: index => form.s.genre = form.s.genres[index]
+                    Accessible.name: "Gen"
+                }
+            }
+        }
+        ColumnLayout {
+            visible: form.principal
+            Layout.fillWidth: true
+            spacing: 4
+            Caption { objectName: "stanzasCaption"; text: "Strofe: " + form.s.stanzas }
+            AppSlider {
+                objectName: "stanzasSlider"
+                Layout.fillWidth: true
+                from: 1; to: 8; stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: form.s.stanzas
+                onMoved: form.s.stanzas = Math.round(value)
+                Accessible.name: "Strofe: " + form.s.stanzas
+            }
+            SwitchTile {
+                objectName: "chorusSwitch"
+                text: "Include refren"
+                checked: form.s.chorus
+                onToggled: form.s.chorus = checked
+            }
+            SwitchTile {
+                objectName: "repeatSwitch"
+                visible: form.s.chorus
+                text: "Refren care se repetă (melodios)"
+                checked: form.s.repeatChorus
+                onToggled: form.s.repeatChorus = checked
+            }
+            SwitchTile {
+                objectName: "rhymeSwitch"
+                text: "Rime și ritm constant"
+                checked: form.s.rhyme
+                onToggled: form.s.rhyme = checked
+            }
+        }
+    }
+
+    GlassCard {
+        objectName: "seedCard"
+        visible: form.principal
+        Layout.fillWidth: true
+        spacing: 8
+        Caption { text: "Începutul tău (opțional)" }
+        Label {
+            Layout.fillWidth: true
+            text: "Scrie câteva versuri proprii, iar AI continuă de acolo."
+            color: AppTheme.muted
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+        }
+        AppTextArea {
+            objectName: "seedField"
+            Layout.fillWidth: true
+            placeholderText: "ex: Mă uit pe geam și plouă iar..."
+            Accessible.name: "Începutul tău (opțional)"
+            text: form.s.seedText
+            onTextChanged: form.s.seedText = text
+            background.implicitHeight: 96
+        }
+        SegmentedSelector {
+            objectName: "seedMode"
+            Layout.fillWidth: true
+            options: [{ label: "Ignoră", value: 0 }, { label: "Păstrează", value: 1 }, { label: "Inspiră-te", value: 2 }]
+            value: form.s.seedMode
+            onChosen: value => form.s.seedMode = value
+        }
+    }
+}
