@@ -271,6 +271,24 @@ private slots:
         QCOMPARE(stored().songs[2].value("url"), std::optional<QString>(songUrl(2)));
         QCOMPARE(stored().title, QStringLiteral("Titlul meu"));
     }
+
+    // A store that cannot be read when the job has ended does not leave the section busy for good.
+    void theSectionIsNeverLeftBusy()
+    {
+        auto lyrics = lyricsPage();
+        lyrics->setTheme(QStringLiteral("marea"));
+        QVERIFY(runSync(lyrics->_generate()).ok());
+        lyrics->song()->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=1"));
+        store->failReads = true;
+        QVERIFY(runSync(lyrics->song()->_createSong()).ok());
+        QVERIFY(!lyrics->song()->busy());
+        QCOMPARE(lyrics->error(), QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
+        QSignalSpy snacks(lyrics.get(), &LyricsScreenState::snack);
+        QVERIFY(runSync(lyrics->song()->_resumeSong()).ok());
+        QVERIFY(!lyrics->song()->busy());
+        QCOMPARE(snacks.size(), 1); // the read's own message
+        store->failReads = false;
+    }
 };
 
 QTEST_MAIN(TestProjectSharing)
