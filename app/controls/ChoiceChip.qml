@@ -28,6 +28,7 @@ AbstractButton {
         border.color: AppTheme.hairline
     }
     contentItem: Label {
+        textFormat: Text.PlainText
         text: chip.label
         font.pixelSize: 13
         font.weight: Font.DemiBold

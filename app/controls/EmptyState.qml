@@ -26,6 +26,7 @@ Column {
     }
     Label {
         id: caption
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

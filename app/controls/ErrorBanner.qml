@@ -24,6 +24,7 @@ Rectangle {
         Icon { glyph: success ? "check_circle" : "error_outline"; size: 20; color: tone; Layout.alignment: Qt.AlignTop }
         Label {
             id: messageLabel
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             font.pixelSize: 13
             color: AppTheme.text

@@ -18,6 +18,7 @@ RowLayout {
         spacing: 3
         Label {
             id: titleLabel
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             font.pixelSize: 23
             font.weight: Font.ExtraBold
@@ -28,6 +29,7 @@ RowLayout {
         }
         Label {
             id: subtitleLabel
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             font.pixelSize: 13
             color: AppTheme.muted

@@ -50,6 +50,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {
+                textFormat: Text.PlainText
                 text: button.label
                 font.pixelSize: 16
                 font.weight: Font.Bold

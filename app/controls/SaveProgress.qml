@@ -21,6 +21,7 @@ ColumnLayout {
     }
     Label {
         objectName: "progressText"
+        textFormat: Text.PlainText
         text: root.text
         font.pixelSize: 13
         font.weight: Font.Bold

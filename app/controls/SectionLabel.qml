@@ -5,6 +5,7 @@ import Sonivra.Controls
 
 Label {
     property string label
+    textFormat: Text.PlainText
     text: label.toUpperCase()
     font.pixelSize: 11
     font.weight: Font.Bold

@@ -53,6 +53,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Label {
+                            textFormat: Text.PlainText
                             text: segment.modelData.label
                             font.pixelSize: 14
                             font.weight: Font.Bold

@@ -56,6 +56,7 @@ Rectangle {
         spacing: 8
         Label {
             id: message
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             color: AppTheme.text
             font.pixelSize: 14

@@ -25,10 +25,11 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
-        Label { Layout.fillWidth: true; text: row.label; color: AppTheme.text; font.pixelSize: 14; font.weight: Font.DemiBold; wrapMode: Text.WordWrap }
+        Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: row.label; color: AppTheme.text; font.pixelSize: 14; font.weight: Font.DemiBold; wrapMode: Text.WordWrap }
         Label {
             Layout.fillWidth: true
             visible: row.description !== ""
+            textFormat: Text.PlainText
             text: row.description
             color: AppTheme.muted
             font.pixelSize: 13

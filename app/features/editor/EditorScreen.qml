@@ -46,6 +46,7 @@ AmbientBackground {
                     Label {
                         objectName: "fileName"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: page.screenState.name
                         font.pixelSize: 15
                         font.weight: Font.Bold
@@ -81,6 +82,7 @@ AmbientBackground {
                         }
                         Label {
                             objectName: "timeText"
+                            textFormat: Text.PlainText
                             text: page.screenState.timeText
                             font.pixelSize: 14
                             font.weight: Font.Bold
@@ -94,9 +96,9 @@ AmbientBackground {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Label { text: "Start: " + page.screenState.fmt(page.screenState.start); color: AppTheme.text }
-                Label { text: "Durată: " + page.screenState.fmt(page.screenState.end - page.screenState.start); color: AppTheme.text }
-                Label { text: "Sfârșit: " + page.screenState.fmt(page.screenState.end); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Start: " + page.screenState.fmt(page.screenState.start); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Durată: " + page.screenState.fmt(page.screenState.end - page.screenState.start); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Sfârșit: " + page.screenState.fmt(page.screenState.end); color: AppTheme.text }
             }
             // The thumbs' times above them, while the slider is in use.
             Item {
@@ -110,6 +112,7 @@ AmbientBackground {
                         visible: page.known && (modelData.pressed || modelData.handle.activeFocus || range.hovered)
                         x: range.leftPadding + modelData.visualPosition * (range.availableWidth - modelData.handle.width)
                            + modelData.handle.width / 2 - width / 2
+                        textFormat: Text.PlainText
                         text: page.screenState.fmt(modelData.value * range.span)
                         font.pixelSize: 12
                         font.weight: Font.Bold

@@ -37,6 +37,7 @@ AbstractButton {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: destination.showLabel
+            textFormat: Text.PlainText
             text: destination.label
             font.pixelSize: 12
             font.weight: destination.selected ? Font.Bold : Font.Medium

@@ -68,6 +68,7 @@ AmbientBackground {
         Overlay.modal: Rectangle { color: "#99000000" }
         title: "Ștergi fișierul?"
         contentItem: Label {
+            textFormat: Text.PlainText
             text: deleteDialog.fileName
             color: AppTheme.text
             wrapMode: Text.Wrap
@@ -155,6 +156,7 @@ AmbientBackground {
             objectName: "loadError"
             visible: page.screenState.loadError !== ""
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: page.screenState.loadError
             color: AppTheme.error
             wrapMode: Text.Wrap
@@ -233,6 +235,7 @@ AmbientBackground {
                         Label {
                             objectName: "fileName"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: row.name
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -244,6 +247,7 @@ AmbientBackground {
                         }
                         Label {
                             objectName: "fileSize"
+                            textFormat: Text.PlainText
                             text: row.size
                             font.pixelSize: 12
                             color: AppTheme.muted

@@ -29,6 +29,7 @@ AmbientBackground {
             Label {
                 objectName: "pageTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: page.title
                 font.pixelSize: 20
                 font.weight: Font.Bold
@@ -98,6 +99,7 @@ AmbientBackground {
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
             text: page.video ? "Acest format video nu poate fi redat pe dispozitiv." : "Imagine indisponibilă."
             color: AppTheme.muted
             wrapMode: Text.Wrap

@@ -28,6 +28,7 @@ AmbientBackground {
             Label {
                 objectName: "pageTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: page.title
                 font.pixelSize: 20
                 font.weight: Font.Bold

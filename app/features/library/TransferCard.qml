@@ -17,6 +17,7 @@ GlassCard {
     Label {
         objectName: "name"
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: transferCard.card.name
         font.weight: Font.Bold
         font.pixelSize: 15
@@ -26,6 +27,7 @@ GlassCard {
     Label {
         objectName: "status"
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: transferCard.card.status
         font.pixelSize: 13
         color: AppTheme.muted

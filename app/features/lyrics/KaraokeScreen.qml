@@ -55,6 +55,7 @@ AmbientBackground {
             Label {
                 objectName: "fileName"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: page.s.name
                 font.pixelSize: 17
                 font.weight: Font.Bold
@@ -99,6 +100,7 @@ AmbientBackground {
                 Label {
                     objectName: "message"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: page.s.message
                     color: AppTheme.text
                     font.pixelSize: 15
@@ -151,6 +153,7 @@ AmbientBackground {
                                 id: measure
                                 visible: false
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: row.modelData
                                 font.pixelSize: 21
                                 font.weight: Font.ExtraBold
@@ -160,6 +163,7 @@ AmbientBackground {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: row.modelData
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
@@ -180,7 +184,7 @@ AmbientBackground {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Label { objectName: "positionText"; text: page.s._fmt(page.s.position); color: AppTheme.muted; font.pixelSize: 13 }
+            Label { objectName: "positionText"; textFormat: Text.PlainText; text: page.s._fmt(page.s.position); color: AppTheme.muted; font.pixelSize: 13 }
             AppSlider {
                 objectName: "positionSlider"
                 Layout.fillWidth: true
@@ -191,7 +195,7 @@ AmbientBackground {
                 Accessible.description: Math.floor(page.s.position / 1000) + " secunde"
                 onMoved: page.s.seek(Math.round(value))
             }
-            Label { objectName: "durationText"; text: page.s._fmt(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
+            Label { objectName: "durationText"; textFormat: Text.PlainText; text: page.s._fmt(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
         }
         RoundButton {
             objectName: "playButton"
@@ -304,8 +308,8 @@ AmbientBackground {
                     Accessible.name: modelData.title + ", " + modelData.subtitle
                     contentItem: ColumnLayout {
                         spacing: 2
-                        Label { text: candidate.modelData.title; color: AppTheme.text; font.pixelSize: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
-                        Label { text: candidate.modelData.subtitle; color: AppTheme.muted; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: candidate.modelData.title; color: AppTheme.text; font.pixelSize: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: candidate.modelData.subtitle; color: AppTheme.muted; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
                     }
                     onClicked: {
                         candidateSheet.close()

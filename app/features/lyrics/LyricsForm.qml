@@ -14,6 +14,7 @@ ColumnLayout {
     spacing: 16
 
     component Caption: Label {
+        textFormat: Text.PlainText
         font.pixelSize: 13
         font.weight: Font.Bold
         color: AppTheme.text

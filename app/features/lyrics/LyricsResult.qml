@@ -38,7 +38,7 @@ GlassCard {
                 Icon { anchors.fill: parent; glyph: chip.glyph; size: 18; color: AppTheme.secondary; visible: !chip.busy }
                 Spinner { anchors.fill: parent; visible: chip.busy }
             }
-            Label { text: chip.text; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppTheme.text }
+            Label { textFormat: Text.PlainText; text: chip.text; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppTheme.text }
         }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -52,6 +52,7 @@ GlassCard {
         Label {
             objectName: "resultTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: card.s.resultTitle
             font.pixelSize: 20
             font.weight: Font.Bold

@@ -54,6 +54,7 @@ AmbientBackground {
                 spacing: 8
                 Label {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "Inspirație: " + page.s.song.referenceLabel
                     font.weight: Font.Bold
                     color: AppTheme.text

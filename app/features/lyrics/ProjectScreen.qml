@@ -38,6 +38,7 @@ AmbientBackground {
             Label {
                 objectName: "projectTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: page.screenState.title
                 font.pixelSize: 20
                 font.weight: Font.Bold
@@ -182,6 +183,7 @@ AmbientBackground {
                             Icon { glyph: "play"; size: 22; color: AppTheme.secondary }
                             Label {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: modelData.title
                                 color: AppTheme.text
                                 font.pixelSize: 14

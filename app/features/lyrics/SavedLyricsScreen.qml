@@ -71,6 +71,7 @@ AmbientBackground {
                 objectName: "loadWarning"
                 visible: page.screenState.warning !== ""
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: page.screenState.warning
                 color: AppTheme.error
                 font.pixelSize: 13
@@ -126,6 +127,7 @@ AmbientBackground {
                             Label {
                                 objectName: "projectTitle"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: row.title
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
@@ -136,6 +138,7 @@ AmbientBackground {
                                 objectName: "projectText"
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: contentHeight
+                                textFormat: Text.PlainText
                                 text: row.lyric
                                 font.pixelSize: 13
                                 color: AppTheme.muted

@@ -56,6 +56,7 @@ ColumnLayout {
         Label {
             objectName: "songStatus"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: section.song.status
             color: AppTheme.text
             wrapMode: Text.Wrap
@@ -109,6 +110,7 @@ ColumnLayout {
                     onClicked: section.song.toggle(index)
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: "Varianta " + (index + 1)
                     color: AppTheme.text
                 }

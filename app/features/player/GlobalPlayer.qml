@@ -39,6 +39,7 @@ Rectangle {
                     Label {
                         objectName: "title"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: AppPlayer.currentTitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -48,6 +49,7 @@ Rectangle {
                     }
                     Label {
                         objectName: "queuePosition"
+                        textFormat: Text.PlainText
                         text: (AppPlayer.index + 1) + " / " + AppPlayer.titles.length
                         font.pixelSize: 12
                         color: AppTheme.muted
@@ -85,6 +87,7 @@ Rectangle {
             objectName: "errorLine"
             visible: AppPlayer.error !== ""
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: AppPlayer.error
             color: AppTheme.error
             font.pixelSize: 12

@@ -56,6 +56,7 @@ AmbientBackground {
                 Label {
                     objectName: "folderPath"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: settings.folderPath !== "" ? settings.folderPath : "Se încarcă…"
                     color: AppTheme.text
                     font.pixelSize: 14
@@ -165,6 +166,7 @@ AmbientBackground {
                     Icon { glyph: "download"; color: AppTheme.secondary }
                     Label {
                         objectName: "ytDlpVersion"
+                        textFormat: Text.PlainText
                         text: settings.ytDlpKnown ? "Versiunea " + settings.ytDlpVersion : "Se verifică…"
                         font.weight: Font.Bold
                         font.pixelSize: 15
@@ -175,6 +177,7 @@ AmbientBackground {
                     objectName: "ytDlpPath"
                     Layout.fillWidth: true
                     visible: settings.ytDlpPath !== ""
+                    textFormat: Text.PlainText
                     text: settings.ytDlpPath
                     color: AppTheme.muted
                     font.pixelSize: 13

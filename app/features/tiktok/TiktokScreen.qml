@@ -106,6 +106,7 @@ AmbientBackground {
                 Label {
                     objectName: "resultTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: page.screenState.title
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -116,6 +117,7 @@ AmbientBackground {
                 Label {
                     objectName: "resultAuthor"
                     visible: page.screenState.author !== ""
+                    textFormat: Text.PlainText
                     text: page.screenState.author
                     font.pixelSize: 13
                     color: AppTheme.secondary
@@ -142,6 +144,7 @@ AmbientBackground {
                             Icon { glyph: row.modelData.glyph; size: 20; color: AppTheme.secondary }
                             Label {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: row.modelData.label
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold

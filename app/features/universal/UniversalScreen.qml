@@ -115,6 +115,7 @@ AmbientBackground {
                         Label {
                             objectName: "infoTitle"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: page.screenState.title
                             font.pixelSize: 15
                             font.weight: Font.Bold
@@ -127,6 +128,7 @@ AmbientBackground {
                         Label {
                             objectName: "infoUploader"
                             visible: page.screenState.uploader !== ""
+                            textFormat: Text.PlainText
                             text: page.screenState.uploader
                             font.pixelSize: 13
                             color: AppTheme.secondary

@@ -45,6 +45,7 @@ GlassCard {
             Label {
                 objectName: "audioTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.screenState.audioTitle
                 font.pixelSize: 15
                 font.weight: Font.Bold
@@ -57,6 +58,7 @@ GlassCard {
             }
             Label {
                 objectName: "audioInfo"
+                textFormat: Text.PlainText
                 text: card.screenState.audioInfo
                 font.pixelSize: 13
                 color: AppTheme.secondary
@@ -78,6 +80,7 @@ GlassCard {
         }
         Label {
             objectName: "percent"
+            textFormat: Text.PlainText
             text: card.screenState.progressText
             font.pixelSize: 13
             font.weight: Font.Bold

@@ -15,6 +15,7 @@ GlassCard {
     Label {
         objectName: "heading"
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: card.screenState.playlistHeading
         font.pixelSize: 16
         font.weight: Font.Bold
@@ -39,6 +40,7 @@ GlassCard {
             Label {
                 objectName: "processedText"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.screenState.playlistProgressText
                 font.pixelSize: 13
                 color: AppTheme.muted
@@ -78,6 +80,7 @@ GlassCard {
             Label {
                 objectName: "playlistTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: modelData
                 font.pixelSize: 13
                 color: AppTheme.text
@@ -88,6 +91,7 @@ GlassCard {
     Label {
         objectName: "moreTitles"
         visible: card.screenState.playlistMore !== ""
+        textFormat: Text.PlainText
         text: card.screenState.playlistMore
         font.pixelSize: 13
         color: AppTheme.muted

@@ -44,6 +44,7 @@ ItemDelegate {
             Label {
                 objectName: "title"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.result.title || ""
                 font.pixelSize: 14
                 font.weight: Font.Bold
@@ -57,6 +58,7 @@ ItemDelegate {
             Label {
                 objectName: "line"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.result.line || ""
                 font.pixelSize: 12
                 color: AppTheme.muted
