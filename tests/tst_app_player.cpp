@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("index past the end") << "{\"index\":9,\"tracks\":" + two + "}" << 1 << true;
         QTest::newRow("negative index") << "{\"index\":-3,\"tracks\":" + two + "}" << 0 << true;
         QTest::newRow("local only when exactly true")
-            << "{\"index\":0,\"tracks\":[{\"source\":\"/a\",\"title\":\"A\",\"local\":\"true\"}]}" << 0 << false;
+            << "{\"index\":0,\"tracks\":[{\"source\":\"https://x/a\",\"title\":\"A\",\"local\":\"true\"}]}" << 0 << false;
         QTest::newRow("no tracks") << "{\"index\":0,\"tracks\":[]}" << -1 << false;
         QTest::newRow("not JSON") << "{\"index\":" << -1 << false;
         QTest::newRow("a list") << "[1,2]" << -1 << false;

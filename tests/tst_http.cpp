@@ -411,6 +411,34 @@ private slots:
         QCOMPARE(silentError->kind, HttpError::Kind::timedOut);
     }
 
+    // An answer kept whole is bounded: a server that drips a byte now and then (never silent for
+    // long) ends at the exchange's deadline, one that sends too much ends at its size limit.
+    void drippingAndFloodingServers()
+    {
+        server->bytes(QStringLiteral("/drip"), QByteArray(64, 'd'), {.chunkSize = 1, .pause = 300ms});
+        server->bytes(QStringLiteral("/flood"), pattern(3 * 1024 * 1024), {.chunkSize = 256 * 1024});
+        auto http = ApiClient::media(server->url());
+
+        HttpRequest drip;
+        drip.url = QStringLiteral("/drip");
+        drip.receiveTimeout = 1s; // silence never lasts that long: the deadline ends it
+        QElapsedTimer clock;
+        clock.start();
+        const auto dripError = httpError(runSync(http->send(std::move(drip))).error);
+        QVERIFY(dripError);
+        QCOMPARE(dripError->kind, HttpError::Kind::timedOut);
+        QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(dripError->userText(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
+
+        HttpRequest flood;
+        flood.url = QStringLiteral("/flood");
+        flood.maxBodyBytes = 1024 * 1024;
+        const auto floodError = httpError(runSync(http->send(std::move(flood))).error);
+        QVERIFY(floodError);
+        QCOMPARE(floodError->kind, HttpError::Kind::tooLarge);
+        QCOMPARE(floodError->userText(), QStringLiteral("Răspunsul serverului este prea mare."));
+    }
+
     void statusesQueryAndStreamedUpload()
     {
         server->json(QStringLiteral("GET"), QStringLiteral("/missing"), 404, R"({"error":"nope"})");

@@ -197,6 +197,17 @@ private slots:
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
         QVERIFY(runSync(state->_analyze()).ok());
         QCOMPARE(state->error(), QStringLiteral("Nu am putut analiza linkul."));
+        // The server's refusal and a server that is gone are said in Romanian, not in Qt's words.
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 502, "<html>Bad gateway</html>");
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Serverul a respins cererea (HTTP 502)."));
+        ServiceAddresses gone = ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1"));
+        ServiceAddresses::overrideForTests(gone);
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
+        ServiceAddresses back = ServiceAddresses::forBackendHost(server->url());
+        back.tiktokResolverBase = server->otherHostUrl();
+        ServiceAddresses::overrideForTests(back);
 
         // Edited while the analysis runs: its result is dropped, the busy state still ends.
         server->route(QStringLiteral("GET"), QStringLiteral("/app/api/info"), [](const httplib::Request &, httplib::Response &res) {

@@ -36,7 +36,8 @@ public:
 
 // The text form of any error that reached us as an exception: a Failure's message, else what().
 QString errorText(const std::exception_ptr &error);
-// What the user reads of an error: an ApiException's message as it stands, any other error's
+// What the user reads of an error: an ApiException's message as it stands, a failed connection
+// or a server's refusal in Romanian (Qt's own words go to the diagnostics), any other error's
 // text after `otherwise` ("Coperta a eșuat: ").
 QString userMessage(const std::exception_ptr &error, const QString &otherwise);
 

@@ -1,6 +1,8 @@
 #include "core/async.h"
 
 #include "core/api_exception.h"
+#include "core/diagnostics.h"
+#include "core/network/http_transport.h"
 
 #include <QDebug>
 
@@ -46,6 +48,9 @@ QString userMessage(const std::exception_ptr &error, const QString &otherwise)
         std::rethrow_exception(error);
     } catch (const ApiException &e) {
         return e.error;
+    } catch (const HttpError &e) {
+        Diagnostics::record(QStringLiteral("http"), e.detail);
+        return e.userText();
     } catch (...) {
         return otherwise + errorText(error);
     }

@@ -1,5 +1,7 @@
 #include "root/root.h"
 
+#include "core/network/engine_network.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,6 +14,8 @@ Q_LOGGING_CATEGORY(lcRoot, "sonivra.root")
 void Root::prepareEngine(QQmlEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    static EngineNetworkFactory network; // not owned by the engine; it keeps nothing of its own
+    engine.setNetworkAccessManagerFactory(&network);
 }
 
 namespace {

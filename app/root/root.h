@@ -9,7 +9,8 @@ class QQuickItem;
 
 namespace Root {
 
-// Makes the engine ready for our pages: the import path of the application's QML module.
+// Makes the engine ready for our pages: the import path of the application's QML module, and
+// the transport's rules for the pictures pages load from the network.
 void prepareEngine(QQmlEngine &engine);
 
 // Starts compiling `MusicStudioApp` and loading what it imports on the engine's loader thread, so

@@ -131,6 +131,7 @@ QCoro::Task<QByteArray> ApiClient::getJsonBody(QString path, QJsonObject body, C
     request.json = body;
     request.cancel = cancelToken;
     request.receiveTimeout = receiveTimeout;
+    request.maxBodyBytes = 4 * 1024 * 1024; // the backend's answers are small JSON texts
     HttpResponse response;
     try {
         response = co_await m_http->send(std::move(request));

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcHttp, "sonivra.http")
@@ -78,6 +79,42 @@ void HttpTransport::trustOnlyForTests(const QList<QSslCertificate> &authorities)
     testAuthorities() = authorities;
 }
 
+void HttpTransport::applyTrust(QNetworkRequest &request)
+{
+    if (!testAuthorities().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(testAuthorities());
+        request.setSslConfiguration(tls);
+    }
+}
+
+QString HttpError::userText() const
+{
+    switch (kind) {
+    case Kind::refused:
+        try {
+            if (cause)
+                std::rethrow_exception(cause);
+        } catch (const Failure &reason) {
+            return reason.message();
+        } catch (...) {
+        }
+        return QStringLiteral("Conexiunea necesită HTTPS.");
+    case Kind::badStatus: {
+        const int status = response ? response->status : 0;
+        if (status == 429)
+            return QStringLiteral("Prea multe cereri. Reîncearcă peste un minut.");
+        return QStringLiteral("Serverul a respins cererea (HTTP %1).").arg(status);
+    }
+    case Kind::tooLarge:
+        return QStringLiteral("Răspunsul serverului este prea mare.");
+    case Kind::timedOut:
+    case Kind::noConnection:
+        break;
+    }
+    return QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp.");
+}
+
 QUrl HttpTransport::resolve(const QString &pathOrUrl, const QList<QPair<QString, QString>> &query) const
 {
     const QUrl given(pathOrUrl);
@@ -105,9 +142,14 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     const RequestHook hook = m_hook;
     const Timeouts timeouts = m_timeouts;
     QUrl url = resolve(request.url, request.query);
+    // A streamed body, either way, takes what its size takes; a small exchange has its deadline.
+    const bool streaming = request.onChunk || request.bodyStream;
+    std::optional<std::chrono::steady_clock::time_point> until;
+    if (request.deadline || !streaming)
+        until = std::chrono::steady_clock::now() + request.deadline.value_or(2 * request.receiveTimeout.value_or(timeouts.receive));
     for (int hop = 0;; ++hop) {
         std::optional<QUrl> redirect;
-        HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirect);
+        HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirect, until);
         if (!redirect)
             co_return response;
         if (hop >= maxRedirects)
@@ -126,7 +168,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 }
 
 QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
-                                                  RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect)
+                                                  RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect,
+                                                  std::optional<std::chrono::steady_clock::time_point> until)
 {
     if (request.cancel)
         request.cancel->checkpoint();
@@ -159,11 +202,7 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
         req.setHeader(QNetworkRequest::ContentLengthHeader, request.bodyLength);
     for (const auto &[name, value] : headers)
         req.setRawHeader(name, value);
-    if (!testAuthorities().isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(testAuthorities());
-        req.setSslConfiguration(tls);
-    }
+    applyTrust(req);
 
     QNetworkReply *raw = nullptr;
     if (request.method == "HEAD")
@@ -195,6 +234,16 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
         deadline.start(receiveTimeout);
     };
     deadline.start(timeouts.connect);
+    // However the bytes come, one a second or none, the exchange is over by `until`.
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, &wake, [&] {
+        timedOut = true;
+        wake.poke();
+    });
+    if (until)
+        overall.start(std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now())));
     QObject::connect(raw, &QNetworkReply::encrypted, &wake, [&] { deadline.start(sent ? receiveTimeout : timeouts.send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, &wake, [&](qint64 done, qint64 total) {
         if (total > 0 && done >= total)
@@ -260,10 +309,15 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
             }
             if (headRead && reply->bytesAvailable() > 0) {
                 const QByteArray data = reply->readAll();
-                if (streamBody)
+                if (streamBody) {
                     request.onChunk(data);
-                else
+                } else {
+                    if (response.body.size() + data.size() > request.maxBodyBytes)
+                        throw HttpError(HttpError::Kind::tooLarge,
+                                        QStringLiteral("an answer of more than %1 bytes: ").arg(request.maxBodyBytes)
+                                            + url.toDisplayString(QUrl::RemoveQuery));
                     response.body += data;
+                }
                 continue;
             }
             bodyFlowing = headRead && streamBody;
@@ -285,6 +339,7 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
     if (request.cancel)
         request.cancel->unsubscribe(cancelId);
     deadline.stop();
+    overall.stop();
 
     const auto error = reply->error();
     const QString detail = reply->errorString();

@@ -18,6 +18,7 @@
 
 class QIODevice;
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 struct HttpResponse {
     int status = 0;
@@ -44,6 +45,11 @@ struct HttpRequest {
 
     CancelSignal::Ptr cancel;
     std::optional<std::chrono::milliseconds> receiveTimeout; // replaces the transport's
+    // The whole exchange, redirects included, is over by then, however the bytes drip in. None:
+    // twice the receive time-out; no limit when a body is streamed (either way).
+    std::optional<std::chrono::milliseconds> deadline;
+    // The most an answer kept whole may weigh (a streamed body's reader counts its own).
+    qint64 maxBodyBytes = 32 * 1024 * 1024;
     bool acceptAnyStatus = false;
 
     // Streaming: `onResponse` sees status and headers before any byte of the body is handed over
@@ -61,10 +67,14 @@ public:
         noConnection, // no connection, TLS failure, or the connection broke before the body ended
         refused,      // the request hook refused it; `cause` says why
         badStatus,    // a status outside 200–299; `response` carries it
+        tooLarge,     // the answer is larger than the request allows
     };
 
     HttpError(Kind kind, QString detail, std::optional<HttpResponse> response = {}, std::exception_ptr cause = {});
     QString message() const override { return detail; }
+    // What the user reads: "Conexiunea a eșuat sau serverul nu a răspuns la timp." and the like,
+    // never Qt's English text (that stays in `detail`, for the diagnostics).
+    QString userText() const;
 
     Kind kind;
     QString detail;
@@ -98,11 +108,16 @@ public:
 
     // Only tests trust another authority than the system's: their own throw-away one.
     static void trustOnlyForTests(const QList<QSslCertificate> &authorities);
+    // The authorities a request trusts: the system's, or the tests' own. Every HTTPS request of
+    // the program goes through here.
+    static void applyTrust(QNetworkRequest &request);
 
 private:
     // One request and its answer; a redirect's target goes to `redirect` instead of being followed.
+    // `until`: when the whole exchange must be over, if ever.
     static QCoro::Task<HttpResponse> exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
-                                              RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect);
+                                              RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect,
+                                              std::optional<std::chrono::steady_clock::time_point> until);
 
     QString m_baseUrl;
     Timeouts m_timeouts;

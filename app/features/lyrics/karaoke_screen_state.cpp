@@ -121,7 +121,7 @@ QCoro::Task<> KaraokeScreenState::_search(QString query)
     } catch (...) {
         if (!self)
             co_return;
-        m_message = errorText(std::current_exception());
+        m_message = userMessage(std::current_exception(), QString());
     }
     m_searching = false;
     emit changed();

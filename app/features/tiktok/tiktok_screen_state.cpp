@@ -77,7 +77,7 @@ QCoro::Task<> TiktokScreenState::_resolve()
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (...) {
-        failure = QStringLiteral("Eroare: ") + errorText(std::current_exception());
+        failure = userMessage(std::current_exception(), QStringLiteral("Eroare: "));
     }
     if (!self)
         co_return;

@@ -70,7 +70,7 @@ QCoro::Task<> UniversalScreenState::_analyze()
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (...) {
-        failure = QStringLiteral("Eroare: ") + errorText(std::current_exception());
+        failure = userMessage(std::current_exception(), QStringLiteral("Eroare: "));
     }
     if (!self)
         co_return;

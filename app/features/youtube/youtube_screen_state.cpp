@@ -139,13 +139,7 @@ void YoutubeScreenState::setError(std::optional<QString> error)
 
 void YoutubeScreenState::failWith(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        setError(e.error);
-    } catch (...) {
-        setError(QStringLiteral("Eroare: ") + errorText(failure));
-    }
+    setError(userMessage(failure, QStringLiteral("Eroare: ")));
 }
 
 QCoro::Task<> YoutubeScreenState::_resolve()

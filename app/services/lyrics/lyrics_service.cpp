@@ -87,6 +87,8 @@ QCoro::Task<HttpResponse> LyricsService::postToWorker(QString path, QJsonObject 
     request.url = ServiceAddresses::current().lyricsWorkerBase + path;
     request.json = body;
     request.contentType = "application/json";
+    // A lyric or a translation is a few kilobytes; a cover picture a few megabytes.
+    request.maxBodyBytes = path == QLatin1String("/cover") ? 20 * 1024 * 1024 : 2 * 1024 * 1024;
     co_return co_await m_worker->send(std::move(request));
 }
 

@@ -75,6 +75,7 @@ QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::ch
     request.query = {{QStringLiteral("q"), query}};
     request.headers = {{"User-Agent", QStringLiteral("Sonivra/1.1 (%1)").arg(ServiceAddresses::current().productSiteUrl).toUtf8()}};
     request.receiveTimeout = std::chrono::seconds(25);
+    request.maxBodyBytes = 4 * 1024 * 1024; // a page of candidates with their lyrics
     const HttpResponse reply = co_await m_http->send(std::move(request));
     const QJsonValue body = ApiClient::checked(reply);
     if (!body.isArray())

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
 #include <cmath>
 
 QString PlayerTrack::toJson() const
@@ -221,6 +223,8 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
     auto superseded = [&] { return !self || self->m_openGeneration != generation; };
     if (superseded())
         co_return;
+    // A remote track comes over HTTPS or not at all, as everything else the program fetches.
+    const bool plain = !track.local && QUrl(track.source).scheme() != QLatin1String("https");
     try {
         setError({});
         if (m_output)
@@ -228,7 +232,7 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
         setPosition(0);
         setTrackDuration(0);
         m_sessionItem = track.media();
-        if (!m_output)
+        if (!m_output || plain)
             throw ApiException(openFailedMessage());
         if (track.local)
             co_await m_output->playFile(track.source);
@@ -259,7 +263,7 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
         // resume that one under this one's title.
         if (m_output)
             m_output->release();
-        setError(openFailedMessage());
+        setError(plain ? QStringLiteral("Conexiunea necesită HTTPS.") : openFailedMessage());
     }
     _broadcast();
     bump();

@@ -42,6 +42,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
     request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/info");
     request.query = _auth({{QStringLiteral("url"), link}});
     request.receiveTimeout = std::chrono::seconds(60);
+    request.maxBodyBytes = 4 * 1024 * 1024; // a description of one link
     const HttpResponse reply = co_await m_http->send(std::move(request));
     const QJsonValue body = ApiClient::decoded(reply.body);
     const QJsonObject object = body.toObject();
