@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <httplib.h>
 
@@ -226,6 +227,43 @@ private slots:
         QVERIFY(Diagnostics::events().filter(QStringLiteral(" tags ")).isEmpty());
         // The stored record keeps what the tags need, so a resumed transfer still tags its file.
         QVERIFY(store->value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"tags\":{")));
+    }
+
+    // A pause or a cancel while the finished file is being tagged (its cover still coming) ends
+    // the tagging at once: the file lands whole and untagged, and the transfer is done.
+    void stoppedWhileTagging_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("pause") << false;
+        QTest::newRow("cancel") << true;
+    }
+    void stoppedWhileTagging()
+    {
+        QFETCH(bool, cancel);
+        const QString source = home.filePath(QStringLiteral("untagged.mp3"));
+        QVERIFY(MediaFixtures::tone(source, 1, {"-c:a", "libmp3lame"}));
+        server->bytes(QStringLiteral("/audio"), TestFiles::readAll(source), {.contentType = "audio/mpeg"});
+        // A cover that takes half a minute to come.
+        server->bytes(QStringLiteral("/slow-cover.jpg"), QByteArray(4096, 'j'), {.contentType = "image/jpeg", .chunkSize = 128, .pause = 1000ms});
+        AudioTags tags{QStringLiteral("Titlu"), QStringLiteral("Artist"), {}, 0, server->otherHostUrl(QStringLiteral("/slow-cover.jpg"))};
+        const auto pending = start(server->otherHostUrl(QStringLiteral("/audio")), QStringLiteral("Oprită.mp3"), {.tags = tags});
+        QTRY_VERIFY_WITH_TIMEOUT(transferNamed(QStringLiteral("Oprită.mp3")) && transferNamed(QStringLiteral("Oprită.mp3"))->tagging, 20000);
+        const Transfer::Ptr t = transferNamed(QStringLiteral("Oprită.mp3"));
+        QVERIFY(t->finishing);
+        QTest::qWait(300); // the cover is on its way
+        QElapsedTimer clock;
+        clock.start();
+        if (cancel)
+            Async::spawn(service->cancel(t));
+        else
+            service->pause(t);
+        QTRY_VERIFY_WITH_TIMEOUT(pending->ended, 5000);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(pending->outcome.ok(), qPrintable(pending->outcome.errorText()));
+        QCOMPARE(pending->outcome.value->status, SaveStatus::saved);
+        QCOMPARE(t->state, TransferState::done);
+        QCOMPARE(TestFiles::readAll(*pending->outcome.value->path), TestFiles::readAll(source));
+        QTRY_VERIFY(leftovers().isEmpty());
     }
 
     void serverFaultsEndWithTheirMessageAndReiaCompletes_data()

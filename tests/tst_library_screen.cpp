@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -164,6 +165,56 @@ private slots:
         // A file changed since is read again.
         TestFiles::write(without, TestFiles::readAll(withCover));
         QVERIFY(!again.cached(without));
+    }
+
+    // A file asked for again while its picture is being read is read once; a read that failed
+    // (FFmpeg could not run) is not taken for "no picture" and is tried again.
+    void aCoverIsReadOnceAndFailuresAreNotKept()
+    {
+        const QString plain = home.filePath(QStringLiteral("plain.mp3"));
+        QVERIFY(MediaFixtures::tone(plain, 1, {"-c:a", "libmp3lame"}));
+        const QString picture = home.filePath(QStringLiteral("picture.png"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=300x200", "-frames:v", "1", picture}));
+        const QString file = home.filePath(QStringLiteral("cover.mp3"));
+        QVERIFY(MediaFixtures::make({"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v", "-c:a", "copy", "-c:v", "mjpeg",
+                                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", file}));
+        struct Counting : FFmpegRunner {
+            ProcessFFmpegRunner real;
+            int starts = 0;
+            bool broken = false;
+            int start(const QStringList &arguments, Completion completion, Statistics statistics) override
+            {
+                ++starts;
+                if (broken) {
+                    QTimer::singleShot(0, [completion] { completion(Run{}); }); // as when the program is missing
+                    return starts;
+                }
+                return real.start(arguments, std::move(completion), std::move(statistics));
+            }
+            void cancel(int id) override { real.cancel(id); }
+            QCoro::Task<QMap<QString, QString>> probeFormat(QStringList arguments) override { return real.probeFormat(std::move(arguments)); }
+        } runner;
+
+        QTemporaryDir cache;
+        runner.broken = true;
+        CoverArt failing(cache.path(), &runner);
+        QSignalSpy failed(&failing, &CoverArt::ready);
+        failing.request(file);
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(!failing.cached(file)); // not known yet: asked again next time
+        QVERIFY(QDir(cache.path()).entryList({QStringLiteral("*.none")}, QDir::Files).isEmpty());
+
+        runner.broken = false;
+        runner.starts = 0;
+        CoverArt covers(cache.path(), &runner);
+        QSignalSpy ready(&covers, &CoverArt::ready);
+        covers.request(file);
+        covers.request(file); // the list drawn again while the first read runs
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 15000);
+        QTest::qWait(300);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(runner.starts, 1);
+        QVERIFY(covers.cached(file) && covers.cached(file)->endsWith(QStringLiteral(".jpg")));
     }
 
     void kinds_data()

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -315,6 +317,43 @@ private slots:
         QTimer::singleShot(0, [token] { token->cancel(QStringLiteral("page closed")); });
         QCOMPARE(runSync(processor.peaks(longTone, 10, token)).errorText(), QStringLiteral("page closed"));
         QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("sonivra-wave-*")}, QDir::Dirs).isEmpty());
+    }
+
+    // A "song" that is a playlist of network addresses: no run of FFmpeg (probe, conversion,
+    // waveform, cover, tags) opens them.
+    void aPlaylistCannotReachTheNetwork()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int contacts = 0;
+        connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+            while (QTcpSocket *socket = listener.nextPendingConnection()) {
+                ++contacts;
+                socket->close();
+            }
+        });
+        const QString playlist = out(QStringLiteral("playlist.mp3"));
+        QFile file(playlist);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nhttp://127.0.0.1:%1/a.ts\n#EXT-X-ENDLIST\n")
+                       .arg(listener.serverPort()).toUtf8());
+        file.close();
+        LocalMediaProcessor processor(&runner);
+        QVERIFY(!runSync(processor.convert(playlist, out("c.mp3"), LocalMediaProcessor::Options{.bitrate = 128})).ok());
+        QVERIFY(!runSync(processor.peaks(playlist, 10)).ok());
+        const auto cover = runSync(processor.extractCover(playlist, out("c.jpg"), 64));
+        QVERIFY(cover.ok() && !*cover.value); // read, and no picture found
+        QVERIFY(!runSync(processor.writeTags(playlist, out("t.mp3"), AudioFormat::mp3, AudioTags{.title = "T"}, tone)).ok());
+        QTest::qWait(200);
+        QCOMPARE(contacts, 0);
+        QVERIFY(!runner.runs.isEmpty());
+        for (const QStringList &run : std::as_const(runner.runs)) {
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                if (run[i] == QLatin1String("-i"))
+                    QVERIFY2(i >= 2 && run[i - 2] == QLatin1String("-protocol_whitelist") && run[i - 1] == QLatin1String("file,pipe"),
+                             qPrintable(run.join(u' ')));
+            }
+        }
     }
 };
 

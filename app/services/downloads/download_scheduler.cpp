@@ -239,6 +239,8 @@ void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> 
 
 void DownloadService::pause(const Transfer::Ptr &t)
 {
+    if (t->finishing && t->tagging)
+        t->tagging->cancel(QStringLiteral("paused")); // the whole file lands now, untagged
     if (!isActive(t->state) || t->finishing)
         return;
     t->state = TransferState::paused;
@@ -267,6 +269,8 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
         co_return;
     if (t->finishing) {
         // Its file is being put in place: the attempt decides, and done is final.
+        if (t->tagging)
+            t->tagging->cancel(QStringLiteral("cancelled"));
         while (t->token)
             co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
         if (t->state == TransferState::done)

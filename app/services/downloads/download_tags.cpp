@@ -21,8 +21,10 @@ QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
     const AudioTags tags = *t->tags;
     const QString picture = file + QStringLiteral(".cover");
     const QString tagged = file + QStringLiteral(".tagged");
-    // The file is past its last checkpoint: nothing cancels this step, so it keeps its own limit.
+    // The file is past its last checkpoint: its own limit, and a pause or cancel, end this step;
+    // either way the file lands, untagged.
     const auto limit = CancelSignal::make();
+    t->tagging = limit;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [limit] { limit->cancel(QStringLiteral("tagging took too long")); });
@@ -49,12 +51,15 @@ QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
             pictureFile = picture;
         }
         const AudioFormat format = ext == QLatin1String("mp3") ? AudioFormat::mp3 : AudioFormat::m4a;
-        co_await _processor.writeTags(file, tagged, format, tags, pictureFile);
+        limit->checkpoint();
+        co_await _processor.writeTags(file, tagged, format, tags, pictureFile, limit);
+        limit->checkpoint();
         co_await Files::replaceInBackground(tagged, file);
     } catch (...) {
         // The download is what matters: it lands untagged, and the reason goes to the log.
         Diagnostics::record(QStringLiteral("tags"), std::current_exception());
     }
+    t->tagging.reset();
     QFile::remove(picture);
     QFile::remove(tagged);
 }

@@ -61,6 +61,9 @@ struct Transfer {
     // The attempt has passed its last checkpoint and is putting the file in place: a pause or
     // cancel from here on would contradict the file that lands.
     bool finishing = false;
+    // While the finished file is being tagged: a pause or cancel stops the tagging, and the file
+    // lands untagged (its bytes are all there).
+    CancelSignal::Ptr tagging;
     ProgressCallback onProgress;
     OneShot<SaveResult>::Ptr completion;
 

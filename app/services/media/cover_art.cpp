@@ -17,7 +17,8 @@ CoverArt &CoverArt::I()
     return *instance;
 }
 
-CoverArt::CoverArt(QString cacheFolder, QObject *parent) : QObject(parent), m_folder(std::move(cacheFolder))
+CoverArt::CoverArt(QString cacheFolder, FFmpegRunner *runner, QObject *parent)
+    : QObject(parent), m_folder(std::move(cacheFolder)), m_processor(runner)
 {
     if (m_folder.isEmpty())
         m_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/covers");
@@ -52,7 +53,7 @@ std::optional<QString> CoverArt::cached(const QString &file) const
 
 void CoverArt::request(const QString &file)
 {
-    if (cached(file) || m_waiting.contains(file))
+    if (cached(file) || m_waiting.contains(file) || m_reading.contains(keyOf(file)))
         return;
     m_waiting.append(file);
     pump();
@@ -63,8 +64,9 @@ void CoverArt::pump()
     while (m_running < atOnce && !m_waiting.isEmpty()) {
         const QString file = m_waiting.takeFirst();
         const QString key = keyOf(file);
-        if (key.isEmpty() || m_known.contains(key))
+        if (key.isEmpty() || m_known.contains(key) || m_reading.contains(key))
             continue;
+        m_reading.insert(key);
         ++m_running;
         Async::spawn(read(file, key));
     }
@@ -76,22 +78,27 @@ QCoro::Task<> CoverArt::read(QString file, QString key)
     QDir().mkpath(m_folder);
     const QString thumbnail = m_folder + u'/' + key + QStringLiteral(".jpg");
     const QString part = thumbnail + QStringLiteral(".part");
-    QString address;
+    std::optional<QString> address; // none: not known, the read failed
     try {
-        co_await m_processor.extractCover(file, part, side);
-        if (QFile::exists(thumbnail))
-            QFile::remove(thumbnail);
-        if (QFile::rename(part, thumbnail))
-            address = QUrl::fromLocalFile(thumbnail).toString();
+        if (co_await m_processor.extractCover(file, part, side)) {
+            if (QFile::exists(thumbnail))
+                QFile::remove(thumbnail);
+            if (QFile::rename(part, thumbnail))
+                address = QUrl::fromLocalFile(thumbnail).toString();
+        } else {
+            address = QString(); // no picture in it: the kind's icon stays
+        }
     } catch (...) {
-        // No picture in it (or FFmpeg could not read it): the kind's icon stays.
+        // FFmpeg missing or too slow: the icon stays for now, the file is read again next time.
     }
     QFile::remove(part);
     if (!self)
         co_return;
-    if (address.isEmpty())
+    if (address && address->isEmpty())
         QFile(m_folder + u'/' + key + QStringLiteral(".none")).open(QIODevice::WriteOnly);
-    m_known.insert(key, address);
+    if (address)
+        m_known.insert(key, *address);
+    m_reading.remove(key);
     --m_running;
     emit ready(file);
     pump();

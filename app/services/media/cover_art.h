@@ -4,18 +4,21 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The pictures embedded in audio files, as small thumbnails the library shows. Each is read once
 // by FFmpeg, in the background, and kept in the cache folder under the file's path, size and
-// time, so a changed file is read again and an unchanged one never is.
+// time, so a changed file is read again and an unchanged one never is. Only "this file has no
+// picture" is remembered; a read that failed (FFmpeg missing, too slow) is tried again later.
 class CoverArt : public QObject {
     Q_OBJECT
 public:
     static CoverArt &I();
-    explicit CoverArt(QString cacheFolder = {}, QObject *parent = nullptr);
+    // `runner`: FFmpeg (none: the installed one).
+    explicit CoverArt(QString cacheFolder = {}, FFmpegRunner *runner = nullptr, QObject *parent = nullptr);
 
     // The thumbnail's address when known: empty when the file has no picture, nothing while it
     // has not been read (ask with `request`).
@@ -38,5 +41,6 @@ private:
     LocalMediaProcessor m_processor;
     QHash<QString, QString> m_known; // key → thumbnail address, or empty for none
     QStringList m_waiting;
+    QSet<QString> m_reading; // keys being read: one FFmpeg run per file at a time
     int m_running = 0;
 };

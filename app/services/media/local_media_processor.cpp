@@ -22,6 +22,13 @@ const QString invalidParameters = QStringLiteral("Parametri audio invalizi.");
 const QString processingFailed = QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă.");
 const QString noDuration = QStringLiteral("Fișierul nu conține audio cu o durată validă.");
 
+// An input FFmpeg may open only as a local file: a "media" file that is a playlist or a concat
+// list naming network addresses cannot make it fetch them.
+QStringList inputFile(const QString &path)
+{
+    return {QStringLiteral("-protocol_whitelist"), QStringLiteral("file,pipe"), QStringLiteral("-i"), path};
+}
+
 } // namespace
 
 LocalMediaProcessor::LocalMediaProcessor(FFmpegRunner *runner) : m_runner(runner) {}
@@ -52,8 +59,8 @@ QString LocalMediaProcessor::pitchFilter(double semitones)
 QStringList LocalMediaProcessor::arguments(const QString &input, double start, double span, const Options &o,
                                            const QString &partFile)
 {
-    QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist", "file,pipe",
-                  "-i", input, "-ss", number(start), "-t", number(span)};
+    QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    a << inputFile(input) << "-ss" << number(start) << "-t" << number(span);
     if (o.video)
         a << "-map" << "0:v:0" << "-c:v" << "mpeg4" << "-q:v" << "3";
     a << "-map" << "0:a:0";
@@ -78,8 +85,8 @@ QCoro::Task<double> LocalMediaProcessor::duration(QString file)
 
 QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QString file)
 {
-    QStringList args{"-v", "error", "-protocol_whitelist", "file,pipe", "-print_format", "json",
-                     "-show_format", "-show_streams", "-i", QFileInfo(file).absoluteFilePath()};
+    QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
+    args << inputFile(QFileInfo(file).absoluteFilePath());
     const auto format = co_await ffmpeg->probeFormat(std::move(args));
     bool ok = false;
     const double seconds = format.value(QStringLiteral("duration")).toDouble(&ok);
@@ -126,22 +133,27 @@ QCoro::Task<FFmpegRunner::Run> LocalMediaProcessor::runOnce(FFmpegRunner *ffmpeg
     co_return run;
 }
 
-QCoro::Task<> LocalMediaProcessor::extractCover(QString input, QString output, int side)
+QCoro::Task<bool> LocalMediaProcessor::extractCover(QString input, QString output, int side)
 {
     const QString scale = QStringLiteral("crop='min(iw,ih)':'min(iw,ih)',scale=%1:%1").arg(side);
-    QStringList args{"-y", "-nostdin", "-i", input, "-map", "0:v:0", "-frames:v", "1", "-vf", scale,
-                     "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4", "-f", "image2", output};
+    QStringList args{"-y", "-nostdin"};
+    args << inputFile(input)
+         << QStringList{"-map", "0:v:0", "-frames:v", "1", "-vf", scale, "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4", "-f", "image2", output};
     FFmpegRunner *ffmpeg = runner();
     const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::seconds(30), nullptr, nullptr);
-    if (!run.succeeded() || QFileInfo(output).size() == 0)
-        throw ApiException(QStringLiteral("no embedded picture"));
+    if (run.returnCode < 0)
+        throw ApiException(processingFailed); // not run, or stopped at the time limit
+    // FFmpeg read the file and found no picture to write (or could not read it at all).
+    co_return run.succeeded() && QFileInfo(output).size() > 0;
 }
 
-QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture)
+QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture,
+                                             CancelSignal::Ptr token)
 {
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-i"), input};
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin")};
+    args << inputFile(input);
     if (!picture.isEmpty())
-        args << QStringLiteral("-i") << picture;
+        args << inputFile(picture);
     args << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-c:a") << QStringLiteral("copy");
     if (!picture.isEmpty()) {
         // The middle square of the picture, at most 800 pixels a side.
@@ -168,7 +180,9 @@ QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, Audi
         args << QStringLiteral("-f") << QStringLiteral("ipod");
     args << output;
     FFmpegRunner *ffmpeg = runner();
-    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::minutes(2), nullptr, nullptr);
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::minutes(2), token, nullptr);
+    if (token)
+        token->checkpoint();
     if (!run.succeeded() || QFileInfo(output).size() == 0)
         throw ApiException(QStringLiteral("FFmpeg could not write the tags"));
 }
@@ -260,9 +274,9 @@ QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, Ca
     if (!folder.isValid())
         throw ApiException(processingFailed);
     const QString samples = folder.filePath(QStringLiteral("samples.raw"));
-    QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-protocol_whitelist", "file,pipe",
-                     "-i", QFileInfo(file).absoluteFilePath(), "-map", "0:a:0", "-vn", "-ac", "1",
-                     "-ar", QString::number(rate), "-c:a", "pcm_u8", "-f", "u8", samples};
+    QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    args << inputFile(QFileInfo(file).absoluteFilePath())
+         << QStringList{"-map", "0:a:0", "-vn", "-ac", "1", "-ar", QString::number(rate), "-c:a", "pcm_u8", "-f", "u8", samples};
     FFmpegRunner::Statistics unused;
     const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limit, token, std::move(unused));
     if (token)

@@ -36,9 +36,11 @@ public:
     // as it is, never encoded again. Throws ApiException when FFmpeg fails; `output` may then hold
     // a partial file.
     // The file's embedded picture (its first video stream) as a square JPEG thumbnail `side`
-    // pixels wide, written to `output`. Throws ApiException when there is none.
-    QCoro::Task<> extractCover(QString input, QString output, int side);
-    QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {});
+    // pixels wide, written to `output`; false when the file has none. Throws ApiException when
+    // FFmpeg cannot run or runs past its time.
+    QCoro::Task<bool> extractCover(QString input, QString output, int side);
+    QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {},
+                            CancelSignal::Ptr token = {});
     // The loudest level (0…1) in each of `count` equal stretches of the file's first audio stream:
     // its waveform. Decoded by FFmpeg, counted on a worker thread.
     QCoro::Task<QList<float>> peaks(QString file, int count, CancelSignal::Ptr token = {});
