@@ -1,5 +1,7 @@
 #include "core/api_exception.h"
+#include "features/library/library_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "support/async_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,6 +302,56 @@ private slots:
         QVERIFY(ffmpeg.waitForFinished(60000));
         QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
         QTEST(DownloadFolder::detectedExtension(path, name), "type");
+    }
+
+    // A file dropped on the window keeps its own name and extension: a film stays a film in the
+    // library, a song stays a song; a name that says nothing takes its content's extension;
+    // what is not audio or video is refused.
+    void importedFilesKeepWhatTheyAre_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // ffmpeg's, to make the file; empty: a PNG
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("saved"); // empty: refused
+        QTest::addColumn<int>("kind");
+        const QStringList film{"-f", "lavfi", "-i", "testsrc=size=64x48:duration=0.4", "-f", "lavfi", "-i", "sine=duration=0.4"};
+        const QStringList mp4 = film + QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"};
+        const QStringList song{"-f", "lavfi", "-i", "sine=duration=0.4"};
+        const int video = int(MediaKind::video), audio = int(MediaKind::audio);
+        QTest::newRow("a phone's film") << mp4 << "IMG_0001.MOV" << "IMG_0001.MOV" << video;
+        QTest::newRow("avi") << film + QStringList{"-c:v", "mpeg4", "-c:a", "pcm_s16le"} << "clip.avi" << "clip.avi" << video;
+        QTest::newRow("mkv") << film + QStringList{"-c:v", "mpeg4", "-c:a", "aac"} << "concert.mkv" << "concert.mkv" << video;
+        QTest::newRow("m4v") << mp4 << "clip.m4v" << "clip.m4v" << video;
+        QTest::newRow("3gp") << mp4 << "vechi.3gp" << "vechi.3gp" << video;
+        QTest::newRow("mp3") << song + QStringList{"-c:a", "libmp3lame", "-f", "mp3"} << "piesă.mp3" << "piesă.mp3" << audio;
+        QTest::newRow("flac") << song + QStringList{"-f", "flac"} << "piesă.flac" << "piesă.flac" << audio;
+        QTest::newRow("no extension") << song + QStringList{"-c:a", "libmp3lame", "-f", "mp3"} << "fără extensie" << "fără extensie.mp3" << audio;
+        QTest::newRow("a picture named .mp3") << QStringList{} << "poză.mp3" << "" << 0;
+    }
+    void importedFilesKeepWhatTheyAre()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(QString, saved);
+        QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath(file);
+        if (arguments.isEmpty()) {
+            write(source, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'));
+        } else {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments + QStringList{source});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        }
+        const auto imported = runSync(DownloadFolder::importFile(source));
+        if (saved.isEmpty()) {
+            QCOMPARE(imported.errorText(), QStringLiteral("Nu este un fișier audio sau video: ") + file);
+            QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+            return;
+        }
+        QVERIFY2(imported.ok(), qPrintable(imported.errorText()));
+        QCOMPARE(QFileInfo(*imported.value).fileName(), saved);
+        QCOMPARE(QFile(*imported.value).size(), QFile(source).size());
+        QTEST(int(LibraryScreenState::_kind(saved)), "kind");
     }
 
     void sniffCraftedHeaders_data()

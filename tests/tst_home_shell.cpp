@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <unistd.h>
 #include <QTest>
 
 namespace {
@@ -317,6 +320,29 @@ private slots:
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("Fișierul este deja în folderul Sonivra: Cântec de vară.mp3"));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("Cântec de vară (3).mp3"))));
         removeOurs();
+    }
+
+    // A folder that cannot be written is said in the snack bar, not only in the diagnostics.
+    void anUnwritableFolderIsSaid()
+    {
+        QTemporaryDir elsewhere;
+        TestFiles::write(elsewhere.filePath(QStringLiteral("piesă.mp3")), QByteArray("ID3") + TestFiles::pattern(1000));
+        const QString path = DownloadFolder::sonivraDir().path();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool immutable = geteuid() == 0 && QProcess::execute(QStringLiteral("chattr"), {"+i", path}) == 0;
+        auto restore = qScopeGuard([&] {
+            if (immutable)
+                QProcess::execute(QStringLiteral("chattr"), {"-i", path});
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        QFile probe(DownloadFolder::sonivraDir().filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("this machine cannot make a folder unwritable");
+        HomeShellState shell;
+        QSignalSpy snacks(&shell, &HomeShellState::snack);
+        QVERIFY(runSync(shell.importFiles({elsewhere.filePath(QStringLiteral("piesă.mp3"))})).ok());
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Nu pot copia fișierul în folderul Sonivra: piesă.mp3"));
     }
 
     // The top bar opens the transfers and the settings pages; back returns to the shell.

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/diagnostics.h"
 #include "services/downloads/download_folder.h"
 #include "services/incoming/incoming_share.h"
 #include "services/tiktok/tiktok_service.h"
@@ -131,6 +132,13 @@ QCoro::Task<> HomeShellState::importFiles(QStringList paths)
             ++failed;
             if (failure.isEmpty())
                 failure = e.error;
+        } catch (...) {
+            // A folder that became unwritable midway is said here too, with what was copied;
+            // the system's words go to the diagnostics.
+            ++failed;
+            Diagnostics::record(QStringLiteral("import"), std::current_exception());
+            if (failure.isEmpty())
+                failure = QStringLiteral("Nu pot copia fișierul în folderul Sonivra: ") + QFileInfo(path).fileName();
         }
     }
     if (!self)

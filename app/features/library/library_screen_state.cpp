@@ -39,15 +39,15 @@ LibraryScreenState::~LibraryScreenState()
 
 MediaKind LibraryScreenState::_kind(const QString &name)
 {
-    static const QRegularExpression audio(QStringLiteral(R"(\.(mp3|m4a|aac|wav|opus|ogg|flac)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression video(QStringLiteral(R"(\.(mp4|mov|mkv|webm|avi)$)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression image(QStringLiteral(R"(\.(jpg|jpeg|png|webp|gif)$)"), QRegularExpression::CaseInsensitiveOption);
-    if (audio.match(name).hasMatch())
+    static const QStringList images{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+                                    QStringLiteral("gif")};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+    if (DownloadFolder::audioExtensions().contains(ext))
         return MediaKind::audio;
-    if (video.match(name).hasMatch())
+    if (DownloadFolder::videoExtensions().contains(ext))
         return MediaKind::video;
-    if (image.match(name).hasMatch())
+    if (images.contains(ext))
         return MediaKind::image;
     return MediaKind::other;
 }

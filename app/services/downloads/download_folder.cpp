@@ -145,8 +145,6 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
         throw ApiException(QStringLiteral("Nu găsesc fișierul: ") + name);
     if (info.canonicalPath() == QFileInfo(sonivraDir().path()).canonicalFilePath())
         throw ApiException(QStringLiteral("Fișierul este deja în folderul Sonivra: ") + name);
-    static const QStringList media{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("mp4"), QStringLiteral("wav"),
-                                   QStringLiteral("ogg"), QStringLiteral("flac"), QStringLiteral("webm"), QStringLiteral("aac")};
     QString ext;
     try {
         ext = detectedExtension(source, name);
@@ -154,10 +152,13 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
         throw ApiException(QStringLiteral("Nu pot citi fișierul: ") + name);
     } catch (const ApiException &) {
     }
-    if (!media.contains(ext))
+    static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("webp")};
+    if (ext.isEmpty() || pictures.contains(ext))
         throw ApiException(QStringLiteral("Nu este un fișier audio sau video: ") + name);
-    // The name's own extension may be wrong or missing: the file's real type names it.
-    const QString path = reservePath(info.completeBaseName() + u'.' + ext);
+    // A film stays a film: the sniffer tells media from the rest, not a MOV from an M4A.
+    const QString own = info.suffix().toLower();
+    const bool named = audioExtensions().contains(own) || videoExtensions().contains(own);
+    const QString path = reservePath(named ? name : info.completeBaseName() + u'.' + ext);
     const QString part = path + QStringLiteral(".part");
     // A large file takes a while to copy: never on the UI thread.
     QFuture<bool> copying = QtConcurrent::run([source, part] { return QFile::copy(source, part); });
@@ -175,6 +176,20 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
         throw ApiException(QStringLiteral("Nu pot copia fișierul în folderul Sonivra: ") + name);
     }
     co_return path;
+}
+
+const QStringList &DownloadFolder::audioExtensions()
+{
+    static const QStringList list{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wav"),
+                                  QStringLiteral("opus"), QStringLiteral("ogg"), QStringLiteral("flac")};
+    return list;
+}
+
+const QStringList &DownloadFolder::videoExtensions()
+{
+    static const QStringList list{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"), QStringLiteral("webm"),
+                                  QStringLiteral("avi"), QStringLiteral("m4v"), QStringLiteral("3gp")};
+    return list;
 }
 
 QString DownloadFolder::detectedExtension(const QString &filePath, const QString &name)

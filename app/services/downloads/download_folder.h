@@ -20,9 +20,13 @@ public:
     static QString saveText(const QString &text, const QString &name);
     static QCoro::Task<> shareFile(QString path);
     // Copies a local audio or video file into the folder under its own name made safe (and free:
-    // nothing there is overwritten) and returns the new path. Throws ApiException with the
-    // user's message for anything else, or for a file already in the folder.
+    // nothing there is overwritten) and returns the new path; only a name that says nothing of
+    // audio or video takes the extension of its content. Throws ApiException with the user's
+    // message for anything that is not audio or video, or for a file already in the folder.
     static QCoro::Task<QString> importFile(QString source);
+    // The extensions the library shows as audio and as video, in lower case.
+    static const QStringList &audioExtensions();
+    static const QStringList &videoExtensions();
     // The media type of a file from its first bytes ("mp3", "m4a", …); `name` only tells an MP4
     // video from M4A audio.
     static QString detectedExtension(const QString &filePath, const QString &name);
