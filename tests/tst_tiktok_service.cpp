@@ -263,6 +263,30 @@ private slots:
         QVERIFY(result->isSlideshow());
         QVERIFY(!service._fromBackend(*OrderedJson::parse("{}")));
     }
+
+    // A photo post whose reply also carries an address a video would have (its slideshow
+    // rendered, a thumbnail under a video-like path): the pictures stay, a thumbnail is no video.
+    void backendSlideshowWithAVideoLikeAddress_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("video"); // empty: none
+        QTest::newRow("the slideshow rendered as a video")
+            << json("{'result': {'images': ['https://cdn/a', 'https://cdn/b'], 'play': 'https://cdn/aweme/v1/play/?id=7'}}")
+            << "https://cdn/aweme/v1/play/?id=7";
+        QTest::newRow("a thumbnail under a video path")
+            << json("{'data': {'image_post': {'photos': [{'url': 'https://cdn/a'}, {'url': 'https://cdn/b'}]},"
+                    " 'thumbnail': 'https://cdn/video/tos/frame-1'}}")
+            << "";
+    }
+    void backendSlideshowWithAVideoLikeAddress()
+    {
+        QFETCH(QByteArray, reply);
+        TiktokService service(backend.get());
+        const auto result = service._fromBackend(*OrderedJson::parse(reply));
+        QVERIFY(result);
+        QCOMPARE(result->images, (QStringList{"https://cdn/a", "https://cdn/b"}));
+        QTEST(result->noWatermark.value_or(QString()), "video");
+    }
 };
 
 QTEST_GUILESS_MAIN(TiktokServiceTest)

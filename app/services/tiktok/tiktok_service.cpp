@@ -5,6 +5,7 @@
 #include "core/service_addresses.h"
 #include "services/tiktok/media_links.h"
 
+#include <algorithm>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -104,14 +105,32 @@ std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value
     if (candidates.isEmpty())
         return std::nullopt;
 
-    const auto video = pickUrl(candidates,
-                               {".jpg", ".jpeg", ".png", ".webp", "cover", "avatar", ".mp3", "music", "watermark", "wmplay"},
+    // A slideshow says so by its own keys: its pictures stand in a list of their own. Those, and
+    // thumbnail-like keys, never name the video.
+    static const QStringList slideKeys{QStringLiteral("images"), QStringLiteral("image_post"), QStringLiteral("imagepost"),
+                                       QStringLiteral("photos"), QStringLiteral("slides")};
+    const auto inSlides = [](const UrlCandidate &candidate) {
+        const QStringList keys = candidate.context.split(u' ', Qt::SkipEmptyParts);
+        return std::any_of(slideKeys.begin(), slideKeys.end(), [&keys](const QString &key) { return keys.contains(key); });
+    };
+    QList<UrlCandidate> others;
+    QStringList slides;
+    for (const UrlCandidate &candidate : candidates) {
+        if (!inSlides(candidate))
+            others << candidate;
+        else if (!slides.contains(candidate.url))
+            slides << candidate.url;
+    }
+    const auto video = pickUrl(others,
+                               {".jpg", ".jpeg", ".png", ".webp", "cover", "avatar", ".mp3", "music", "watermark", "wmplay",
+                                "thumb", "poster"},
                                {".mp4", "video", "play"}, {"nowatermark", "no_watermark", "nowm", "hdplay", "hd", "play"});
-    const auto audio = pickUrl(candidates, {"cover", "avatar", ".jpg", ".png"}, {".mp3", "music", "audio", ".m4a"},
+    const auto audio = pickUrl(others, {"cover", "avatar", ".jpg", ".png"}, {".mp3", "music", "audio", ".m4a"},
                                {"mp3", "music", "audio"});
-    // A post with a video is no slideshow, whatever thumbnails its reply carries.
-    QStringList images;
-    for (const UrlCandidate &candidate : video ? QList<UrlCandidate>() : candidates) {
+    // Without a list of its own, pictures make a slideshow only when no video was found: a video
+    // post's reply carries thumbnails too.
+    QStringList images = slides;
+    for (const UrlCandidate &candidate : slides.isEmpty() && !video ? candidates : QList<UrlCandidate>()) {
         const QString text = candidate.matchText();
         const bool picture = text.contains(QLatin1String(".jpg")) || text.contains(QLatin1String(".jpeg"))
             || text.contains(QLatin1String(".webp"));
@@ -144,6 +163,7 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromResolver(QString lin
     HttpRequest request;
     request.url = QStringLiteral("/api/");
     request.query = {{QStringLiteral("url"), link}};
+    request.maxBodyBytes = 4 * 1024 * 1024; // a description of one post
     const HttpResponse reply = co_await m_resolver->send(std::move(request));
     const auto body = OrderedJson::parse(reply.body);
     const OrderedJson::Value *data = body ? body->member(QStringLiteral("data")) : nullptr;
@@ -157,6 +177,7 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QStr
     HttpRequest request;
     request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/tiktok");
     request.query = {{QStringLiteral("url"), link}};
+    request.maxBodyBytes = 4 * 1024 * 1024;
     const HttpResponse reply = co_await m_media->send(std::move(request));
     const auto body = OrderedJson::parse(reply.body);
     if (!body || !body->isObject())
