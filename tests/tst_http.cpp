@@ -353,7 +353,10 @@ private slots:
         QCOMPARE(outcome.value->status, 200);
         QVERIFY(headHere && headBeforeBody && chunksElsewhere && progressHere);
         QVERIFY(got == content);
-        QVERIFY(!progress.isEmpty() && progress.size() < chunks);
+        // Throttled: fewer reports than pieces, once there are many pieces (a loaded machine may
+        // hand the body over in a few large ones).
+        QVERIFY2(!progress.isEmpty() && progress.size() <= chunks && (chunks < 20 || progress.size() < chunks),
+                 qPrintable(QStringLiteral("%1 reports, %2 pieces").arg(progress.size()).arg(chunks)));
         QCOMPARE(progress.last(), content.size());
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
 
