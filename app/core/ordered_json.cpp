@@ -97,6 +97,13 @@ QString OrderedJson::array(const QStringList &encodedElements)
     return u'[' + encodedElements.join(u',') + u']';
 }
 
+OrderedJson::Value::Value() = default;
+OrderedJson::Value::Value(const Value &) = default;
+OrderedJson::Value::Value(Value &&) noexcept = default;
+OrderedJson::Value &OrderedJson::Value::operator=(const Value &) = default;
+OrderedJson::Value &OrderedJson::Value::operator=(Value &&) noexcept = default;
+OrderedJson::Value::~Value() = default;
+
 const OrderedJson::Value *OrderedJson::Value::member(const QString &key) const
 {
     for (const auto &[name, value] : members) {

@@ -35,6 +35,15 @@ struct Value {
     std::vector<Value> items;                     // a list's elements
     std::vector<std::pair<QString, Value>> members; // an object's members, in order
 
+    // Out of line: a member list of a type still being defined is complete only there (clang
+    // checks that where g++ does not).
+    Value();
+    Value(const Value &);
+    Value(Value &&) noexcept;
+    Value &operator=(const Value &);
+    Value &operator=(Value &&) noexcept;
+    ~Value();
+
     bool isText() const { return type == Type::text; }
     bool isList() const { return type == Type::list; }
     bool isObject() const { return type == Type::object; }
