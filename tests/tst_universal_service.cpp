@@ -208,6 +208,11 @@ private slots:
                                    << "Serverul a returnat o referință invalidă.";
         QTest::newRow("capital digits") << 200 << QByteArray("{\"url\":\"/files/" + QByteArray(48, 'A') + ".mp3\"}")
                                         << "Serverul a returnat o referință invalidă.";
+        QTest::newRow("another host without a scheme")
+            << 200 << QByteArray("{\"url\":\"//evil.example/files/" + QByteArray(48, 'a') + ".mp3\"}")
+            << "Serverul a returnat o referință invalidă.";
+        QTest::newRow("a valid path with a query") << 200 << QByteArray("{\"url\":\"/files/" + QByteArray(48, 'a') + ".mp3?expires=1999999999\"}")
+                                                   << "";
         QTest::newRow("no url") << 200 << json("{'ok':true}") << "Încărcarea referinței a eșuat.";
         QTest::newRow("an error status") << 413 << json("{'error':'Fișierul este prea mare.'}")
                                          << "Fișierul este prea mare.";
@@ -222,7 +227,10 @@ private slots:
         QVERIFY(MediaFixtures::tone(file, 1));
         answerUpload(status, reply);
         UniversalService service;
-        QCOMPARE(runSync(service.uploadReferenceFile(file)).errorText(), error);
+        const auto uploaded = runSync(service.uploadReferenceFile(file));
+        QCOMPARE(uploaded.errorText(), error);
+        if (error.isEmpty()) // the reference as the backend gave it, its expiry with it
+            QVERIFY(uploaded.value->endsWith(QStringLiteral(".mp3?expires=1999999999")));
     }
 };
 

@@ -112,10 +112,13 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     if (!accepted.isObject() || !reference.isString())
         throw ApiException(QStringLiteral("Încărcarea referinței a eșuat."));
 
-    // Only a file of the backend's own, as a path on it and nothing more (no host, no query): a
-    // reply must not send the song service anywhere else.
+    // Only a file of the backend's own: a relative reference (no scheme, no host) whose whole path
+    // names such a file, so a reply cannot send the song service anywhere else. Its query (the
+    // reference's "expires") goes with it.
     static const QRegularExpression form(QStringLiteral("^/files/[a-f0-9]{48}\\.[a-z0-9]{2,5}$"));
-    if (!form.match(reference.toString()).hasMatch())
+    const QUrl relative(reference.toString(), QUrl::StrictMode);
+    if (!relative.isValid() || !relative.scheme().isEmpty() || !relative.authority().isEmpty()
+        || !form.match(relative.path(QUrl::FullyEncoded)).hasMatch())
         throw ApiException(QStringLiteral("Serverul a returnat o referință invalidă."));
     co_return ServiceAddresses::current().appApiBase + reference.toString();
 }
