@@ -47,7 +47,7 @@ private slots:
         QTest::newRow("two words of three, 30 s apart") << "Ana are mere" << qint64(180000) << "Mere" << "Ana" << 210.0 << 200.0 / 3 - 30;
         QTest::newRow("one-letter words left out") << "a b Ana" << qint64(180000) << "Ana" << "" << 180.0 << 100.0;
         QTest::newRow("a word twice counts once") << "dor dor vara" << qint64(180000) << "Dor" << "" << 180.0 << 50.0;
-        QTest::newRow("whole seconds of the song") << "x1" << qint64(180999) << "X1" << "" << 180.0 << 100.0;
+        QTest::newRow("the song's length divided exactly") << "x1" << qint64(180999) << "X1" << "" << 180.0 << 100.0 - 0.999;
         QTest::newRow("unknown song length costs the candidate's") << "Ana" << qint64(0) << "Ana" << "" << 42.0 << 58.0;
         QTest::newRow("at most 100 points off") << "Ana" << qint64(0) << "Ana" << "" << 400.0 << 0.0;
         QTest::newRow("no words") << "!!" << qint64(10000) << "Ana" << "" << 10.0 << 0.0;

@@ -64,7 +64,7 @@ double LyricsSyncService::score(const QStringList &queryWords, const LyricsMatch
     const QString haystack = (match.trackName + u' ' + match.artistName).toLower();
     const auto hits = std::count_if(queryWords.begin(), queryWords.end(), [&haystack](const QString &w) { return haystack.contains(w); });
     const double coverage = double(hits) / double(std::max<qsizetype>(queryWords.size(), 1));
-    const double gap = std::abs(double(songDuration.count() / 1000) - match.duration);
+    const double gap = std::abs(double(songDuration.count()) / 1000.0 - match.duration);
     return 100.0 * coverage - std::min(gap, 100.0);
 }
 
