@@ -466,6 +466,14 @@ private slots:
                  QStringLiteral("Acest format video nu poate fi redat pe dispozitiv."));
         QVERIFY(!QmlHarness::findVisible(notVideo, QStringLiteral("videoLoading")));
 
+        // TikTok's slideshows and thumbnails are WebP pictures: shown like any other.
+        const QString webp = DownloadFolder::sonivraDir().filePath("Imagine 1.webp");
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "-c:v", "libwebp", webp}));
+        QQuickItem *slide = harness.load("MediaPreview { video: false }", {{QStringLiteral("source"), QUrl::fromLocalFile(webp).toString()}});
+        QTRY_COMPARE(slide->findChild<QObject *>(QStringLiteral("picture"))->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(slide->findChild<QObject *>(QStringLiteral("picture"))->property("sourceSize").toSize(), QSize(320, 240));
+        QVERIFY(!QmlHarness::findVisible(slide, QStringLiteral("previewMessage")));
+
         QQuickItem *picture = harness.load("MediaPreview { video: false }",
                                            {{QStringLiteral("source"), QUrl::fromLocalFile(broken).toString()}});
         QTRY_VERIFY(QmlHarness::findVisible(picture, QStringLiteral("previewMessage")));
