@@ -226,6 +226,8 @@ private slots:
 
             Async::spawn(state->open());
             QTRY_VERIFY(find("rangeSlider")->isEnabled());
+            // The time text follows the selection at once: on opening and after each thumb.
+            QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:00 / 04:00"));
             // The thumbs at both ends of the whole file.
             QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("first.visualPosition")).toDouble(), 0.0);
             QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 1.0);
@@ -233,6 +235,7 @@ private slots:
             QVERIFY(find("waveform"));
             state->setRange(60, 120);
             QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 0.5);
+            QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:00 / 01:00"));
 
             QmlHarness::click(find("playButton"));
             QTRY_VERIFY_WITH_TIMEOUT(state->previewPlaying(), 20000);

@@ -77,6 +77,7 @@ QCoro::Task<> EditorScreenState::open()
         m_message = QStringLiteral("Nu pot citi fișierul: ") + errorText(std::current_exception());
     }
     emit changed();
+    emit positionChanged();
 }
 
 QCoro::Task<> EditorScreenState::loadWaveform()
@@ -119,6 +120,7 @@ void EditorScreenState::setRange(double start, double end)
     m_start = std::clamp(start, 0.0, m_duration);
     m_end = std::clamp(end, m_start, m_duration);
     emit changed();
+    emit positionChanged(); // the time text's length is the selection's
 }
 
 void EditorScreenState::setPitch(double pitch)
