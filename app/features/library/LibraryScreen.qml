@@ -77,11 +77,15 @@ AmbientBackground {
             Button {
                 objectName: "cancelDelete"
                 text: "Anulează"
+                flat: true
+                font.capitalization: Font.MixedCase // the texts as they are, not in capitals
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "confirmDelete"
                 text: "Șterge"
+                flat: true
+                font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

@@ -50,6 +50,7 @@ GlassCard {
                 flat: true
                 FocusRing { gap: -4; radius: 10 }
                 text: "Oprește după fișierul curent"
+                font.capitalization: Font.MixedCase
                 enabled: !card.screenState.stopRequested
                 onClicked: card.screenState.requestStop()
             }
