@@ -65,6 +65,16 @@ class TestLibraryScreen : public QObject {
         return state;
     }
 
+    // An MP3 at `path` with a picture embedded as its cover; `plain`: the same sound without one.
+    bool songWithCover(const QString &path, const QString &plain)
+    {
+        const QString picture = home.filePath(QStringLiteral("picture.png"));
+        return MediaFixtures::tone(plain, 1, {"-c:a", "libmp3lame"})
+            && MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=300x200", "-frames:v", "1", picture})
+            && MediaFixtures::make({"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v", "-c:a", "copy", "-c:v", "mjpeg",
+                                    "-disposition:v:0", "attached_pic", "-id3v2_version", "3", path});
+    }
+
     // The library page in a stack, as the shell holds it, once its one file is listed.
     QQuickItem *libraryInStack(QmlHarness &harness)
     {
@@ -125,12 +135,8 @@ private slots:
     {
         const QDir folder = DownloadFolder::sonivraDir();
         const QString plain = home.filePath(QStringLiteral("plain.mp3"));
-        QVERIFY(MediaFixtures::tone(plain, 1, {"-c:a", "libmp3lame"}));
-        const QString picture = home.filePath(QStringLiteral("picture.png"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=300x200", "-frames:v", "1", picture}));
         const QString withCover = folder.filePath(QStringLiteral("Cu copertă.mp3"));
-        QVERIFY(MediaFixtures::make({"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v", "-c:a", "copy", "-c:v", "mjpeg",
-                                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", withCover}));
+        QVERIFY(songWithCover(withCover, plain));
         const QString without = folder.filePath(QStringLiteral("Fără copertă.mp3"));
         QVERIFY(QFile::copy(plain, without));
 
@@ -171,13 +177,8 @@ private slots:
     // (FFmpeg could not run) is not taken for "no picture" and is tried again.
     void aCoverIsReadOnceAndFailuresAreNotKept()
     {
-        const QString plain = home.filePath(QStringLiteral("plain.mp3"));
-        QVERIFY(MediaFixtures::tone(plain, 1, {"-c:a", "libmp3lame"}));
-        const QString picture = home.filePath(QStringLiteral("picture.png"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=300x200", "-frames:v", "1", picture}));
         const QString file = home.filePath(QStringLiteral("cover.mp3"));
-        QVERIFY(MediaFixtures::make({"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v", "-c:a", "copy", "-c:v", "mjpeg",
-                                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", file}));
+        QVERIFY(songWithCover(file, home.filePath(QStringLiteral("plain.mp3"))));
         struct Counting : FFmpegRunner {
             ProcessFFmpegRunner real;
             int starts = 0;
