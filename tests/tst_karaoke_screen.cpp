@@ -118,7 +118,8 @@ private slots:
         harness.shot(QStringLiteral("karaoke-1-before"));
         state->seek(state->lineTime(0) - 100);
 
-        QTRY_VERIFY_WITH_TIMEOUT(state->current() >= 8, 15000);
+        // Real playback: under the sanitizers on a busy machine the sound server can lag a while.
+        QTRY_VERIFY_WITH_TIMEOUT(state->current() >= 8, 45000);
         // The current row's middle sits in the middle of the view.
         state->togglePlay();
         QTRY_VERIFY(!state->playing());
