@@ -10,14 +10,20 @@ AbstractButton {
     property bool selected: false
     property var handler: null
     text: label
+    // Checkable so assistive technology hears which chip is chosen; a click changes nothing by
+    // itself (the handler decides), so the binding comes back at once.
+    checkable: true
+    checked: selected
     leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
-    onClicked: if (handler) handler()
+    onClicked: {
+        checked = Qt.binding(() => chip.selected)
+        if (handler)
+            handler()
+    }
     opacity: enabled ? 1 : 0.45
     Accessible.name: label
-    Accessible.checkable: true
-    Accessible.checked: selected
 
     FocusRing { radius: 14 }
 

@@ -125,6 +125,16 @@ def main(program):
         check(theme is not None, "the lyrics page's theme field is found by its caption")
         check(wait_for(lambda: find(window, "push button", "Versurile mele"), 10) is not None,
               "the lyrics page's icon button is named by its tooltip")
+        # The chips say which one is chosen, and follow a choice made through AT-SPI.
+        romana = wait_for(lambda: find(window, "check box", "Română"), 10)
+        english = find(window, "check box", "English")
+        check(romana is not None and english is not None, "the language chips are found by name")
+        if romana is not None and english is not None:
+            checked = lambda node: node.getState().contains(pyatspi.STATE_CHECKED)
+            check(checked(romana) and not checked(english), "the chosen chip reports itself checked, the others not")
+            press(english)
+            check(wait_for(lambda: checked(english) and not checked(romana), 10) is not None,
+                  "choosing another chip through AT-SPI moves the checked state to it")
         # Below the fold at this window size: in the tree, scrolled to when it takes the focus.
         generate = wait_for(lambda: find(window, "push button", "Generează versuri", visible=False), 10)
         check(generate is not None, "the lyrics page's main button is found by its label")
