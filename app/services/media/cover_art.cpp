@@ -36,7 +36,11 @@ QString CoverArt::keyOf(const QString &file) const
 
 std::optional<QString> CoverArt::cached(const QString &file) const
 {
-    const QString key = keyOf(file);
+    return cachedAt(keyOf(file));
+}
+
+std::optional<QString> CoverArt::cachedAt(const QString &key) const
+{
     if (key.isEmpty())
         return QString();
     const auto found = m_known.constFind(key);
@@ -53,7 +57,8 @@ std::optional<QString> CoverArt::cached(const QString &file) const
 
 void CoverArt::request(const QString &file)
 {
-    if (cached(file) || m_waiting.contains(file) || m_reading.contains(keyOf(file)))
+    const QString key = keyOf(file); // a look at the file and a hash: once per request
+    if (cachedAt(key) || m_waiting.contains(file) || m_reading.contains(key))
         return;
     m_waiting.append(file);
     pump();

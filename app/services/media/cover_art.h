@@ -34,6 +34,7 @@ signals:
 
 private:
     QString keyOf(const QString &file) const;
+    std::optional<QString> cachedAt(const QString &key) const;
     void pump();
     QCoro::Task<> read(QString file, QString key);
 
