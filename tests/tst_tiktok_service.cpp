@@ -264,6 +264,36 @@ private slots:
         QVERIFY(!service._fromBackend(*OrderedJson::parse("{}")));
     }
 
+    // Older endpoints: the title and author beside the media list are taken when the list has none;
+    // the list's own win, and nothing nested elsewhere (a music title) is taken for the post's.
+    void backendTitleAndAuthorBesideTheList_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("author"); // empty: none
+        QTest::newRow("beside a list") << json("{'title': 'Dans pe plajă', 'author': 'ana',"
+                                                " 'result': [{'url': 'https://cdn/nowm.mp4'}]}")
+                                       << "Dans pe plajă" << "ana";
+        QTest::newRow("an author object beside") << json("{'desc': ' Seară ', 'author': {'nickname': 'Ana M'},"
+                                                         " 'result': {'video': 'https://cdn/v.mp4'}}")
+                                                 << "Seară" << "Ana M";
+        QTest::newRow("the list's own win") << json("{'title': 'Sus', 'author': 'sus',"
+                                                    " 'result': {'title': 'Jos', 'author': {'username': 'jos'},"
+                                                    " 'play': 'https://cdn/v.mp4'}}")
+                                            << "Jos" << "jos";
+        QTest::newRow("nothing at the top") << json("{'result': [{'url': 'https://cdn/v.mp4'}], 'extra': {'title': 'Sunet original'}}")
+                                            << "TikTok" << "";
+    }
+    void backendTitleAndAuthorBesideTheList()
+    {
+        QFETCH(QByteArray, reply);
+        TiktokService service(backend.get());
+        const auto result = service._fromBackend(*OrderedJson::parse(reply));
+        QVERIFY(result);
+        QTEST(result->title, "title");
+        QTEST(result->author.value_or(QString()), "author");
+    }
+
     // A photo post whose reply also carries an address a video would have (its slideshow
     // rendered, a thumbnail under a video-like path): the pictures stay, a thumbnail is no video.
     void backendSlideshowWithAVideoLikeAddress_data()

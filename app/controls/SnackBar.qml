@@ -34,7 +34,7 @@ Rectangle {
 
     objectName: "snackBar"
     anchors.horizontalCenter: parent.horizontalCenter
-    y: parent.height - (shown ? height + 24 : 0)
+    y: parent.height - (shown ? height + 24 + Snack.bottomInset : 0)
     width: Math.min(parent.width - 32, Math.max(280, row.implicitWidth + 40))
     height: row.implicitHeight + 28
     radius: 14

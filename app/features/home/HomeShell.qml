@@ -40,6 +40,15 @@ AmbientBackground {
         when: libraryPage.item !== null && libraryPage.item.screenState !== undefined
     }
 
+    // Snack bars rise above the player bar and the bottom bar while this page is on show.
+    Binding {
+        target: Snack
+        property: "bottomInset"
+        value: playerBar.height + (navigationBar.visible ? navigationBar.height : 0)
+        when: shell.StackView.status === StackView.Active
+        restoreMode: Binding.RestoreValue
+    }
+
     // The control that opened a page gets the keyboard focus back when the page closes.
     property Item opener: null
     function openPage(component, properties) {
@@ -193,6 +202,7 @@ AmbientBackground {
                         }
                     }
                     GlobalPlayer {
+                        id: playerBar
                         objectName: "playerBar"
                         Layout.fillWidth: true
                     }
@@ -201,6 +211,7 @@ AmbientBackground {
         }
 
         NavigationBar {
+            id: navigationBar
             objectName: "navigationBar"
             visible: !shell.wide
             Layout.fillWidth: true

@@ -208,9 +208,17 @@ AmbientBackground {
         }
 
         GlobalPlayer {
+            id: playerBar
             objectName: "playerBar"
             Layout.fillWidth: true
         }
+    }
+    Binding {
+        target: Snack
+        property: "bottomInset"
+        value: playerBar.height
+        when: page.StackView.status === StackView.Active
+        restoreMode: Binding.RestoreValue
     }
     Keys.onEscapePressed: page.StackView.view.pop()
 }

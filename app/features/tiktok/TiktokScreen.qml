@@ -10,6 +10,7 @@ AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs, with their own services).
     property TiktokScreenState screenState: TiktokScreenState
+    property int savingRow: -1
 
     Connections {
         target: page.screenState
@@ -25,13 +26,11 @@ AmbientBackground {
         }
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
         bottomMargin: 96 // room to scroll the card above a snack bar
         contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
@@ -123,8 +122,10 @@ AmbientBackground {
                     color: AppTheme.secondary
                 }
 
+                // The rows stay while a file is saved (dimmed, a press waits for the save), so the
+                // page keeps its height, its place and the keyboard's place on a row.
                 Repeater {
-                    model: page.screenState.downloading ? [] : page.screenState.rows
+                    model: page.screenState.rows
                     ItemDelegate {
                         id: row
                         required property var modelData
@@ -132,12 +133,24 @@ AmbientBackground {
                         objectName: "row" + index
                         Layout.fillWidth: true
                         padding: 12
+                        focusPolicy: Qt.StrongFocus
+                        readonly property bool saving: page.screenState.downloading && page.savingRow === index
+                        opacity: page.screenState.downloading && !saving ? 0.45 : 1
                         Accessible.name: modelData.label
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
                             color: row.hovered ? AppTheme.raised : AppTheme.field
                             border.color: AppTheme.hairline
+                            // The save it started, where the user is looking.
+                            Rectangle {
+                                visible: row.saving
+                                anchors { left: parent.left; bottom: parent.bottom; margins: 2 }
+                                height: 3
+                                radius: 1.5
+                                width: (parent.width - 4) * Math.max(0.04, page.screenState.progress)
+                                color: AppTheme.secondary
+                            }
                         }
                         contentItem: RowLayout {
                             spacing: 12
@@ -157,7 +170,11 @@ AmbientBackground {
                                 color: AppTheme.muted
                             }
                         }
-                        onClicked: page.screenState.runRow(index)
+                        onClicked: {
+                            if (!page.screenState.downloading)
+                                page.savingRow = index
+                            page.screenState.runRow(index)
+                        }
                     }
                 }
 

@@ -68,6 +68,7 @@ QCoro::Task<> TiktokScreenState::_resolve()
     m_error.reset();
     m_result.reset();
     emit changed();
+    emit rowsChanged();
 
     QPointer<TiktokScreenState> self(this);
     std::optional<TiktokResult> found;
@@ -82,6 +83,7 @@ QCoro::Task<> TiktokScreenState::_resolve()
     if (!self)
         co_return;
     m_result = std::move(found);
+    emit rowsChanged();
     m_error = std::move(failure);
     m_busy = false;
     emit changed();

@@ -27,7 +27,8 @@ class TiktokScreenState : public QObject {
     Q_PROPERTY(QString author READ author NOTIFY changed)
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
     // The download rows in order: each {label, glyph, kind ("video", "audio", "inspire", "image"), index}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // Told only when the post changes: the rows (and the keyboard's place on one) outlive a save.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
@@ -70,6 +71,7 @@ public:
 signals:
     void changed();
     void progressChanged();
+    void rowsChanged();
     void snack(const QString &text);
     void dropFocus();
     void pasted();

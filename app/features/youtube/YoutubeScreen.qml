@@ -51,29 +51,15 @@ AmbientBackground {
     // How far the window's snack bar reaches above this page's bottom edge.
     function snackReserve() {
         const bottom = page.mapToItem(null, 0, page.height).y
-        return Math.max(0, bottom - (page.Window.height - 96)) + 12
+        return Math.max(0, bottom - (page.Window.height - Snack.bottomInset - 96)) + 12
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
         // Room to scroll the last card above a snack bar.
         bottomMargin: 96
-        // Scrolls just enough for `item` to show whole, `reserve` pixels above the bottom edge.
-        function bringIntoView(item, reserve) {
-            const top = item.mapToItem(contentItem, 0, 0).y
-            const bottom = top + item.height
-            let y = contentY
-            if (bottom > y + height - reserve)
-                y = bottom - height + reserve
-            if (top < y)
-                y = top - 12
-            // Not held to contentHeight: it may not have caught up with the layout yet.
-            contentY = Math.max(0, y)
-        }
         contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column

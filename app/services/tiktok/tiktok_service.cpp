@@ -138,18 +138,32 @@ std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value
             && !images.contains(candidate.url))
             images << candidate.url;
     }
-    std::optional<QString> author;
-    if (const auto *who = root->member(QStringLiteral("author")); who && who->isObject()) {
-        for (const char *key : {"nickname", "unique_id", "username"}) {
-            if ((author = textOf(*who, key)))
-                break;
+    const auto authorIn = [](const OrderedJson::Value &value) -> std::optional<QString> {
+        const auto *who = value.isObject() ? value.member(QStringLiteral("author")) : nullptr;
+        if (who && who->isText())
+            return nonEmpty(who->text.trimmed());
+        if (who && who->isObject()) {
+            for (const char *key : {"nickname", "unique_id", "username"}) {
+                if (auto name = textOf(*who, key))
+                    return name;
+            }
         }
-    }
+        return std::nullopt;
+    };
     if (!video && !audio && images.isEmpty())
         return std::nullopt;
     TiktokResult result;
-    result.title = findTitle(*root).value_or(QStringLiteral("TikTok"));
-    result.author = author;
+    // Some endpoints put the post's title and author beside their list of media rather than in it.
+    // Only the reply's own keys: what is nested elsewhere (the music's title) names something else.
+    std::optional<QString> title = findTitle(*root);
+    for (const char *key : {"title", "desc"}) {
+        if (!title && root != &m)
+            title = nonEmpty(textOf(m, key).value_or(QString()).trimmed());
+    }
+    result.title = title.value_or(QStringLiteral("TikTok"));
+    result.author = authorIn(*root);
+    if (!result.author && root != &m)
+        result.author = authorIn(m);
     if (root->isObject())
         result.cover = textOf(*root, "cover");
     result.noWatermark = video;
