@@ -160,7 +160,7 @@ private slots:
     }
 
     // Three images and the audio: five rows; the second image is saved as <base>_2.jpg. While one
-    // saves, the rows are gone and a second press does nothing.
+    // saves, a second press does nothing.
     void aSlideshow()
     {
         post(", 'images': ['" + server->url(QStringLiteral("/m/1.jpg")) + "', '" + server->url(QStringLiteral("/m/2.jpg"))
@@ -268,12 +268,59 @@ private slots:
         server->bytes(QStringLiteral("/m/clean.mp4"), clip, {.contentType = "video/mp4", .chunkSize = 2048, .pause = 100ms});
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("row0")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
-        QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("row0")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("progressText"))->property("text").toString().endsWith(u'%'));
         harness.shot(QStringLiteral("tiktok-5-downloading"));
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("snackBar")), 20000);
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("row0")));
         QCOMPARE(savedFiles().size(), 1);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // From the keyboard alone in a short window: Tab reaches every row, each in sight when it has
+    // the focus; Enter and Space save. A save keeps the rows, the page's place and the focus, so
+    // the next image is one Tab away.
+    void theKeyboard()
+    {
+        post(", 'images': ['" + server->url(QStringLiteral("/m/1.jpg")) + "', '" + server->url(QStringLiteral("/m/2.jpg"))
+             + "', '" + server->url(QStringLiteral("/m/3.jpg")) + "']");
+        for (const char *n : {"1", "2", "3"})
+            server->bytes(QStringLiteral("/m/%1.jpg").arg(QLatin1String(n)), picture,
+                          {.contentType = "image/jpeg", .chunkSize = 1024, .pause = 40ms});
+        QmlHarness harness(700, 520);
+        Root::Instances given = Root::instances();
+        given.downloads = downloads.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("TiktokScreen {}");
+        QVERIFY(root);
+        auto *field = QmlHarness::findVisible(root, QStringLiteral("linkField"));
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (const QChar c : postLink)
+            QTest::keyClick(&harness.window(), c.toLatin1());
+        QVERIFY(harness.tabUntil([](QQuickItem *item) { return item->objectName() == QLatin1String("analyzeButton"); }));
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("row4")), 20000);
+
+        for (int row = 0; row < 5; ++row) {
+            const QString name = QStringLiteral("row%1").arg(row);
+            QQuickItem *focused = harness.tabUntil([&](QQuickItem *item) { return item->objectName() == name; }, 6);
+            QVERIFY2(focused, qPrintable(name));
+            QTRY_VERIFY2(QmlHarness::inSight(focused), qPrintable(name));
+            QVERIFY(focused->property("visualFocus").toBool());
+            if (row < 2)
+                continue;
+            // "Imagine n": Enter on the first, Space on the others.
+            const qreal place = QmlHarness::findVisible(root, QStringLiteral("row0"))->mapToScene({0, 0}).y();
+            QTest::keyClick(&harness.window(), row == 2 ? Qt::Key_Enter : Qt::Key_Space);
+            QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
+            QCOMPARE(harness.window().activeFocusItem(), focused);
+            QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("row0"))->mapToScene({0, 0}).y(), place);
+            QTRY_VERIFY_WITH_TIMEOUT(!QmlHarness::findVisible(root, QStringLiteral("saveProgress")), 20000);
+            QCOMPARE(harness.window().activeFocusItem(), focused);
+            QVERIFY(QmlHarness::inSight(focused));
+        }
+        const QString base = DownloadFolder::sanitize(QStringLiteral("Dans / pe plajă"));
+        QCOMPARE(savedFiles(), (QStringList{base + "_1.jpg", base + "_2.jpg", base + "_3.jpg"}));
+        harness.shot(QStringLiteral("tiktok-6-keyboard"));
         SONIVRA_NO_QML_WARNINGS();
     }
 };

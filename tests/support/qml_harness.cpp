@@ -157,6 +157,31 @@ QQuickItem *QmlHarness::findVisible(QQuickItem *from, const QString &objectName)
     return nullptr;
 }
 
+bool QmlHarness::inSight(QQuickItem *item)
+{
+    if (!item || !item->isVisible() || !item->window())
+        return false;
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!QRectF(QPointF(0, 0), item->window()->size()).contains(rect))
+        return false;
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        // A pixel of slack: layouts place items at fractions.
+        if (p->clip() && !p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).adjusted(-1, -1, 1, 1).contains(rect))
+            return false;
+    }
+    return true;
+}
+
+QQuickItem *QmlHarness::tabUntil(const std::function<bool(QQuickItem *)> &wanted, int presses, bool back)
+{
+    for (int n = 0; n < presses; ++n) {
+        QTest::keyClick(&m_window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        if (QQuickItem *focused = m_window.activeFocusItem(); focused && wanted(focused))
+            return focused;
+    }
+    return nullptr;
+}
+
 QStringList QmlHarness::takeWarnings()
 {
     QMutexLocker lock(&warningsLock);

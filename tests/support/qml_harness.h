@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // A window with our QML module for page and control tests. Every warning Qt prints while it
 // lives is collected: a test that leaves one behind fails in its cleanup.
 class QmlHarness {
@@ -33,6 +35,13 @@ public:
     static QList<QQuickItem *> named(QQuickItem *from, const QString &objectName);
     // The first visible one of them; null when none is visible.
     static QQuickItem *findVisible(QQuickItem *from, const QString &objectName);
+
+    // Whether the item shows whole to the user: inside the window and inside every ancestor that
+    // clips (a scrolled page, a list), so not cut off by a page's edge or hidden under what lies below it.
+    static bool inSight(QQuickItem *item);
+    // Presses Tab (Backtab with `back`) until `wanted` says yes of the item with the keyboard
+    // focus, at most `presses` times; returns that item, or null.
+    QQuickItem *tabUntil(const std::function<bool(QQuickItem *)> &wanted, int presses = 40, bool back = false);
 
     // Warnings since the last call.
     static QStringList takeWarnings();
