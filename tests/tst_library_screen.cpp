@@ -76,15 +76,25 @@ class TestLibraryScreen : public QObject {
     }
 
     // The library page in a stack, as the shell holds it, once its one file is listed.
-    QQuickItem *libraryInStack(QmlHarness &harness)
+    QQuickItem *libraryInStack(QmlHarness &harness, int files = 1, bool below = false)
     {
         Root::Instances given = Root::instances();
         given.downloads = downloads.get();
         given.player = player.get();
         Root::provide(&harness.engine(), given);
-        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
-                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
-        if (root && !QTest::qWaitFor([root] { return QmlHarness::named(root, QStringLiteral("fileRow")).size() == 1; }))
+        // With `below`, a button under the page stands for the player bar: the next stop after it.
+        QQuickItem *root = harness.load(below ? "import QtQuick.Controls.Material\n"
+                                                "ColumnLayout {\n"
+                                                "  spacing: 0\n"
+                                                "  StackView { Layout.fillWidth: true; Layout.fillHeight: true\n"
+                                                "    Material.theme: Material.Dark; initialItem: LibraryScreen {} }\n"
+                                                "  Button { objectName: 'below'; text: 'Redă' } }"
+                                              : "import QtQuick.Controls.Material\n"
+                                                "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        if (root && !QTest::qWaitFor([root, files] {
+                const QQuickItem *list = QmlHarness::findVisible(root, QStringLiteral("fileList"));
+                return list && list->property("count").toInt() == files && QmlHarness::findVisible(root, QStringLiteral("fileRow"));
+            }))
             return nullptr;
         return root;
     }
@@ -540,6 +550,100 @@ private slots:
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("closeButton")));
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("fileRow")));
         QTRY_VERIFY(!karaoke);
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // From the keyboard alone in a short window: Tab enters the list on its current row, the
+    // arrows walk the rows (each in sight and ringed), Enter plays, the menu key and Shift+F10 open
+    // the row's menu, Tab reaches the row's menu button and then leaves the list; a menu or the
+    // delete question closed with Esc gives the focus back where it was.
+    void theKeyboard()
+    {
+        for (int n = 0; n < 12; ++n)
+            put(QStringLiteral("piesa %1.m4a").arg(n, 2, 10, QLatin1Char('0')), tone, 100 - n); // newest last
+        QmlHarness harness(700, 560);
+        QQuickItem *root = libraryInStack(harness, 12, true);
+        QVERIFY(root);
+        QQuickItem *window = harness.window().contentItem();
+        const auto isRow = [](QQuickItem *item) { return item->objectName() == QLatin1String("fileRow"); };
+        const auto focused = [&] { return harness.window().activeFocusItem(); };
+        const auto ringed = [](QQuickItem *item) {
+            for (QQuickItem *ring : QmlHarness::named(item, QStringLiteral("focusRing")))
+                if (ring->parentItem() == item)
+                    return ring->isVisible();
+            return false;
+        };
+
+        QQuickItem *row = harness.tabUntil(isRow, 20);
+        QVERIFY(row);
+        QCOMPARE(row->property("name").toString(), QStringLiteral("piesa 11.m4a"));
+        QVERIFY(ringed(row));
+        for (int n = 10; n >= 0; --n) {
+            QTest::keyClick(&harness.window(), Qt::Key_Down);
+            QTRY_VERIFY(isRow(focused()) && focused() != row);
+            row = focused();
+            QCOMPARE(row->property("name").toString(), QStringLiteral("piesa %1.m4a").arg(n, 2, 10, QLatin1Char('0')));
+            QTRY_VERIFY2(QmlHarness::inSight(row), qPrintable(row->property("name").toString()));
+            QVERIFY(ringed(row));
+        }
+        QTest::keyClick(&harness.window(), Qt::Key_Up);
+        QTRY_COMPARE(focused()->property("name").toString(), QStringLiteral("piesa 01.m4a"));
+        row = focused();
+
+        // Enter plays the row's song, as a tap does.
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(player->current());
+        QCOMPARE(player->current()->title, QStringLiteral("piesa 01.m4a"));
+        QCOMPARE(focused(), row);
+
+        // The menu from the row, two ways; Esc gives the focus back to the row.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QTest::keyClick(&harness.window(), key, modifiers);
+            QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+            QTest::keyClick(&harness.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+            QTRY_COMPARE(focused(), row);
+            QVERIFY(ringed(row));
+        }
+
+        // The delete question from the menu's last entry, answered "no" with Esc: the row keeps
+        // the focus and its file.
+        QTest::keyClick(&harness.window(), Qt::Key_Menu);
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+        while (!focused() || focused()->objectName() != QLatin1String("action_delete"))
+            QTest::keyClick(&harness.window(), Qt::Key_Down);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("confirmDelete")));
+        QTest::keyClick(&harness.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!root->findChild<QObject *>(QStringLiteral("deleteDialog"))->property("visible").toBool());
+        QTRY_COMPARE(focused(), row);
+        QVERIFY(QFile::exists(DownloadFolder::sonivraDir().filePath("piesa 01.m4a")));
+
+        // Tab: the row's menu button, in sight; Space opens its menu, Esc comes back to it.
+        QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QQuickItem *button = focused();
+        QCOMPARE(button->objectName(), QStringLiteral("menuButton"));
+        QVERIFY(QmlHarness::inSight(button));
+        QTest::keyClick(&harness.window(), Qt::Key_Space);
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+        QTest::keyClick(&harness.window(), Qt::Key_Escape);
+        QTRY_COMPARE(focused(), button);
+        // Shift+Tab goes back to the row; Tab, Tab leaves the list; Shift+Tab comes back the same way.
+        QTest::keyClick(&harness.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), row);
+        QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), button);
+        QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("below"));
+        QTest::keyClick(&harness.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), button);
+        QTest::keyClick(&harness.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), row);
+        // Down from there walks on, the list's place in sight.
+        QTest::keyClick(&harness.window(), Qt::Key_Down);
+        QTRY_VERIFY(isRow(focused()) && focused() != row);
+        QVERIFY(QmlHarness::inSight(focused()));
+        harness.shot(QStringLiteral("library-6-keyboard"));
         SONIVRA_NO_QML_WARNINGS();
     }
 

@@ -15,7 +15,11 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: AppTheme.secondary
-    visible: !!control && control.visualFocus === true
+    // For a list's rows, which the arrows focus without a Tab: shown whenever the row has the
+    // focus, unless a click gave it.
+    property bool whenFocused: false
+    visible: !!control && (control.visualFocus === true
+                           || (whenFocused && control.activeFocus && control.focusReason !== Qt.MouseFocusReason))
     z: 10
 
     EnterActivates { target: ring.control }

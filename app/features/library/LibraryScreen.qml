@@ -22,6 +22,18 @@ AmbientBackground {
 
     Component.onCompleted: page.screenState._load()
 
+    // What had the keyboard when a row's menu opened: its menu and the dialogs it leads to give
+    // the focus back there (to the list, if the row is gone), shown as the user left it.
+    property Item returnTo: null
+    property bool byKeyboard: false
+    function giveFocusBack(item, byKeyboard) {
+        const reason = byKeyboard ? Qt.TabFocusReason : Qt.MouseFocusReason
+        if (item && item.visible)
+            item.forceActiveFocus(reason)
+        else if (list.count > 0)
+            list.forceActiveFocus(reason)
+    }
+
     function push(component, properties) {
         if (page.openPage)
             page.openPage(component, properties)
@@ -91,6 +103,7 @@ AmbientBackground {
         }
         onAccepted: page.screenState.answerDelete(true)
         onRejected: page.screenState.answerDelete(false)
+        onClosed: page.giveFocusBack(page.returnTo, page.byKeyboard)
     }
 
     ColumnLayout {
@@ -185,6 +198,22 @@ AmbientBackground {
             bottomMargin: 96
             model: page.screenState.files
             ScrollBar.vertical: ScrollBar {}
+            // One Tab stop, the current row: the arrows move between the rows, Tab goes on to the
+            // row's menu button and then leaves the list.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            // Only the rows in sight exist, so assistive technology is told of no hidden one.
+            cacheBuffer: 0
+            FocusInView { view: list }
+            // A reload leaves no current row: the one at the same place is current again, so the
+            // keyboard's place survives a deletion or a new file.
+            property int place: 0
+            function keepPlace() {
+                if (currentIndex < 0 && count > 0)
+                    currentIndex = Math.min(place, count - 1)
+            }
+            onCurrentIndexChanged: currentIndex >= 0 ? place = currentIndex : Qt.callLater(keepPlace)
+            onCountChanged: Qt.callLater(keepPlace)
             // Pulled down past its top and let go: the folder is read again.
             onDragEnded: if (contentY < -72) page.screenState._load()
 
@@ -199,8 +228,21 @@ AmbientBackground {
                 objectName: "fileRow"
                 width: ListView.view.width
                 padding: 10
+                focusPolicy: Qt.ClickFocus
+                // The list's focus goes to its current row.
+                focus: ListView.isCurrentItem
+                KeyNavigation.tab: menuButton
                 Accessible.name: name
-                FocusRing { radius: 17 }
+                Accessible.description: size
+                FocusRing { radius: 17; whenFocused: true }
+                // The menu key or Shift+F10 opens the row's menu, as a right-hand button would.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Menu
+                            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                        menuButton.openMenu()
+                        event.accepted = true
+                    }
+                }
                 background: Rectangle {
                     radius: 14
                     color: row.hovered ? AppTheme.raised : AppTheme.alpha(AppTheme.surface, 0.85)
@@ -258,12 +300,30 @@ AmbientBackground {
                         }
                     }
                     IconButton {
+                        id: menuButton
                         objectName: "menuButton"
                         glyph: row.busy ? "" : "more_vert"
                         tip: "Opțiuni fișier"
                         enabled: !row.busy
+                        // Reached by Tab from its row only; the next Tab leaves the list.
+                        focusPolicy: Qt.ClickFocus
+                        KeyNavigation.backtab: row
+                        Keys.onTabPressed: {
+                            const next = list.nextItemInFocusChain(true)
+                            if (next)
+                                next.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                        onClicked: openMenu()
                         // Under the button, its right edge on the button's: never past the window.
-                        onClicked: menu.popup(this, width - menu.width, height)
+                        // The focus goes back where it was when the menu closes.
+                        function openMenu() {
+                            if (row.busy)
+                                return
+                            const focused = page.Window.activeFocusItem
+                            page.returnTo = focused
+                            page.byKeyboard = !!focused && focused.focusReason !== Qt.MouseFocusReason
+                            menu.popup(this, width - menu.width, height)
+                        }
                         Spinner {
                             anchors.centerIn: parent
                             width: 20; height: 20
@@ -276,19 +336,32 @@ AmbientBackground {
                             // Popups do not take the page's theme by themselves.
                             Material.theme: Material.Dark
                             Material.background: AppTheme.raised
+                            property string chosen
+                            // The focus is back on the row before the entry acts: a dialog or a page
+                            // it opens gives the focus back to the row when it closes.
+                            onClosed: {
+                                page.giveFocusBack(page.returnTo, page.byKeyboard)
+                                const action = chosen
+                                chosen = ""
+                                if (action !== "")
+                                    page.screenState.act(action, row.index)
+                            }
                             Repeater {
                                 model: page.screenState.menuFor(row.kind)
                                 MenuItem {
                                     required property var modelData
                                     objectName: "action_" + modelData.action
                                     text: modelData.label
-                                    onTriggered: page.screenState.act(modelData.action, row.index)
+                                    onTriggered: menu.chosen = modelData.action
                                 }
                             }
                         }
                     }
                 }
-                onClicked: page.screenState.open(index)
+                onClicked: {
+                    ListView.view.currentIndex = index
+                    page.screenState.open(index)
+                }
             }
         }
     }

@@ -17,11 +17,9 @@ AmbientBackground {
         Component.onCompleted: load()
     }
 
-    Flickable {
+    PageFlickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column

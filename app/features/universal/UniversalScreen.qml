@@ -25,12 +25,10 @@ AmbientBackground {
         }
     }
 
-    Flickable {
+    PageFlickable {
         anchors.fill: parent
         bottomMargin: 96 // room to scroll the card above a snack bar
         contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
