@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQmlProperty>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QTest>
 #include <atomic>
 #include <httplib.h>
@@ -142,6 +143,29 @@ private slots:
         QTest::qWait(450);
         QCOMPARE(lyrics->property("contentY").toDouble(), 0.0);
 
+        // Assistive technology reads the lines as a list whose selected item is the current line.
+        QAccessible::installUpdateHandler([](QAccessibleEvent *) {}); // makes accessibility active
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lyrics);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QStringList read, selected;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                if (child && child->role() == QAccessible::ListItem) {
+                    read << child->text(QAccessible::Name);
+                    if (child->state().selected)
+                        selected << child->text(QAccessible::Name);
+                } else if (child) {
+                    walk(child);
+                }
+            }
+        };
+        walk(list);
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(read.size(), 40);
+        QCOMPARE(selected, QStringList{state->lineTexts().at(2)});
+
         // A tap on a line seeks there.
         state->seek(state->lineTime(5) + 10);
         QTRY_COMPARE(state->current(), 5);
@@ -198,6 +222,32 @@ private slots:
         QCOMPARE(state->message(), QString());
         state->closeAndDelete();
         QTRY_VERIFY(!state);
+    }
+
+    // The only candidate shares no word with the file's name and is twice its length: it is not
+    // shown, the message is, and one press on "Alege alte versuri" lists it to be chosen.
+    void anUnrelatedSongIsOnlyOffered()
+    {
+        server->json("GET", "/api/search", 200, reply(1, 2, 10, 60));
+        QPointer<KaraokeScreenState> state = started(QStringLiteral("Reel de test la mare.wav"));
+        QmlHarness harness(700, 560);
+        QQuickItem *page = shown(harness, state);
+        QVERIFY(page);
+        const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
+        QQuickItem *overlay = harness.window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(find("message"), 20000);
+        QCOMPARE(find("message")->property("text").toString(), QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+        QVERIFY(state->lines().isEmpty());
+        QQuickItem *choose = harness.tabUntil([](QQuickItem *item) { return item->objectName() == QLatin1String("chooseFromMessage"); });
+        QVERIFY(choose);
+        QTest::keyClick(&harness.window(), Qt::Key_Space);
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("candidate_0")));
+        QCOMPARE(server->receivedAt("/api/search").size(), 1); // listed from the first answer
+        QTRY_COMPARE(harness.window().activeFocusItem()->objectName(), QStringLiteral("candidate_0"));
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(find("lyrics"));
+        QCOMPARE(state->lines().size(), 10);
+        SONIVRA_NO_QML_WARNINGS();
     }
 
     // Nothing found: the message while the song plays; lyrics chosen by hand replace it; a search

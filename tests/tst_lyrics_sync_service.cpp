@@ -95,9 +95,42 @@ private slots:
         QCOMPARE(request.query.value("q"), QStringLiteral("Ana are mere"));
         QCOMPARE(request.headers.value("user-agent"), QStringLiteral("Sonivra/1.1 (https://sonivra.example)"));
 
-        const auto lines = runSync(service.fetch(QStringLiteral("Ana are mere"), 180s));
-        QVERIFY(lines.ok());
-        QCOMPARE(*lines.value, (QList<SyncedLine>{{1000, "a"}}));
+        const LyricsMatch *best = LyricsSyncService::shownAtOnce(QStringLiteral("Ana are mere"), *found.value, 180s);
+        QVERIFY(best);
+        QCOMPARE(LyricsSyncService::parseLrc(best->syncedLyrics), (QList<SyncedLine>{{1000, "a"}}));
+    }
+
+    // Shown without asking only when the best candidate could be the song: a shared word, or a
+    // length within 3 s; the list stays for choosing either way.
+    void plausibleOnly_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("songSeconds");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("shown");
+        const QByteArray unrelated = json("[{'trackName':'Vara nu dorm','artistName':'Artist','duration':60,'syncedLyrics':'[00:01.00]a'}]");
+        QTest::newRow("no shared word, 52 s apart") << "Reel de test la mare" << 8 << unrelated << false;
+        QTest::newRow("a shared word") << "Vara la mare" << 8 << unrelated << true;
+        QTest::newRow("no word, 3 s apart") << "Reel de test" << 57 << unrelated << true;
+        QTest::newRow("no word, 4 s apart") << "Reel de test" << 64 << unrelated << false;
+        QTest::newRow("no word, no length known") << "Reel" << 0
+            << json("[{'trackName':'Altceva','duration':0,'syncedLyrics':'[00:01.00]a'}]") << false;
+        QTest::newRow("a word in the artist") << "artist live" << 200 << unrelated << true;
+    }
+    void plausibleOnly()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, songSeconds);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, shown);
+        server->json("GET", "/api/search", 200, reply);
+        LyricsSyncService service;
+        const auto candidates = runSync(service.search(query, std::chrono::seconds(songSeconds)));
+        QCOMPARE(candidates.value->size(), 1);
+        const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, *candidates.value, std::chrono::seconds(songSeconds));
+        QCOMPARE(best != nullptr, shown);
+        if (best)
+            QCOMPARE(best, &candidates.value->first());
     }
 
     void failures_data()
@@ -106,8 +139,6 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("fromApi");
-        QTest::newRow("no candidate with synced lyrics") << 200 << json("[{'trackName':'A','syncedLyrics':''}]")
-                                                          << "Nu există versuri sincronizate. Încearcă alt titlu sau artist." << true;
         QTest::newRow("an object, not a list") << 200 << json("{'tracks':[]}") << "Răspuns invalid de la serviciul de versuri." << true;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "Răspuns invalid de la serviciul de versuri." << true;
         QTest::newRow("the service's error") << 200 << json("{'error':'Prea des.'}") << "Prea des." << true;
@@ -121,7 +152,7 @@ private slots:
         QFETCH(bool, fromApi);
         server->json("GET", "/api/search", status, reply);
         LyricsSyncService service;
-        const auto outcome = runSync(service.fetch(QStringLiteral("Ana"), 10s));
+        const auto outcome = runSync(service.search(QStringLiteral("Ana"), 10s));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.threw<ApiException>(), fromApi);
         if (fromApi)

@@ -16,7 +16,9 @@ Connections {
     }
     // Scrolls just enough for `item` to show whole (its top, if it is taller than the view),
     // `reserve` pixels (the `reserve` unless given) above the bottom edge.
-    function bringIntoView(item, given) {
+    // `held`: kept within the content as laid out now; a card just shown may be placed before the
+    // content's height catches up, so a page bringing one into view does not hold it.
+    function bringIntoView(item, given, held) {
         const v = view
         const room = given === undefined ? reserve : given
         const top = item.mapToItem(v.contentItem, 0, 0).y
@@ -29,13 +31,13 @@ Connections {
         // Lists start their content at originY, not at 0.
         const first = v.originY - v.topMargin
         const last = Math.max(first, v.originY + v.contentHeight + v.bottomMargin - v.height)
-        v.contentY = Math.max(first, Math.min(y, last))
+        v.contentY = Math.max(first, held ? Math.min(y, last) : y)
     }
     function onActiveFocusItemChanged() {
         const item = view ? view.Window.activeFocusItem : null
         // A click focuses what is under the pointer: scrolling then would move it from under the
         // release and lose the click.
         if (item && item.focusReason !== Qt.MouseFocusReason && holds(item))
-            bringIntoView(item)
+            bringIntoView(item, undefined, true)
     }
 }

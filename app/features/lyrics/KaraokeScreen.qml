@@ -34,7 +34,7 @@ AmbientBackground {
     Connections {
         target: page.s
         function onCurrentChanged() { page.scrollToCurrent() }
-        function onCandidatesChanged() { candidateSheet.open() }
+        function onListCandidates() { candidateSheet.open() }
     }
 
     ColumnLayout {
@@ -107,12 +107,26 @@ AmbientBackground {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                 }
+                // The chooser one press away: the candidates already found, else a new search.
+                Button {
+                    id: chooseFromMessage
+                    objectName: "chooseFromMessage"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Alege alte versuri"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Material.foreground: AppTheme.secondary
+                    onClicked: page.s.candidates.length > 0 ? candidateSheet.open() : queryDialog.start()
+                    FocusRing {}
+                }
             }
 
             Flickable {
                 id: lyrics
                 objectName: "lyrics"
                 anchors.fill: parent
+                Accessible.role: Accessible.List
+                Accessible.name: "Versuri"
                 visible: !page.s.loading && page.s.message === ""
                 clip: true
                 contentWidth: width
@@ -143,6 +157,12 @@ AmbientBackground {
                             readonly property bool isCurrent: index === page.s.current
                             objectName: "line_" + index
                             width: lines.width
+                            // Read by assistive technology as a list whose selected item is the
+                            // line being sung.
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: modelData
+                            Accessible.selectable: true
+                            Accessible.selected: isCurrent
                             // Every row is as tall as its text in the highlighted style, so the
                             // rows never move when the highlight does.
                             height: measure.height + 28

@@ -63,11 +63,17 @@ QCoro::Task<> KaraokeScreenState::_start()
             co_return;
         const QString query = LyricsSyncService::queryFromFileName(m_name);
         const std::chrono::milliseconds duration(m_duration);
-        const QList<SyncedLine> found = co_await m_service->fetch(query, duration);
+        const QList<LyricsMatch> found = co_await m_service->search(query, duration);
         if (!self)
             co_return;
         if (!m_chosen) {
-            m_lines = found;
+            // Kept for the chooser, which then lists them at once.
+            m_candidates = found;
+            emit candidatesChanged();
+            const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, found, duration);
+            if (!best)
+                throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+            m_lines = LyricsSyncService::parseLrc(best->syncedLyrics);
             m_current = -1;
             emit linesChanged();
             _updateCurrent(m_position);
@@ -118,6 +124,7 @@ QCoro::Task<> KaraokeScreenState::_search(QString query)
             co_return;
         m_candidates = found;
         emit candidatesChanged();
+        emit listCandidates();
     } catch (...) {
         if (!self)
             co_return;

@@ -54,7 +54,7 @@ public:
     // Plays the file and looks up its lyrics.
     QCoro::Task<> _start();
     void _updateCurrent(qint64 position);
-    // The candidates for a query the user typed; `candidatesChanged` tells the page to list them.
+    // The candidates for a query the user typed; `listCandidates` tells the page to list them.
     QCoro::Task<> _search(QString query);
 
     Q_INVOKABLE QString defaultQuery() const { return LyricsSyncService::queryFromFileName(m_name); }
@@ -72,6 +72,8 @@ signals:
     void currentChanged();
     void positionChanged();
     void candidatesChanged();
+    // A search the user asked for has answered: the page lists its candidates.
+    void listCandidates();
 
 private:
     QString m_path;

@@ -59,6 +59,21 @@ QStringList LyricsSyncService::queryWords(const QString &query)
     return words;
 }
 
+const LyricsMatch *LyricsSyncService::shownAtOnce(const QString &query, const QList<LyricsMatch> &ranked,
+                                                 std::chrono::milliseconds songDuration)
+{
+    if (ranked.isEmpty())
+        return nullptr;
+    constexpr double closeSeconds = 3.0;
+    const LyricsMatch &best = ranked.first();
+    const QStringList words = queryWords(query);
+    const QString haystack = (best.trackName + u' ' + best.artistName).toLower();
+    const bool sharesAWord = std::any_of(words.begin(), words.end(), [&haystack](const QString &w) { return haystack.contains(w); });
+    const bool closeInLength = songDuration.count() > 0 && best.duration > 0
+        && std::abs(double(songDuration.count()) / 1000.0 - best.duration) <= closeSeconds;
+    return sharesAWord || closeInLength ? &best : nullptr;
+}
+
 double LyricsSyncService::score(const QStringList &queryWords, const LyricsMatch &match, std::chrono::milliseconds songDuration)
 {
     const QString haystack = (match.trackName + u' ' + match.artistName).toLower();
@@ -100,14 +115,6 @@ QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::ch
     for (Ranked &r : ranked)
         matches.append(std::move(r.match));
     co_return matches;
-}
-
-QCoro::Task<QList<SyncedLine>> LyricsSyncService::fetch(QString query, std::chrono::milliseconds songDuration)
-{
-    const QList<LyricsMatch> matches = co_await search(std::move(query), songDuration);
-    if (matches.isEmpty())
-        throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
-    co_return parseLrc(matches.first().syncedLyrics);
 }
 
 QList<SyncedLine> LyricsSyncService::parseLrc(const QString &text)

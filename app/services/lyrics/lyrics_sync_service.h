@@ -34,8 +34,6 @@ public:
 
     // Best first; may be empty.
     QCoro::Task<QList<LyricsMatch>> search(QString query, std::chrono::milliseconds songDuration);
-    // The best candidate's lines; fails when no candidate has any.
-    QCoro::Task<QList<SyncedLine>> fetch(QString query, std::chrono::milliseconds songDuration);
 
     // Never fails: text without valid time tags gives no lines.
     static QList<SyncedLine> parseLrc(const QString &text);
@@ -43,6 +41,11 @@ public:
     // 100 for every query word found and the same duration; a point less per second apart.
     static double score(const QStringList &queryWords, const LyricsMatch &match, std::chrono::milliseconds songDuration);
     static QStringList queryWords(const QString &query);
+    // The best of `search`'s candidates when it may be shown without the user choosing it: it
+    // shares a word with the query, or its length is within a few seconds of the song's. Null
+    // otherwise: the best of unrelated songs is still unrelated.
+    static const LyricsMatch *shownAtOnce(const QString &query, const QList<LyricsMatch> &ranked,
+                                          std::chrono::milliseconds songDuration);
 
 private:
     std::unique_ptr<HttpTransport> m_http;
