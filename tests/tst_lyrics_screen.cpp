@@ -331,6 +331,52 @@ private slots:
         SONIVRA_NO_QML_WARNINGS();
     }
 
+    // In a short window scrolled away from them, what a press produced comes into view: the
+    // empty theme's message, the generated lyric, a reference chosen in the library.
+    void whatAPressProducesComesIntoView()
+    {
+        worker(json("{'title':'Nopți de vară','text':'[Verse 1]\\nStele peste sat'}"));
+        QmlHarness harness(900, 560);
+        Root::Instances given = Root::instances();
+        given.player = player.get();
+        given.lyrics = library.get();
+        given.api = client.get();
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\nLyricsScreen { Material.theme: Material.Dark }");
+        QVERIFY(root);
+        auto *state = qobject_cast<LyricsScreenState *>(root->property("screenState").value<QObject *>());
+        const auto find = [root](const char *name) { return QmlHarness::findVisible(root, QString::fromLatin1(name)); };
+
+        QQuickItem *generate = harness.tabUntil([](QQuickItem *item) { return item->objectName() == QLatin1String("generateButton"); });
+        QVERIFY(generate);
+        QTRY_VERIFY(QmlHarness::inSight(generate));
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(find("errorBanner"));
+        QTRY_VERIFY(QmlHarness::inSight(find("errorBanner")));
+
+        state->setTheme(QStringLiteral("o seară de vară"));
+        QmlHarness::findVisible(root, QStringLiteral("themeField"))->forceActiveFocus(Qt::TabFocusReason);
+        generate = harness.tabUntil([](QQuickItem *item) { return item->objectName() == QLatin1String("generateButton"); });
+        QVERIFY(generate);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find("resultTitle"), 20000);
+        QTRY_VERIFY(QmlHarness::inSight(find("resultTitle")));
+        harness.shot(QStringLiteral("lyrics-6-result-in-view"));
+
+        // Scrolled to the end, as the page is left; the library hands a reference over.
+        QQuickItem *flick = find("resultTitle")->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+        QTRY_VERIFY(!QmlHarness::inSight(find("myLyricsButton")));
+        state->useReference(server->url(QStringLiteral("/files/") + QString(48, u'a') + QStringLiteral(".mp3")), QStringLiteral("Piesa mea.mp3"));
+        QTRY_VERIFY(find("referenceCard"));
+        QTRY_VERIFY(QmlHarness::inSight(find("referenceCard")));
+        harness.shot(QStringLiteral("lyrics-7-reference-in-view"));
+        SONIVRA_NO_QML_WARNINGS();
+    }
+
     // The song section: the style from the genre, references refused before any request, songs
     // made and kept in the project, a variant saved once however often it is pressed, and a
     // pending cover resumed with no project of its own.

@@ -13,5 +13,28 @@ Flickable {
     // the bottom edge.
     function bringIntoView(item, reserve) { keeper.bringIntoView(item, reserve) }
 
+    // The same for something that has just appeared: its place is known only once the page has
+    // laid it out, so it is followed for a moment.
+    function reveal(item, reserve) {
+        revealing.item = item
+        revealing.reserve = reserve
+        revealing.left = 8
+        revealing.restart()
+    }
+
     FocusInView { id: keeper; view: flick }
+    Timer {
+        id: revealing
+        property Item item
+        property var reserve
+        property int left
+        interval: 50
+        repeat: true
+        onTriggered: {
+            if (item && item.visible)
+                flick.bringIntoView(item, reserve)
+            if (!item || --left <= 0)
+                stop()
+        }
+    }
 }

@@ -17,7 +17,28 @@ AmbientBackground {
     Connections {
         target: page.s
         function onSnack(text) { Snack.show(text) }
+        // What a press produced comes into view wherever the page was scrolled: its error, or the
+        // lyric it generated.
+        function onBusyChanged() {
+            if (page.s.error !== "" && page.s.error !== page.errorSeen)
+                page.reveal(errorBanner)
+            else if (page.wasGenerating && !page.s.generating && page.s.hasResult && page.s.error === "")
+                page.reveal(resultCard)
+            page.errorSeen = page.s.error
+            page.wasGenerating = page.s.generating
+        }
     }
+    Connections {
+        target: page.s.song
+        // A reference chosen elsewhere (the library's "Inspiră o melodie") shows on arrival.
+        function onReferenceChanged() {
+            if (page.s.song.referenceLabel !== "")
+                page.reveal(referenceCard)
+        }
+    }
+    property string errorSeen
+    property bool wasGenerating: false
+    function reveal(item) { flick.reveal(item) }
 
     PageFlickable {
         id: flick
@@ -48,6 +69,7 @@ AmbientBackground {
             }
 
             GlassCard {
+                id: referenceCard
                 objectName: "referenceCard"
                 visible: page.s.song.referenceLabel !== ""
                 Layout.fillWidth: true
@@ -123,6 +145,7 @@ AmbientBackground {
             }
 
             ErrorBanner {
+                id: errorBanner
                 objectName: "errorBanner"
                 visible: page.s.error !== ""
                 Layout.fillWidth: true

@@ -23,10 +23,8 @@ AmbientBackground {
         function onChanged() {
             // A card that appears (a picked search result: below the tiles) is scrolled to.
             const shown = page.screenState.hasAudio
-            if (shown && !page.audioShown) {
-                revealing.restart()
-                Qt.callLater(page.revealAudio)
-            }
+            if (shown && !page.audioShown)
+                flick.reveal(audioCard, 0)
             page.audioShown = shown
         }
         // A field gives up the keyboard (its text is taken); a button pressed from the keyboard keeps it.
@@ -42,12 +40,6 @@ AmbientBackground {
     }
 
     property bool audioShown: false
-    // The card's place is known only once the column has laid it out: follow it for a moment.
-    Timer { id: revealing; interval: 400 }
-    function revealAudio() {
-        if (revealing.running && audioCard.visible)
-            flick.bringIntoView(audioCard, 0)
-    }
     // How far the window's snack bar reaches above this page's bottom edge.
     function snackReserve() {
         const bottom = page.mapToItem(null, 0, page.height).y
@@ -215,8 +207,6 @@ AmbientBackground {
 
             AudioCard {
                 id: audioCard
-                onYChanged: page.revealAudio()
-                onHeightChanged: page.revealAudio()
                 visible: page.screenState.hasAudio
                 Layout.fillWidth: true
                 screenState: page.screenState
