@@ -19,6 +19,7 @@
 #include "support/test_store.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -378,17 +379,55 @@ private slots:
         QCOMPARE(state->files()->rowCount(), 0);
     }
 
-    // MP3 at 320 kbps through the download manager with real ffmpeg, named after the source.
+    // MP3 at 320 kbps through the download manager with real ffmpeg, named after the source; the
+    // source's tags and embedded cover go with it (a video stream, which cannot be a cover, does not).
+    void convertingToMp3_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("streams");
+        QTest::addColumn<QString>("title"); // empty: none expected
+        QTest::newRow("plain") << "a.b.m4a" << QStringList{"audio"} << "";
+        QTest::newRow("tags and a cover") << "Piesă.m4a" << QStringList{"audio", "video"} << "Titlu „ă”";
+        QTest::newRow("an MP3 with a cover") << "Veche.mp3" << QStringList{"audio", "video"} << "Titlu „ă”";
+        QTest::newRow("a video stream") << "Film.m4a" << QStringList{"audio"} << "Titlu „ă”";
+    }
     void convertingToMp3()
     {
-        put(QStringLiteral("a.b.m4a"), tone, 5);
+        QFETCH(QString, source);
+        QFETCH(QStringList, streams);
+        QFETCH(QString, title);
+        const QString path = DownloadFolder::sonivraDir().filePath(source);
+        const QString plain = home.filePath(QStringLiteral("plain.m4a"));
+        const QString picture = home.filePath(QStringLiteral("cover.png"));
+        const QStringList tags{"-metadata", "title=" + title, "-metadata", "artist=Ana"};
+        if (QTest::currentDataTag() == QLatin1String("plain")) {
+            put(source, tone, 5);
+        } else if (QTest::currentDataTag() == QLatin1String("a video stream")) {
+            QVERIFY(MediaFixtures::make(QStringList{"-f", "lavfi", "-i", "testsrc=size=64x64:d=1", "-f", "lavfi", "-i", "sine=d=1",
+                                                    "-shortest", "-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"} + tags + QStringList{path}));
+        } else {
+            const bool mp3 = source.endsWith(QLatin1String(".mp3"));
+            QVERIFY(MediaFixtures::tone(plain, 1, {"-c:a", "aac"}));
+            QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1", picture}));
+            QVERIFY(MediaFixtures::make(QStringList{"-i", plain, "-i", picture, "-map", "0:a", "-map", "1:v"}
+                                        + (mp3 ? QStringList{"-c:a", "libmp3lame", "-id3v2_version", "3"} : QStringList{"-c:a", "copy"})
+                                        + QStringList{"-c:v", "mjpeg", "-disposition:v:0", "attached_pic"} + tags + QStringList{path}));
+        }
         auto state = loaded();
         QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
         QVERIFY(runSync(state->_action(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Convertesc în MP3 320 kbps pe dispozitiv…"));
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("MP3 salvat în bibliotecă."));
-        QCOMPARE(names(state->files()), (QStringList{"a.b (320 kbps).mp3", "a.b.m4a"}));
-        QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("a.b (320 kbps).mp3")), QStringList{"audio"});
+        const QString base = source.left(source.lastIndexOf(u'.'));
+        QCOMPARE(names(state->files()), (QStringList{base + " (320 kbps).mp3", source}));
+        const QString made = DownloadFolder::sonivraDir().filePath(base + " (320 kbps).mp3");
+        QCOMPARE(MediaFixtures::streams(made), streams);
+        const QJsonObject probed = MediaFixtures::probe(made);
+        const QJsonObject found = probed.value("format").toObject().value("tags").toObject();
+        QCOMPARE(found.value("title").toString(), title);
+        QVERIFY(!found.contains("major_brand"));
+        if (streams.size() > 1)
+            QCOMPARE(probed.value("streams").toArray().at(1).toObject().value("disposition").toObject().value("attached_pic").toInt(), 1);
         QVERIFY(!state->isBusy(state->allFiles().at(1).path));
     }
 

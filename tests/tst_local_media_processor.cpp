@@ -111,11 +111,15 @@ private slots:
 
         QTest::newRow("audio, whole file, span from the probe")
             << false << 0.0 << 0.0 << notANumber
-            << QStringList{"-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2", "-f", "mp3"};
+            << QStringList{"-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2",
+                           "-id3v2_version", "3", "-metadata", "major_brand=", "-metadata", "minor_version=",
+                           "-metadata", "compatible_brands=", "-f", "mp3"};
         QTest::newRow("audio with pitch")
             << false << -12.0 << 0.5 << 2.0
             << QStringList{"-map", "0:a:0", "-vn", "-af", "aresample=48000,asetrate=24000.0,atempo=2.0,aresample=48000",
-                           "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2", "-f", "mp3"};
+                           "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "48000", "-threads", "2",
+                           "-id3v2_version", "3", "-metadata", "major_brand=", "-metadata", "minor_version=",
+                           "-metadata", "compatible_brands=", "-f", "mp3"};
         QTest::newRow("video")
             << true << 0.0 << 1.0 << 1.5
             << QStringList{"-map", "0:v:0", "-c:v", "mpeg4", "-q:v", "3", "-map", "0:a:0", "-c:a", "aac", "-b:a", "128k",

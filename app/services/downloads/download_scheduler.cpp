@@ -131,7 +131,7 @@ void TransferAttempt::enter(TransferState state) const
     emit service.changed();
 }
 
-QCoro::Task<QString> TransferAttempt::convertToMp3(QString input, double from) const
+QCoro::Task<QString> TransferAttempt::convertToMp3(QString input, double from, bool keepCover) const
 {
     enter(TransferState::converting);
     service._update(t, from);
@@ -140,7 +140,8 @@ QCoro::Task<QString> TransferAttempt::convertToMp3(QString input, double from) c
     DownloadService *manager = &service;
     const Transfer::Ptr transfer = t;
     LocalMediaProcessor::Options options{.bitrate = t->bitrate, .cancelToken = signal,
-                                         .onProgress = [manager, transfer, from](double v) { manager->_update(transfer, from + v * (1.0 - from)); }};
+                                         .onProgress = [manager, transfer, from](double v) { manager->_update(transfer, from + v * (1.0 - from)); },
+                                         .keepCover = keepCover};
     co_await service._processor.convert(std::move(input), output, std::move(options));
     co_return output;
 }

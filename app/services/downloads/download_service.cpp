@@ -24,12 +24,12 @@ public:
     }
 };
 
-// A local audio file made MP3; the link is the file's path.
+// A local audio file made MP3, its tags and cover kept; the link is the file's path.
 class LocalAudioPipeline : public TransferPipeline {
 public:
     QCoro::Task<QString> produce(const TransferAttempt &attempt) override
     {
-        return attempt.convertToMp3(attempt.t->url, 0.0);
+        return attempt.convertToMp3(attempt.t->url, 0.0, true);
     }
 };
 

@@ -19,8 +19,8 @@ struct TransferAttempt {
     // a step that completes must not overwrite it.
     void enter(TransferState state) const;
     // Converts `input` to MP3 at the transfer's bit rate into the part path + ".mp3" and returns
-    // that path; progress runs from `from` to 1.0.
-    QCoro::Task<QString> convertToMp3(QString input, double from) const;
+    // that path; progress runs from `from` to 1.0. `keepCover`: the input's picture goes along.
+    QCoro::Task<QString> convertToMp3(QString input, double from, bool keepCover = false) const;
 };
 
 // How one kind of transfer gets from its link to the file that is put in place. The scheduler

@@ -64,7 +64,9 @@ QStringList LocalMediaProcessor::arguments(const QString &input, double start, d
     if (o.video)
         a << "-map" << "0:v:0" << "-c:v" << "mpeg4" << "-q:v" << "3";
     a << "-map" << "0:a:0";
-    if (!o.video)
+    if (!o.video && o.keepCover)
+        a << "-map" << "0:v:0?" << "-c:v" << "copy" << "-disposition:v:0" << "attached_pic";
+    else if (!o.video)
         a << "-vn";
     if (o.pitch != 0)
         a << "-af" << pitchFilter(o.pitch);
@@ -73,6 +75,10 @@ QStringList LocalMediaProcessor::arguments(const QString &input, double start, d
     a << "-ar" << "48000" << "-threads" << "2";
     if (o.video)
         a << "-movflags" << "+faststart";
+    else
+        // Readers without ID3 2.4 are common; the MP4 container's own keys are no tags of the song.
+        a << "-id3v2_version" << "3" << "-metadata" << "major_brand=" << "-metadata" << "minor_version="
+          << "-metadata" << "compatible_brands=";
     a << "-f" << (o.video ? "mp4" : "mp3");
     a << partFile;
     return a;
@@ -222,9 +228,13 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
                 return;
             onProgress(std::clamp(double(timeMs) / (span * 1000), 0.0, 0.99));
         };
-        QStringList args = arguments(inputPath, o.start, span, o, partFile);
-        const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limitDuration, token, std::move(statistics));
+        FFmpegRunner::Run run = co_await runOnce(ffmpeg, arguments(inputPath, o.start, span, o, partFile), limitDuration, token, statistics);
         checkpoint();
+        if (!run.succeeded() && o.keepCover) {
+            o.keepCover = false;
+            run = co_await runOnce(ffmpeg, arguments(inputPath, o.start, span, o, partFile), limitDuration, token, statistics);
+            checkpoint();
+        }
         const QFileInfo part(partFile);
         if (!run.succeeded() || !part.exists() || part.size() == 0)
             throw ApiException(processingFailed);

@@ -23,6 +23,9 @@ public:
         double pitch = 0.0; // semitones, -12 to +12
         double start = 0.0; // seconds
         bool video = false; // keep the first video stream and write MP4
+        // MP3: the input's picture goes with it as the cover (the tags always do). An input whose
+        // picture cannot be a cover (a real video) is converted without it.
+        bool keepCover = false;
     };
 
     // Uses the installed runner unless given another.
