@@ -233,6 +233,26 @@ private slots:
             QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 1.0);
             QTRY_COMPARE(state->peaks().size(), EditorScreenState::waveformStretches);
             QVERIFY(find("waveform"));
+            // From the keyboard: Tab reaches each thumb of the selection in sight, the arrows move it a
+            // second at a time, the time text follows each move.
+            QQuickItem *range = find("rangeSlider");
+            const auto handle = [range](const char *which) {
+                return QQmlProperty::read(range, QString::fromLatin1(which) + QStringLiteral(".handle")).value<QQuickItem *>();
+            };
+            QQuickItem *first = harness.tabUntil([&](QQuickItem *item) { return item == handle("first") || item == range; });
+            QVERIFY(first);
+            QVERIFY(QmlHarness::inSight(first));
+            QTest::keyClick(&harness.window(), Qt::Key_Right);
+            QTest::keyClick(&harness.window(), Qt::Key_Right);
+            QTRY_COMPARE(state->start(), 2.0);
+            QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:00 / 03:58"));
+            QQuickItem *second = harness.tabUntil([&](QQuickItem *item) { return item == handle("second"); }, 2);
+            QVERIFY(second);
+            QVERIFY(QmlHarness::inSight(second));
+            QTest::keyClick(&harness.window(), Qt::Key_Left);
+            QTRY_COMPARE(state->end(), 239.0);
+            QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:00 / 03:57"));
+
             state->setRange(60, 120);
             QCOMPARE(QQmlProperty::read(find("rangeSlider"), QStringLiteral("second.visualPosition")).toDouble(), 0.5);
             QCOMPARE(find("timeText")->property("text").toString(), QStringLiteral("00:00 / 01:00"));

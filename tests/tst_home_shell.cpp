@@ -174,6 +174,33 @@ private slots:
         QTRY_COMPARE(library.loads, 2);
     }
 
+    // A snack bar rises above what the shell keeps at the bottom (here the bottom bar of a narrow
+    // window; the player bar is counted the same way), and comes down to the edge while a page
+    // covers the shell.
+    void snackBarsStayAboveTheBottomBars()
+    {
+        QmlHarness harness(600, 800);
+        QQuickItem *root = harness.load("Item {\n"
+                                        "  StackView { id: stack; objectName: 'stack'; anchors.fill: parent; initialItem: HomeShell {} }\n"
+                                        "  SnackBar { id: bar }\n"
+                                        "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
+        QVERIFY(root);
+        QQuickItem *navigation = QmlHarness::findVisible(root, QStringLiteral("navigationBar"));
+        QVERIFY(navigation);
+        QQuickItem *bar = root->findChild<QQuickItem *>(QStringLiteral("snackBar"));
+        const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QMetaObject::invokeMethod(bar, "show", Q_ARG(QVariant, QStringLiteral("Salvat în folderul Sonivra ✓")));
+        QTRY_VERIFY(bar->property("opacity").toDouble() == 1.0);
+        QTRY_VERIFY2(sceneRect(bar).bottom() <= sceneRect(navigation).top(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(sceneRect(bar).bottom()).arg(sceneRect(navigation).top())));
+
+        QmlHarness::click(root->findChild<QQuickItem *>("settingsButton"));
+        QTRY_COMPARE(root->findChild<QQuickItem *>(QStringLiteral("stack"))->property("depth").toInt(), 2);
+        QMetaObject::invokeMethod(bar, "show", Q_ARG(QVariant, QStringLiteral("Setări salvate")));
+        QTRY_VERIFY(sceneRect(bar).bottom() > sceneRect(navigation).top());
+        QTRY_COMPARE(sceneRect(bar).bottom(), 800.0 - 24);
+    }
+
     void referenceFromTheLibraryGoesToTheLyricsPage()
     {
         QmlHarness harness;
