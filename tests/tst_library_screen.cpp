@@ -683,6 +683,32 @@ private slots:
         QTRY_VERIFY(isRow(focused()) && focused() != row);
         QVERIFY(QmlHarness::inSight(focused()));
         harness.shot(QStringLiteral("library-6-keyboard"));
+
+        // A reload that brings a new file keeps the focus on the same file; deleting it from the
+        // keyboard puts the focus on the row that took its place.
+        QCOMPARE(focused()->property("name").toString(), QStringLiteral("piesa 00.m4a"));
+        put(QStringLiteral("nouă.m4a"), tone, 1);
+        QQuickItem *page = QmlHarness::findVisible(root, QStringLiteral("fileList"));
+        while (page && !page->property("screenState").isValid())
+            page = page->parentItem();
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page->property("screenState").value<QObject *>(), "_load");
+        QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("fileList"))->property("count").toInt(), 13);
+        QTRY_VERIFY(isRow(focused()) && focused()->property("name").toString() == QLatin1String("piesa 00.m4a"));
+        QTest::keyClick(&harness.window(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("action_delete")));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("action_mp3")); // the first entry, highlighted
+        while (focused()->objectName() != QLatin1String("action_delete"))
+            QTest::keyClick(&harness.window(), Qt::Key_Down);
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(QmlHarness::findVisible(window, QStringLiteral("confirmDelete")));
+        while (focused()->objectName() != QLatin1String("confirmDelete"))
+            QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QTest::keyClick(&harness.window(), Qt::Key_Space);
+        QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("fileList"))->property("count").toInt(), 12);
+        QVERIFY(!QFile::exists(DownloadFolder::sonivraDir().filePath("piesa 00.m4a")));
+        QTRY_VERIFY(isRow(focused()) && focused()->property("name").toString() == QLatin1String("piesa 01.m4a"));
+        QVERIFY(ringed(focused()));
         SONIVRA_NO_QML_WARNINGS();
     }
 

@@ -174,6 +174,12 @@ bool QmlHarness::inSight(QQuickItem *item)
 
 QQuickItem *QmlHarness::tabUntil(const std::function<bool(QQuickItem *)> &wanted, int presses, bool back)
 {
+    // On a real display the keyboard goes to the active window only.
+    if (!m_window.isActive()) {
+        m_window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&m_window))
+            qWarning("the test window never became active");
+    }
     for (int n = 0; n < presses; ++n) {
         QTest::keyClick(&m_window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
         if (QQuickItem *focused = m_window.activeFocusItem(); focused && wanted(focused))

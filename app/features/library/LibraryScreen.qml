@@ -205,15 +205,33 @@ AmbientBackground {
             // Only the rows in sight exist, so assistive technology is told of no hidden one.
             cacheBuffer: 0
             FocusInView { view: list }
-            // A reload leaves no current row: the one at the same place is current again, so the
-            // keyboard's place survives a deletion or a new file.
+            // The keyboard's place survives a reload: on the same file wherever it moved, else
+            // (deleted) on the row that took its place.
             property int place: 0
+            property string placePath
+            property bool reloading: false
             function keepPlace() {
-                if (currentIndex < 0 && count > 0)
-                    currentIndex = Math.min(place, count - 1)
+                reloading = false
+                if (count === 0)
+                    return
+                const row = model.rowOf(placePath)
+                currentIndex = row >= 0 ? row : Math.min(place, count - 1)
             }
-            onCurrentIndexChanged: currentIndex >= 0 ? place = currentIndex : Qt.callLater(keepPlace)
-            onCountChanged: Qt.callLater(keepPlace)
+            onCurrentIndexChanged: {
+                if (reloading)
+                    return
+                if (currentIndex >= 0) {
+                    place = currentIndex
+                    placePath = model.pathAt(currentIndex)
+                } else {
+                    Qt.callLater(keepPlace)
+                }
+            }
+            Connections {
+                target: list.model
+                function onModelAboutToBeReset() { list.reloading = true }
+                function onModelReset() { Qt.callLater(list.keepPlace) }
+            }
             // Pulled down past its top and let go: the folder is read again.
             onDragEnded: if (contentY < -72) page.screenState._load()
 
@@ -323,6 +341,9 @@ AmbientBackground {
                             page.returnTo = focused
                             page.byKeyboard = !!focused && focused.focusReason !== Qt.MouseFocusReason
                             menu.popup(this, width - menu.width, height)
+                            // From the keyboard the first entry is highlighted, as desktop menus do.
+                            if (page.byKeyboard)
+                                menu.currentIndex = 0
                         }
                         Spinner {
                             anchors.centerIn: parent

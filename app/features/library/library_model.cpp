@@ -2,6 +2,8 @@
 
 #include "services/media/cover_art.h"
 
+#include <algorithm>
+
 QString LibraryModel::kindName(MediaKind kind)
 {
     switch (kind) {
@@ -45,6 +47,12 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> LibraryModel::roleNames() const
 {
     return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}, {CoverRole, "cover"}};
+}
+
+int LibraryModel::rowOf(const QString &path) const
+{
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [&path](const MediaFile &file) { return file.path == path; });
+    return found == m_rows.end() ? -1 : int(found - m_rows.begin());
 }
 
 void LibraryModel::reset(QList<MediaFile> rows)

@@ -44,6 +44,9 @@ public:
     void setBusy(const QString &path, bool busy);
     bool isBusy(const QString &path) const { return m_busy.contains(path); }
     const MediaFile *at(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
+    // For the page to keep its place on a file across a reload: -1 and empty when there is none.
+    Q_INVOKABLE int rowOf(const QString &path) const;
+    Q_INVOKABLE QString pathAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row].path : QString(); }
 
     static QString kindName(MediaKind kind);
     static QString sizeText(qint64 bytes);
