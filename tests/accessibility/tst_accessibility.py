@@ -78,6 +78,16 @@ def main(program):
     runtime = tempfile.mkdtemp(prefix="sonivra-atspi-run-")
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_QPA_PLATFORM="xcb")
+    # Enough files in the library that most rows are out of sight.
+    library = os.path.join(home, "Downloads", "Sonivra")
+    os.makedirs(library)
+    for n in range(40):
+        with open(os.path.join(library, "fișier %02d.txt" % n), "w") as f:
+            f.write("x")
+        os.utime(os.path.join(library, "fișier %02d.txt" % n), (1e9 + n, 1e9 + n))
+    # The newest file, a song: played, it brings the player bar up under the list.
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=d=60", "-c:a", "aac",
+                    os.path.join(library, "piesă.m4a")], check=True)
     env.pop("XDG_DATA_HOME", None)
     env.pop("XDG_CONFIG_HOME", None)
     vemra = subprocess.Popen([program], env=env)
@@ -142,6 +152,31 @@ def main(program):
             press(generate)
             said = wait_for(lambda: find(window, "label", "Scrie o temă sau un prompt pentru versuri.", visible=False), 10)
             check(said is not None, "generating with no theme says what is missing")
+
+        # The library: a row out of sight (under the player bar) is not reported as showing.
+        press(find(window, "push button", "Bibliotecă"))
+        song = wait_for(lambda: find(window, "list item", "piesă.m4a"), 10)
+        check(song is not None, "the library's song row is found by its name")
+        if song is not None:
+            press(song)
+        player = wait_for(lambda: find(window, "filler", "Player") or find(window, "panel", "Player"), 10)
+        def a_row():
+            window.clear_cache()
+            return next((node for node in descendants(window)
+                         if node.getRoleName() == "list item" and node.name.startswith("fișier ")), None)
+        first = wait_for(a_row, 10)
+        check(first is not None, "the library's rows are list items named by their files")
+        if first is not None:
+            def extents(node):
+                return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            bottom = extents(player).y if player is not None else extents(window).y + extents(window).height
+            check(player is not None, "the player bar shows under the list")
+            rows = [node for node in descendants(window)
+                    if node.getRoleName() == "list item" and node.name.startswith("fișier ")]
+            shown = [node for node in rows if showing(node)]
+            hidden = [node.name for node in shown if extents(node).y >= bottom]
+            check(0 < len(shown) < 40 and not hidden,
+                  "only rows in sight report showing (%d of 40; under the player bar: %s)" % (len(shown), hidden))
     finally:
         vemra.terminate()
         try:
