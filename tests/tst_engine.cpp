@@ -94,7 +94,18 @@ private slots:
             QTRY_VERIFY(frame && frame->isVisible());
             auto *view = frame->findChild<QQuickWindow *>();
             HomeShellState *shell = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((shell = view->contentItem()->findChild<HomeShellState *>()), 15000);
+            // The shell's state, once the shell is there.
+            const auto shellState = [view]() -> HomeShellState * {
+                QList<QQuickItem *> items{view->contentItem()};
+                while (!items.isEmpty()) {
+                    QQuickItem *item = items.takeFirst();
+                    if (item->objectName() == QLatin1String("homeShell"))
+                        return qobject_cast<HomeShellState *>(item->property("screenState").value<QObject *>());
+                    items << item->childItems();
+                }
+                return nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT((shell = shellState()), 15000);
             QCOMPARE(shell->selectedIndex(), int(HomeShellState::Universal));
 
             const auto start = [&runtime](const QStringList &arguments) {

@@ -107,7 +107,7 @@ private slots:
         QmlHarness harness(1280, 720);
         QQuickItem *root = harness.load(shellInStack);
         QVERIFY(root);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         auto *rail = root->findChild<QQuickItem *>("navigationRail");
         auto *bar = root->findChild<QQuickItem *>("navigationBar");
         QVERIFY(rail->isVisible() && !bar->isVisible());
@@ -133,7 +133,7 @@ private slots:
     {
         QmlHarness harness(700, 720);
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         auto labelled = [&] {
             QStringList names;
             auto *bar = root->findChild<QQuickItem *>("navigationBar");
@@ -151,7 +151,7 @@ private slots:
     {
         QmlHarness harness(1280, 720);
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         auto destination = [&](const QString &label) -> QQuickItem * {
             auto *rail = root->findChild<QQuickItem *>("navigationRail");
             for (QQuickItem *d : QmlHarness::items(rail))
@@ -205,7 +205,7 @@ private slots:
     {
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         // The shell's own lyrics page, as built: nothing set by hand.
         auto *lyrics = pageAt(root, 0)->property("screenState").value<LyricsScreenState *>();
         QVERIFY(lyrics);
@@ -227,7 +227,7 @@ private slots:
         runSync(IncomingShare::I().initialize());
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         QCOMPARE(shell->selectedIndex(), 3); // a link waited at start
 
         shell->_select(1);
@@ -258,7 +258,7 @@ private slots:
     {
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         struct Case {
             QList<QUrl> urls;
             QString text;
@@ -315,7 +315,7 @@ private slots:
 
         QmlHarness harness;
         QQuickItem *root = harness.load(shellInStack);
-        auto *shell = root->findChild<HomeShellState *>();
+        auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         QSignalSpy snacks(shell, &HomeShellState::snack);
         QVERIFY(dropOn(harness.window(), {QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("Cântec de vară.mp3"))),
                                           QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("poză.mp3"))),
@@ -365,7 +365,7 @@ private slots:
         QFile probe(DownloadFolder::sonivraDir().filePath(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly))
             QSKIP("this machine cannot make a folder unwritable");
-        HomeShellState shell;
+        HomeShellState shell(IncomingShare::I());
         QSignalSpy snacks(&shell, &HomeShellState::snack);
         QVERIFY(runSync(shell.importFiles({elsewhere.filePath(QStringLiteral("piesă.mp3"))})).ok());
         QCOMPARE(snacks.size(), 1);

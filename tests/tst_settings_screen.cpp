@@ -215,7 +215,7 @@ private slots:
 
     void copyAndOpenTheFolder()
     {
-        SettingsScreenState state;
+        SettingsScreenState state(AppSettings::I());
         QSignalSpy snack(&state, &SettingsScreenState::snack);
 
         // Not known yet: both do nothing.

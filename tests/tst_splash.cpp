@@ -45,12 +45,12 @@ private slots:
         QQuickItem *root = harness.load("MusicStudioApp { splashDuration: 100 }");
         QVERIFY(root);
         QVERIFY(root->findChild<SplashScreenState *>());
-        QVERIFY(!root->findChild<HomeShellState *>());
-        QTRY_VERIFY(root->findChild<HomeShellState *>());
+        QVERIFY(QmlHarness::named(root, QStringLiteral("homeShell")).isEmpty());
+        QTRY_VERIFY(QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell")));
         // The splash is gone once the fade has run, and nothing brings a second shell.
         QTRY_VERIFY(!root->findChild<SplashScreenState *>());
         QTest::qWait(200);
-        QCOMPARE(root->findChildren<HomeShellState *>().size(), 1);
+        QCOMPARE(QmlHarness::named(root, QStringLiteral("homeShell")).size(), 1);
         QCOMPARE(root->property("pages").value<QObject *>()->property("depth").toInt(), 1);
     }
 
@@ -61,7 +61,7 @@ private slots:
         QmlHarness harness;
         QQuickItem *root = harness.load("MusicStudioApp { splashDuration: 10 }");
         QObject *pages = root->property("pages").value<QObject *>();
-        QTRY_VERIFY(root->findChild<HomeShellState *>());
+        QTRY_VERIFY(QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell")));
         // A page sliding in or out takes no input: wait for the stack to settle, however slow the machine.
         QTRY_VERIFY(!pages->property("busy").toBool());
         QmlHarness::click(QmlHarness::findVisible(root, "settingsButton"));
@@ -73,7 +73,7 @@ private slots:
         QTest::keyClick(&harness.window(), Qt::Key_Back);
         QTest::qWait(100);
         QCOMPARE(pages->property("depth").toInt(), 1);
-        QVERIFY(root->findChild<HomeShellState *>());
+        QVERIFY(QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell")));
     }
 
     // Closing the window's content before the time is up leaves no timer behind.

@@ -77,7 +77,7 @@ class TransferNoticesTest : public QObject {
             QVERIFY(serviceSide.registerService(QString::fromLatin1(DesktopNotifications::serviceName)));
         }
         desktop = std::make_unique<DesktopNotifications>(bus->connect(QStringLiteral("sonivra")));
-        notices = std::make_unique<TransferNotices>(*downloads, *desktop);
+        notices = std::make_unique<TransferNotices>(*downloads, AppSettings::I(), *desktop);
         notices->gatherFor = 600ms;
         notices->windowActive = [] { return false; };
         notices->openFolder = [this] { ++foldersOpened; };

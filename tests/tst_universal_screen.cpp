@@ -76,7 +76,7 @@ class TestUniversalScreen : public QObject {
 
     std::unique_ptr<UniversalScreenState> makeState(const QString &link)
     {
-        auto state = std::make_unique<UniversalScreenState>(*downloads);
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I());
         state->setLinkText(link);
         return state;
     }
@@ -237,7 +237,7 @@ private slots:
         TestHost host;
         QVERIFY(runSync(IncomingShare::I().initialize()).ok());
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("Uite: ") + concert);
-        auto state = std::make_unique<UniversalScreenState>(*downloads);
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I());
         QCOMPARE(state->linkText(), concert); // shared before the page was made
         QVERIFY(runSync(state->_analyze()).ok());
         QVERIFY(state->hasInfo());

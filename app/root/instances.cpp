@@ -2,14 +2,17 @@
 
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "features/home/home_shell_state.h"
 #include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
+#include "features/settings/settings_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
 #include "features/lyrics/saved_lyrics_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
 #include "features/universal/universal_screen_state.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
+#include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/media/cover_art.h"
 #include "services/player/app_player.h"
@@ -37,6 +40,7 @@ const Root::Instances &Root::instances()
         made.player = &AppPlayer::I();
         made.lyrics = &LyricsLibrary::I();
         made.covers = &CoverArt::I();
+        made.share = &IncomingShare::I();
         return made;
     }();
     return process;
@@ -54,12 +58,37 @@ void Root::provide(const QQmlEngine *engine, Instances given)
     QObject::connect(engine, &QObject::destroyed, [engine] { provided().remove(engine); });
 }
 
+// The process's download manager tags by the process's settings.
+DownloadService &DownloadService::I()
+{
+    static DownloadService *instance = new DownloadService(&AppSettings::I()); // lives as long as the process
+    return *instance;
+}
+
 // The page states' QML singletons are made here, with the instances of their engine.
 
 YoutubeScreenState *YoutubeScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
     return new YoutubeScreenState(*with.downloads, with.clients, *with.player, *with.settings);
+}
+
+// The engine's player: the bar and every page play through the one their engine was given.
+AppPlayer *AppPlayer::create(QQmlEngine *engine, QJSEngine *)
+{
+    AppPlayer *player = Root::instancesFor(engine).player;
+    QJSEngine::setObjectOwnership(player, QJSEngine::CppOwnership);
+    return player;
+}
+
+HomeShellState *HomeShellState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new HomeShellState(*Root::instancesFor(engine).share);
+}
+
+SettingsScreenState *SettingsScreenState::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new SettingsScreenState(*Root::instancesFor(engine).settings);
 }
 
 TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine *)
@@ -74,7 +103,8 @@ TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 
 UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new UniversalScreenState(*Root::instancesFor(engine).downloads);
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new UniversalScreenState(*with.downloads, *with.share);
 }
 
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)

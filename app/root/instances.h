@@ -7,6 +7,7 @@ class AppPlayer;
 class AppSettings;
 class CoverArt;
 class DownloadService;
+class IncomingShare;
 class LyricsLibrary;
 class QQmlEngine;
 
@@ -22,6 +23,7 @@ struct Instances {
     LyricsLibrary *lyrics = nullptr;
     ApiClient *api = nullptr; // none: the application's backend client
     CoverArt *covers = nullptr; // none: the library shows no embedded covers
+    IncomingShare *share = nullptr; // where links shared from other programs arrive
 };
 
 const Instances &instances();

@@ -96,5 +96,5 @@ QCoro::Task<> Startup::bringUpServices()
     };
     co_await runGuarded(std::move(phaseTwo));
     MprisPlayer::publishForApplication(AppPlayer::I());
-    TransferNotices::startForApplication();
+    TransferNotices::startForApplication(DownloadService::I(), AppSettings::I());
 }

@@ -33,6 +33,13 @@ public:
     static QList<QQuickItem *> items(QQuickItem *from);
     // The items under `from` with this objectName, in visual-tree order.
     static QList<QQuickItem *> named(QQuickItem *from, const QString &objectName);
+    // The state a page shows (its "screenState"), of the first item named `page`; null when none is there.
+    template <typename State>
+    static State *stateOf(QQuickItem *from, const QString &page)
+    {
+        const QList<QQuickItem *> found = named(from, page);
+        return found.isEmpty() ? nullptr : qobject_cast<State *>(found.first()->property("screenState").template value<QObject *>());
+    }
     // The first visible one of them; null when none is visible.
     static QQuickItem *findVisible(QQuickItem *from, const QString &objectName);
 

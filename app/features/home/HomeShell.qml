@@ -16,7 +16,9 @@ import Sonivra.Home
 // player bar under the content. Links and files dropped anywhere on it go where they belong.
 AmbientBackground {
     id: shell
-    readonly property alias screenState: shellState
+    objectName: "homeShell"
+    readonly property HomeShellState screenState: HomeShellState
+    readonly property HomeShellState shellState: screenState
     readonly property bool wide: width >= 850
     readonly property var destinations: [
         { glyph: "lyrics", label: "Versuri" },
@@ -26,11 +28,8 @@ AmbientBackground {
         { glyph: "library", label: "Bibliotecă" }
     ]
 
-    HomeShellState {
-        id: shellState
-        shown: shell.StackView.status === StackView.Active
-        lyricsState: lyricsPage.screenState
-    }
+    Binding { target: shell.shellState; property: "shown"; value: shell.StackView.status === StackView.Active }
+    Binding { target: shell.shellState; property: "lyricsState"; value: lyricsPage.screenState }
 
     // The library page's state, once that page has been made (on its first showing).
     Binding {

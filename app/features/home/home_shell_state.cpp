@@ -9,17 +9,16 @@
 
 #include <QGuiApplication>
 
-HomeShellState::HomeShellState(QObject *parent) : QObject(parent)
+HomeShellState::HomeShellState(IncomingShare &share, QObject *parent) : QObject(parent), m_share(share)
 {
-    IncomingShare &share = IncomingShare::I();
     if (!share.url().isEmpty())
         m_selected = Universal;
     m_sharedConnection = connect(&share, &IncomingShare::urlChanged, this, &HomeShellState::_shared);
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_lifecycleConnection = connect(application, &QGuiApplication::applicationStateChanged, this,
-                                        [](Qt::ApplicationState state) {
+                                        [&share](Qt::ApplicationState state) {
                                             if (state == Qt::ApplicationActive)
-                                                Async::spawn(IncomingShare::I().receive());
+                                                Async::spawn(share.receive());
                                         });
     }
 }
@@ -71,7 +70,7 @@ void HomeShellState::onUseReference(const QString &address, const QString &name)
 
 void HomeShellState::_shared()
 {
-    if (m_shown && !IncomingShare::I().url().isEmpty())
+    if (m_shown && !m_share.url().isEmpty())
         setSelected(Universal);
 }
 

@@ -11,9 +11,12 @@
 
 // The home shell: which of the five pages shows, the way to the library and lyrics pages'
 // states, links shared in, and links and files dropped on the window.
+class IncomingShare;
+
 class HomeShellState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     // Whether the shell is the page on top; shared links switch pages only then.
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
@@ -25,7 +28,10 @@ public:
     enum Page { Lyrics = 0, Youtube, Tiktok, Universal, Library };
     Q_ENUM(Page)
 
-    explicit HomeShellState(QObject *parent = nullptr);
+    // `share`: where links shared from other programs arrive.
+    explicit HomeShellState(IncomingShare &share, QObject *parent = nullptr);
+    // One per engine, made by the composition root.
+    static HomeShellState *create(QQmlEngine *engine, QJSEngine *);
     ~HomeShellState() override;
 
     int selectedIndex() const { return m_selected; }
@@ -58,6 +64,8 @@ signals:
 
 private:
     void _shared();
+
+    IncomingShare &m_share;
     void setSelected(int index);
 
     int m_selected = Lyrics;

@@ -9,13 +9,14 @@ import Sonivra.Settings
 // the application is.
 AmbientBackground {
     id: page
-    readonly property alias screenState: settings
+    readonly property SettingsScreenState screenState: SettingsScreenState
+    readonly property SettingsScreenState settings: screenState
 
-    SettingsScreenState {
-        id: settings
-        onSnack: text => Snack.show(text)
-        Component.onCompleted: load()
+    Connections {
+        target: page.settings
+        function onSnack(text) { Snack.show(text) }
     }
+    Component.onCompleted: settings.load()
 
     PageFlickable {
         anchors.fill: parent

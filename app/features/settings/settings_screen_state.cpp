@@ -15,20 +15,20 @@
 #include <QProcess>
 #include <QtConcurrent>
 
-SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent)
+SettingsScreenState::SettingsScreenState(AppSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
-    connect(&AppSettings::I(), &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
+    connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
 }
 
-QString SettingsScreenState::ytFormat() const { return AppSettings::I().ytFormat(); }
+QString SettingsScreenState::ytFormat() const { return m_settings.ytFormat(); }
 
-QString SettingsScreenState::ytQuality() const { return AppSettings::I().ytQuality(); }
+QString SettingsScreenState::ytQuality() const { return m_settings.ytQuality(); }
 
 QStringList SettingsScreenState::qualities() const { return AppSettings::qualities; }
 
-bool SettingsScreenState::notifyTransfers() const { return AppSettings::I().notifyTransfers(); }
+bool SettingsScreenState::notifyTransfers() const { return m_settings.notifyTransfers(); }
 
-bool SettingsScreenState::audioTags() const { return AppSettings::I().audioTags(); }
+bool SettingsScreenState::audioTags() const { return m_settings.audioTags(); }
 
 void SettingsScreenState::load()
 {
@@ -83,7 +83,7 @@ void SettingsScreenState::chooseQuality(const QString &value) { Async::spawn(set
 QCoro::Task<> SettingsScreenState::setFormat(QString value)
 {
     QPointer<SettingsScreenState> self(this);
-    co_await AppSettings::I().setYtFormat(value);
+    co_await m_settings.setYtFormat(value);
     if (self)
         emit self->settingsChanged();
 }
@@ -91,14 +91,14 @@ QCoro::Task<> SettingsScreenState::setFormat(QString value)
 QCoro::Task<> SettingsScreenState::setQuality(QString value)
 {
     QPointer<SettingsScreenState> self(this);
-    co_await AppSettings::I().setYtQuality(value);
+    co_await m_settings.setYtQuality(value);
     if (self)
         emit self->settingsChanged();
 }
 
-void SettingsScreenState::chooseNotifyTransfers(bool on) { Async::spawn(AppSettings::I().setNotifyTransfers(on)); }
+void SettingsScreenState::chooseNotifyTransfers(bool on) { Async::spawn(m_settings.setNotifyTransfers(on)); }
 
-void SettingsScreenState::chooseAudioTags(bool on) { Async::spawn(AppSettings::I().setAudioTags(on)); }
+void SettingsScreenState::chooseAudioTags(bool on) { Async::spawn(m_settings.setAudioTags(on)); }
 
 QCoro::Task<> SettingsScreenState::inspectYtDlp()
 {

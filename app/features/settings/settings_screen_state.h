@@ -7,9 +7,14 @@
 
 // The settings page: where files go, the YouTube defaults, the switches, the yt-dlp in use, the
 // diagnostics copy.
+class AppSettings;
+class QJSEngine;
+class QQmlEngine;
+
 class SettingsScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     // Empty until the download folder is known.
     Q_PROPERTY(QString folderPath READ folderPath NOTIFY folderPathChanged)
     Q_PROPERTY(QString ytFormat READ ytFormat NOTIFY settingsChanged)
@@ -30,7 +35,9 @@ class SettingsScreenState : public QObject {
     // The system's file manager; tests point it elsewhere.
     Q_PROPERTY(QString fileManager MEMBER m_fileManager NOTIFY fileManagerChanged)
 public:
-    explicit SettingsScreenState(QObject *parent = nullptr);
+    explicit SettingsScreenState(AppSettings &settings, QObject *parent = nullptr);
+    // One per engine, made by the composition root with that engine's settings.
+    static SettingsScreenState *create(QQmlEngine *engine, QJSEngine *);
 
     QString folderPath() const { return m_folderPath; }
     QString ytFormat() const;
@@ -65,6 +72,7 @@ signals:
     void snack(const QString &text); // a snack bar with this text
 
 private:
+    AppSettings &m_settings;
     QString m_folderPath;
     bool m_shown = true;
     bool m_ytDlpKnown = false;

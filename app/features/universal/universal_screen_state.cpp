@@ -10,11 +10,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-UniversalScreenState::UniversalScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_tiktokService(nullptr, limits)
+UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, TiktokService::Limits limits,
+                                           QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_share(share), m_tiktokService(nullptr, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
-    m_sharedConnection = connect(&IncomingShare::I(), &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
+    m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
     _shared(); // a link shared before the page was made
 }
 
@@ -142,7 +143,7 @@ void UniversalScreenState::_paste()
 
 void UniversalScreenState::_shared()
 {
-    const QString link = IncomingShare::I().url();
+    const QString link = m_share.url();
     if (link.isEmpty())
         return;
     m_linkText = link;

@@ -17,6 +17,8 @@ class QQmlEngine;
 // The Universal page: a link from any site analysed by the backend (TikTok links by the TikTok
 // service), then its video as MP4 or its audio as MP3 saved into the download folder. Links
 // shared into the application land in its field.
+class IncomingShare;
+
 class UniversalScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +35,8 @@ class UniversalScreenState : public QObject {
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
 public:
-    UniversalScreenState(DownloadService &downloads, TiktokService::Limits limits = TiktokService::Limits(),
+    // `share`: where links shared from other programs arrive.
+    UniversalScreenState(DownloadService &downloads, IncomingShare &share, TiktokService::Limits limits = TiktokService::Limits(),
                          QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static UniversalScreenState *create(QQmlEngine *engine, QJSEngine *);
@@ -82,6 +85,7 @@ private:
     void dropInfo();
 
     DownloadService &m_downloads;
+    IncomingShare &m_share;
     UniversalService m_service;
     TiktokService m_tiktokService;
     QString m_linkText;

@@ -18,8 +18,8 @@ QString counted(qsizetype n, const char *one, const char *many)
 }
 } // namespace
 
-TransferNotices::TransferNotices(DownloadService &downloads, DesktopNotifications &desktop, QObject *parent)
-    : QObject(parent), m_desktop(desktop)
+TransferNotices::TransferNotices(DownloadService &downloads, AppSettings &settings, DesktopNotifications &desktop, QObject *parent)
+    : QObject(parent), m_settings(settings), m_desktop(desktop)
 {
     windowActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     openFolder = [] {
@@ -43,7 +43,7 @@ TransferNotices::TransferNotices(DownloadService &downloads, DesktopNotification
 void TransferNotices::ended(const Transfer::Ptr &t)
 {
     // A preview is for listening inside the window, not a file the user asked for.
-    if (t->kind == TransferKind::youtubePreview || !AppSettings::I().notifyTransfers() || (windowActive && windowActive()))
+    if (t->kind == TransferKind::youtubePreview || !m_settings.notifyTransfers() || (windowActive && windowActive()))
         return;
     const QString fileName = t->path && t->state == TransferState::done ? QFileInfo(*t->path).fileName() : t->name;
     m_gathered.append({fileName, t->state == TransferState::failed ? std::optional<QString>(t->error.value_or(QString())) : std::nullopt});
@@ -89,7 +89,7 @@ QString TransferNotices::body(const QList<Ending> &endings)
     return lines.join(u'\n');
 }
 
-void TransferNotices::startForApplication()
+void TransferNotices::startForApplication(DownloadService &downloads, AppSettings &settings)
 {
     static TransferNotices *started = nullptr; // lives as long as the process
     if (started)
@@ -98,5 +98,5 @@ void TransferNotices::startForApplication()
     if (!bus)
         return;
     auto *desktop = new DesktopNotifications(*bus);
-    started = new TransferNotices(DownloadService::I(), *desktop, desktop);
+    started = new TransferNotices(downloads, settings, *desktop, desktop);
 }

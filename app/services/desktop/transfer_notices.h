@@ -13,10 +13,13 @@ class DownloadService;
 
 // Tells the desktop when transfers end while the window is in the background: one notification
 // for one transfer, one summary for several that end close together.
+class AppSettings;
+
 class TransferNotices : public QObject {
     Q_OBJECT
 public:
-    TransferNotices(DownloadService &downloads, DesktopNotifications &desktop, QObject *parent = nullptr);
+    // Tells of endings while `settings` has notifications on.
+    TransferNotices(DownloadService &downloads, AppSettings &settings, DesktopNotifications &desktop, QObject *parent = nullptr);
 
     // What ended, as the notification tells it.
     struct Ending {
@@ -34,12 +37,13 @@ public:
     std::function<void()> openFolder;
 
     // The application's, when a session bus is there to carry them.
-    static void startForApplication();
+    static void startForApplication(DownloadService &downloads, AppSettings &settings);
 
 private:
     void ended(const Transfer::Ptr &t);
     void flush();
 
+    AppSettings &m_settings;
     DesktopNotifications &m_desktop;
     QList<Ending> m_gathered;
     QTimer m_gather;

@@ -5,12 +5,6 @@
 
 #include <QPointer>
 
-DownloadService &DownloadService::I()
-{
-    static DownloadService *instance = new DownloadService; // lives as long as the process
-    return *instance;
-}
-
 namespace {
 
 // A plain or backend-converted download: the grab service's job first when the link is one.
@@ -63,8 +57,8 @@ std::shared_ptr<TransferPipeline> DownloadService::pipelineOf(const Transfer &t)
     return found->second;
 }
 
-DownloadService::DownloadService(QObject *parent)
-    : QObject(parent), m_http(ApiClient::media()), m_pipelines(installedPipelines())
+DownloadService::DownloadService(AppSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_http(ApiClient::media()), m_pipelines(installedPipelines())
 {
     m_progressFrame.setSingleShot(true);
     m_progressFrame.setInterval(std::chrono::milliseconds(16));

@@ -15,12 +15,15 @@
 #include <QTimer>
 
 // The download manager: every transfer of the process, persisted as one list, newest first.
+class AppSettings;
+
 class DownloadService : public QObject {
     Q_OBJECT
 
 public:
     static DownloadService &I();
-    explicit DownloadService(QObject *parent = nullptr);
+    // `settings`: whether saved audio files are tagged (none: they always are).
+    explicit DownloadService(AppSettings *settings = nullptr, QObject *parent = nullptr);
     ~DownloadService() override;
 
     struct SaveOptions {
@@ -102,6 +105,7 @@ private:
     // Shared: a running attempt keeps its pipeline even when another is set meanwhile.
     std::shared_ptr<TransferPipeline> pipelineOf(const Transfer &t) const;
 
+    AppSettings *m_settings;
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
     std::map<TransferKind, std::shared_ptr<TransferPipeline>> m_pipelines;
     TransferList m_list;

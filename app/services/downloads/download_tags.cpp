@@ -16,7 +16,7 @@ constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
 QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
 {
     const bool audio = ext == QLatin1String("mp3") || ext == QLatin1String("m4a");
-    if (!t->tags || !audio || t->kind == TransferKind::youtubePreview || !AppSettings::I().audioTags())
+    if (!t->tags || !audio || t->kind == TransferKind::youtubePreview || (m_settings && !m_settings->audioTags()))
         co_return;
     const AudioTags tags = *t->tags;
     const QString picture = file + QStringLiteral(".cover");

@@ -5,7 +5,6 @@
 #include "core/ordered_json.h"
 #include "core/preferences.h"
 
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,12 +35,6 @@ AppPlayer &AppPlayer::I()
 {
     static AppPlayer *instance = new AppPlayer(AudioOutput::current()); // lives as long as the process
     return *instance;
-}
-
-AppPlayer *AppPlayer::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(&I(), QJSEngine::CppOwnership);
-    return &I();
 }
 
 AppPlayer::AppPlayer(AudioOutput *output, QObject *parent) : QObject(parent), m_output(output)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+#include <stdexcept>
 
 namespace {
 
@@ -147,7 +148,9 @@ QCoro::Task<QString> YoutubeService::downloadAudioToFolder(DownloadService *down
 QCoro::Task<QString> YoutubeService::previewFile(QString text, QString title, CancelSignal::Ptr cancel)
 {
     const QString link = normalizeUrl(text);
-    DownloadService *downloads = m_downloads ? m_downloads : &DownloadService::I();
+    if (!m_downloads)
+        throw std::logic_error("a preview needs the download manager the service was made with");
+    DownloadService *downloads = m_downloads;
     for (const auto &t : downloads->tasks()) {
         if (t->url == link && t->state == TransferState::done && t->path && QFileInfo::exists(*t->path))
             co_return QString(*t->path);

@@ -56,6 +56,7 @@ public:
         std::optional<AudioTags> tags; // written into the saved file
     };
 
+    // `downloads`: where previews are saved (none: a service that makes no previews).
     explicit YoutubeService(DownloadService *downloads = nullptr, VideoPlatformClientFactory clients = {});
 
     static QString normalizeUrl(const QString &text);
