@@ -1,5 +1,6 @@
 #include "core/app_settings.h"
 #include "core/service_addresses.h"
+#include "core/time_text.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_service.h"
@@ -227,7 +228,7 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(QString, text);
-        QCOMPARE(YoutubeScreenState::durationText(std::chrono::seconds(seconds)), text);
+        QCOMPARE(durationText(std::chrono::seconds(seconds)), text);
     }
 
     // What the user typed wrong, or what the platform refused, lands in the banner.

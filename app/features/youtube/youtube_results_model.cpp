@@ -1,12 +1,12 @@
 #include "features/youtube/youtube_results_model.h"
 
-#include "features/youtube/youtube_screen_state.h"
+#include "core/time_text.h"
 
 QString YoutubeResultsModel::lineOf(const YtSearchResult &r)
 {
     QString line = r.author;
     if (r.duration)
-        line += QStringLiteral(" • ") + YoutubeScreenState::durationText(*r.duration);
+        line += QStringLiteral(" • ") + durationText(*r.duration);
     return line;
 }
 

@@ -33,14 +33,6 @@ YoutubeScreenState::~YoutubeScreenState()
         m_previewSignal->cancel(QStringLiteral("page closed"));
 }
 
-QString YoutubeScreenState::durationText(std::chrono::seconds duration)
-{
-    const qint64 total = std::max<qint64>(0, duration.count());
-    const qint64 hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
-    const QString tail = QStringLiteral("%1:%2").arg(minutes, 2, 10, QChar(u'0')).arg(seconds, 2, 10, QChar(u'0'));
-    return hours > 0 ? QString::number(hours) + u':' + tail : tail;
-}
-
 void YoutubeScreenState::setLinkText(const QString &text)
 {
     if (text == m_linkText)

@@ -73,9 +73,6 @@ public:
     static YoutubeScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~YoutubeScreenState() override;
 
-    // "03:07", "59:05", "1:01:05".
-    static QString durationText(std::chrono::seconds duration);
-
     Mode mode() const { return m_mode; }
     QString linkText() const { return m_linkText; }
     void setLinkText(const QString &text);
