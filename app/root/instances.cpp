@@ -16,6 +16,7 @@
 #include "services/lyrics/lyrics_library.h"
 #include "services/media/cover_art.h"
 #include "services/player/app_player.h"
+#include "services/youtube/youtube_pipeline.h"
 
 #include <QHash>
 #include <QJSEngine>
@@ -58,10 +59,15 @@ void Root::provide(const QQmlEngine *engine, Instances given)
     QObject::connect(engine, &QObject::destroyed, [engine] { provided().remove(engine); });
 }
 
-// The process's download manager tags by the process's settings.
+// The process's download manager: tagging by the process's settings, YouTube's transfers through
+// the video platform.
 DownloadService &DownloadService::I()
 {
-    static DownloadService *instance = new DownloadService(&AppSettings::I()); // lives as long as the process
+    static DownloadService *instance = [] {
+        auto *made = new DownloadService(&AppSettings::I()); // lives as long as the process
+        useYoutube(*made);
+        return made;
+    }();
     return *instance;
 }
 

@@ -27,21 +27,16 @@ public:
     }
 };
 
-std::map<TransferKind, std::shared_ptr<TransferPipeline>> &installedPipelines()
+// What every download manager runs; others (YouTube's) are set on it by whoever makes it.
+std::map<TransferKind, std::shared_ptr<TransferPipeline>> basicPipelines()
 {
-    static std::map<TransferKind, std::shared_ptr<TransferPipeline>> pipelines{
+    return {
         {TransferKind::http, std::make_shared<HttpPipeline>()},
         {TransferKind::localAudio, std::make_shared<LocalAudioPipeline>()},
     };
-    return pipelines;
 }
 
 } // namespace
-
-void DownloadService::installPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline)
-{
-    installedPipelines()[kind] = std::move(pipeline);
-}
 
 void DownloadService::setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline)
 {
@@ -58,7 +53,7 @@ std::shared_ptr<TransferPipeline> DownloadService::pipelineOf(const Transfer &t)
 }
 
 DownloadService::DownloadService(AppSettings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_http(ApiClient::media()), m_pipelines(installedPipelines())
+    : QObject(parent), m_settings(settings), m_http(ApiClient::media()), m_pipelines(basicPipelines())
 {
     m_progressFrame.setSingleShot(true);
     m_progressFrame.setInterval(std::chrono::milliseconds(16));

@@ -75,10 +75,9 @@ public:
     QCoro::Task<> _tag(Transfer::Ptr t, QString file, QString ext);
     std::chrono::milliseconds tagLimit = std::chrono::seconds(60);
 
-    // The pipeline each kind of transfer runs through. A source's own kinds are installed by the
-    // source when the module loads (services/youtube installs the YouTube ones); every new
-    // manager starts with what is installed then. `setPipeline` changes one manager only.
-    static void installPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
+    // The pipeline each kind of transfer runs through: plain downloads and local conversions from
+    // the start; a source's own kinds are set by whoever makes the manager (the composition root
+    // sets YouTube's).
     void setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
     LocalMediaProcessor _processor;
 

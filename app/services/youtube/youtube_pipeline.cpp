@@ -25,13 +25,6 @@ YoutubeFetch directFetch()
     };
 }
 
-// Every download manager runs YouTube transfers through this source.
-[[maybe_unused]] const bool installed = [] {
-    DownloadService::installPipeline(TransferKind::youtube, std::make_shared<YoutubePipeline>(directFetch(), false));
-    DownloadService::installPipeline(TransferKind::youtubePreview, std::make_shared<YoutubePipeline>(directFetch(), true));
-    return true;
-}();
-
 } // namespace
 
 YoutubePipeline::YoutubePipeline(YoutubeFetch fetch, bool preview) : m_fetch(std::move(fetch)), m_preview(preview) {}
@@ -99,6 +92,8 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
         co_return co_await attempt.convertToMp3(part, 0.8);
     co_return part;
 }
+
+void useYoutube(DownloadService &downloads) { useYoutubeFetch(downloads, directFetch()); }
 
 void useYoutubeFetch(DownloadService &downloads, YoutubeFetch fetch)
 {

@@ -26,5 +26,8 @@ private:
     bool m_preview;
 };
 
-// A download manager whose YouTube transfers fetch through `fetch` (tests use their own).
+// A download manager whose YouTube transfers fetch the video platform's audio directly; the
+// composition root sets it on the application's.
+void useYoutube(DownloadService &downloads);
+// … or through `fetch` (tests use their own).
 void useYoutubeFetch(DownloadService &downloads, YoutubeFetch fetch);
