@@ -1,4 +1,5 @@
 #include "features/home/home_shell_state.h"
+#include "features/library/library_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
 #include "features/youtube/youtube_screen_state.h"
 #include "services/downloads/download_folder.h"
@@ -162,9 +163,10 @@ private slots:
         // Made on its first showing, when it loads by itself; every later choice loads again.
         QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
         QTRY_COMPARE(shell->selectedIndex(), 4);
-        QTRY_VERIFY(shell->libraryState());
+        LibraryScreenState *libraryState = nullptr;
+        QTRY_VERIFY((libraryState = pageAt(root, 4) ? pageAt(root, 4)->property("screenState").value<LibraryScreenState *>() : nullptr));
         LoadCounter library;
-        library.watch(shell->libraryState());
+        library.watch(libraryState);
         QmlHarness::click(destination(QStringLiteral("Bibliotecă")));
         QTRY_COMPARE(library.loads, 1);
         QmlHarness::click(destination(QStringLiteral("YouTube")));
@@ -209,12 +211,12 @@ private slots:
         // The shell's own lyrics page, as built: nothing set by hand.
         auto *lyrics = pageAt(root, 0)->property("screenState").value<LyricsScreenState *>();
         QVERIFY(lyrics);
-        QCOMPARE(shell->lyricsState(), lyrics);
         shell->_select(4);
-        // As the library page calls it.
-        QJSValue handler = pageAt(root, 4)->property("useReferenceHandler").value<QJSValue>();
-        QVERIFY(handler.isCallable());
-        handler.call({QStringLiteral("https://cdn.example/ref.mp3"), QStringLiteral("ref.mp3")});
+        QTRY_VERIFY(pageAt(root, 4));
+        // As the library's "Inspiră o melodie" ends: its state has the file's reference.
+        auto *library = pageAt(root, 4)->property("screenState").value<LibraryScreenState *>();
+        QVERIFY(library);
+        emit library->referenceReady(QStringLiteral("https://cdn.example/ref.mp3"), QStringLiteral("ref.mp3"));
         QCOMPARE(lyrics->song()->referenceUrl(), QStringLiteral("https://cdn.example/ref.mp3"));
         QCOMPARE(lyrics->song()->referenceLabel(), QStringLiteral("ref.mp3"));
         QCOMPARE(shell->selectedIndex(), 0);
@@ -331,10 +333,11 @@ private slots:
         QCOMPARE(shell->selectedIndex(), int(HomeShellState::Library));
 
         // The library lists the copy.
-        QTRY_VERIFY(shell->libraryState());
-        const auto listed = [shell] {
+        LibraryScreenState *libraryState = nullptr;
+        QTRY_VERIFY((libraryState = pageAt(root, 4) ? pageAt(root, 4)->property("screenState").value<LibraryScreenState *>() : nullptr));
+        const auto listed = [libraryState] {
             QStringList names;
-            LibraryModel *files = shell->libraryState()->files();
+            LibraryModel *files = libraryState->files();
             for (int i = 0; i < files->rowCount(); ++i)
                 names << files->data(files->index(i), LibraryModel::NameRole).toString();
             return names;

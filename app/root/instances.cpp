@@ -2,10 +2,13 @@
 
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/navigator.h"
+#include "features/editor/editor_screen_state.h"
 #include "features/home/home_shell_state.h"
 #include "features/library/library_screen_state.h"
 #include "features/library/transfers_screen_state.h"
 #include "features/settings/settings_screen_state.h"
+#include "features/lyrics/karaoke_screen_state.h"
 #include "features/lyrics/lyrics_screen_state.h"
 #include "features/lyrics/saved_lyrics_screen_state.h"
 #include "features/tiktok/tiktok_screen_state.h"
@@ -85,6 +88,25 @@ AppPlayer *AppPlayer::create(QQmlEngine *engine, QJSEngine *)
     AppPlayer *player = Root::instancesFor(engine).player;
     QJSEngine::setObjectOwnership(player, QJSEngine::CppOwnership);
     return player;
+}
+
+Navigator *Navigator::create(QQmlEngine *engine, QJSEngine *)
+{
+    AppPlayer *player = Root::instancesFor(engine).player;
+    auto *navigator = new Navigator;
+    navigator->makeEditor = [player](const QString &path, const QString &name, bool video) -> QObject * {
+        auto *editor = new EditorScreenState(path, name, video, *player);
+        QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership); // it deletes itself once closed
+        Async::spawn(editor->open());
+        return editor;
+    };
+    navigator->makeKaraoke = [player](const QString &path, const QString &name) -> QObject * {
+        auto *karaoke = new KaraokeScreenState(path, name, *player);
+        QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
+        Async::spawn(karaoke->_start());
+        return karaoke;
+    };
+    return navigator;
 }
 
 HomeShellState *HomeShellState::create(QQmlEngine *engine, QJSEngine *)

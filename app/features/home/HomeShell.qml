@@ -29,14 +29,21 @@ AmbientBackground {
     ]
 
     Binding { target: shell.shellState; property: "shown"; value: shell.StackView.status === StackView.Active }
-    Binding { target: shell.shellState; property: "lyricsState"; value: lyricsPage.screenState }
 
-    // The library page's state, once that page has been made (on its first showing).
-    Binding {
-        target: shellState
-        property: "libraryState"
-        value: libraryPage.item ? libraryPage.item.screenState : null
-        when: libraryPage.item !== null && libraryPage.item.screenState !== undefined
+    // A song chosen elsewhere as a reference goes to the lyrics page, which then shows.
+    Connections {
+        target: Navigator
+        function onReferenceChosen(address, name) {
+            lyricsPage.screenState.useReference(address, name)
+            shell.shellState._select(HomeShellState.Lyrics)
+        }
+    }
+    Connections {
+        target: shell.shellState
+        function onLibraryChosen() {
+            if (libraryPage.item)
+                libraryPage.item.screenState._load()
+        }
     }
 
     // Snack bars rise above the player bar and the bottom bar while this page is on show.
@@ -193,7 +200,6 @@ AmbientBackground {
                             sourceComponent: Component {
                                 LibraryScreen {
                                     glows: false
-                                    useReferenceHandler: (address, name) => shellState.onUseReference(address, name)
                                     openPage: (component, properties) => shell.openPage(component, properties)
                                     openProjects: () => shell.openPage(savedLyricsPage)
                                 }

@@ -29,22 +29,6 @@ HomeShellState::~HomeShellState()
     disconnect(m_lifecycleConnection);
 }
 
-void HomeShellState::setLibraryState(LibraryScreenState *state)
-{
-    if (m_library == state)
-        return;
-    m_library = state;
-    emit pageStatesChanged();
-}
-
-void HomeShellState::setLyricsState(LyricsScreenState *state)
-{
-    if (m_lyrics == state)
-        return;
-    m_lyrics = state;
-    emit pageStatesChanged();
-}
-
 void HomeShellState::setSelected(int index)
 {
     if (index < Lyrics || index > Library || index == m_selected)
@@ -57,15 +41,8 @@ void HomeShellState::_select(int index)
 {
     setSelected(index);
     // Files saved meanwhile appear: the library reloads every time it is chosen.
-    if (index == Library && m_library)
-        m_library->_load();
-}
-
-void HomeShellState::onUseReference(const QString &address, const QString &name)
-{
-    if (m_lyrics)
-        m_lyrics->useReference(address, name);
-    setSelected(Lyrics);
+    if (index == Library)
+        emit libraryChosen();
 }
 
 void HomeShellState::_shared()

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "features/library/library_screen_state.h"
-#include "features/lyrics/lyrics_screen_state.h"
-
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// The home shell: which of the five pages shows, the way to the library and lyrics pages'
-// states, links shared in, and links and files dropped on the window.
+// The home shell: which of the five pages shows, links shared in, and links and files dropped on
+// the window.
 class IncomingShare;
 
 class HomeShellState : public QObject {
@@ -20,8 +17,6 @@ class HomeShellState : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     // Whether the shell is the page on top; shared links switch pages only then.
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
-    Q_PROPERTY(LibraryScreenState *libraryState READ libraryState WRITE setLibraryState NOTIFY pageStatesChanged)
-    Q_PROPERTY(LyricsScreenState *lyricsState READ lyricsState WRITE setLyricsState NOTIFY pageStatesChanged)
     // The user's text scale; the bottom bar labels only the selected page above 1.4.
     Q_PROPERTY(qreal textScaleFactor MEMBER m_textScale NOTIFY textScaleFactorChanged)
 public:
@@ -35,14 +30,8 @@ public:
     ~HomeShellState() override;
 
     int selectedIndex() const { return m_selected; }
-    LibraryScreenState *libraryState() const { return m_library; }
-    void setLibraryState(LibraryScreenState *state);
-    LyricsScreenState *lyricsState() const { return m_lyrics; }
-    void setLyricsState(LyricsScreenState *state);
 
     Q_INVOKABLE void _select(int index);
-    // From the library page: an uploaded audio reference goes to the lyrics page.
-    Q_INVOKABLE void onUseReference(const QString &address, const QString &name);
     // Something dropped on the window: local audio and video files are copied into the download
     // folder and the library shows them; otherwise the first web link goes to the page that
     // handles it.
@@ -56,8 +45,9 @@ public:
 signals:
     void selectedIndexChanged();
     void shownChanged();
-    void pageStatesChanged();
     void textScaleFactorChanged();
+    // The library was chosen (by the user, or after files were copied in): it reads the folder again.
+    void libraryChosen();
     // The page is selected; its link field gets `link`.
     void linkDropped(int page, const QString &link);
     void snack(const QString &text);
@@ -71,8 +61,6 @@ private:
     int m_selected = Lyrics;
     bool m_shown = true;
     qreal m_textScale = 1.0;
-    QPointer<LibraryScreenState> m_library;
-    QPointer<LyricsScreenState> m_lyrics;
     QMetaObject::Connection m_sharedConnection;
     QMetaObject::Connection m_lifecycleConnection;
 };

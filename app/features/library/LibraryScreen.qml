@@ -13,9 +13,7 @@ AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs).
     property LibraryScreenState screenState: LibraryScreenState
-    // The shell hands its callback for a file used as a song reference…
-    property var useReferenceHandler: null
-    // …and the way to open a page on top: (component, properties).
+    // The way to open a page on top: (component, properties).
     property var openPage: null
     // Opens "Proiectele mele" (the shell knows that page).
     property var openProjects: null
@@ -48,17 +46,14 @@ AmbientBackground {
             deleteDialog.fileName = name
             deleteDialog.open()
         }
-        function onReferenceReady(address, name) {
-            if (page.useReferenceHandler)
-                page.useReferenceHandler(address, name)
-        }
+        function onReferenceReady(address, name) { Navigator.useReference(address, name) }
         function onPreview(source, name, video) { page.push(previewPage, { source: source, title: name, video: video }) }
         function onShowText(title, text) { page.push(textPage, { title: title, body: text }) }
         function onOpenEditor(path, name, video) {
-            page.push(editorPage, { screenState: page.screenState.editorFor(path, name, video) })
+            page.push(editorPage, { screenState: Navigator.editorFor(path, name, video) })
         }
         function onOpenKaraoke(path, name) {
-            page.push(karaokePage, { screenState: page.screenState.karaokeFor(path, name) })
+            page.push(karaokePage, { screenState: Navigator.karaokeFor(path, name) })
         }
     }
 

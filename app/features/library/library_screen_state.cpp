@@ -290,18 +290,3 @@ QVariantList LibraryScreenState::menuFor(const QString &kind)
     return entries;
 }
 
-KaraokeScreenState *LibraryScreenState::karaokeFor(const QString &path, const QString &name)
-{
-    auto *karaoke = new KaraokeScreenState(path, name, m_player);
-    QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
-    Async::spawn(karaoke->_start());
-    return karaoke;
-}
-
-EditorScreenState *LibraryScreenState::editorFor(const QString &path, const QString &name, bool video)
-{
-    auto *editor = new EditorScreenState(path, name, video, m_player);
-    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership); // it deletes itself once closed
-    Async::spawn(editor->open());
-    return editor;
-}

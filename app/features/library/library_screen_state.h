@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/one_shot.h"
-#include "features/editor/editor_screen_state.h"
-#include "features/lyrics/karaoke_screen_state.h"
 #include "features/library/library_model.h"
 
 #include <QCoro/QCoroTask>
@@ -59,10 +57,6 @@ public:
     Q_INVOKABLE void act(const QString &action, int row);
     // The answer to `confirmDelete`.
     Q_INVOKABLE void answerDelete(bool yes);
-    // The editor's state for a file, opened; the editor page closes and deletes it.
-    Q_INVOKABLE EditorScreenState *editorFor(const QString &path, const QString &name, bool video);
-    // The karaoke view's state for a file, started; the karaoke page closes and deletes it.
-    Q_INVOKABLE KaraokeScreenState *karaokeFor(const QString &path, const QString &name);
     // The menu's entries for a kind, in order: each {label, action}.
     Q_INVOKABLE static QVariantList menuFor(const QString &kind);
 
