@@ -192,7 +192,8 @@ private slots:
     {
         const QString lrc = QStringLiteral("[00:00.00]") + hostile() + QStringLiteral("\n[00:20.00]Al doilea vers\n");
         server->json("GET", "/api/search", 200,
-                     QJsonDocument(QJsonArray{QJsonObject{{"trackName", "Ton"}, {"artistName", "x"}, {"duration", 30}, {"syncedLyrics", lrc}}})
+                     // A word of the file's name, so the lyrics are shown at once.
+                     QJsonDocument(QJsonArray{QJsonObject{{"trackName", "Gros"}, {"artistName", "x"}, {"duration", 30}, {"syncedLyrics", lrc}}})
                          .toJson());
         auto *state = new KaraokeScreenState(home.filePath(QStringLiteral("Ton.mp3")), hostile(), *player, std::make_unique<FakeAudioOutput>());
         Async::spawn(state->_start());
