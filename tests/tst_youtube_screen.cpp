@@ -228,7 +228,7 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(QString, text);
-        QCOMPARE(durationText(std::chrono::seconds(seconds)), text);
+        QCOMPARE(::durationText(std::chrono::seconds(seconds)), text);
     }
 
     // What the user typed wrong, or what the platform refused, lands in the banner.

@@ -9,6 +9,8 @@
 // The home shell: which of the five pages shows, links shared in, and links and files dropped on
 // the window.
 class IncomingShare;
+class QJSEngine;
+class QQmlEngine;
 
 class HomeShellState : public QObject {
     Q_OBJECT
