@@ -30,6 +30,8 @@ AmbientBackground {
         const reason = byKeyboard ? Qt.TabFocusReason : Qt.MouseFocusReason
         if (item && item.visible)
             item.forceActiveFocus(reason)
+        else if (list.currentItem)
+            list.currentItem.forceActiveFocus(reason)
         else if (list.count > 0)
             list.forceActiveFocus(reason)
     }
@@ -210,12 +212,19 @@ AmbientBackground {
             property int place: 0
             property string placePath
             property bool reloading: false
+            // Whether the keyboard was in the list when the reload began: its row may go with it.
+            property bool hadFocus: false
             function keepPlace() {
                 reloading = false
                 if (count === 0)
                     return
                 const row = model.rowOf(placePath)
                 currentIndex = row >= 0 ? row : Math.min(place, count - 1)
+                const focused = page.Window.activeFocusItem
+                if (hadFocus && currentItem && (!focused || !focused.visible || focused === page.Window.contentItem
+                                                || focused === list))
+                    currentItem.forceActiveFocus(Qt.TabFocusReason)
+                hadFocus = false
             }
             onCurrentIndexChanged: {
                 if (reloading)
@@ -229,7 +238,10 @@ AmbientBackground {
             }
             Connections {
                 target: list.model
-                function onModelAboutToBeReset() { list.reloading = true }
+                function onModelAboutToBeReset() {
+                    list.reloading = true
+                    list.hadFocus = list.activeFocus
+                }
                 function onModelReset() { Qt.callLater(list.keepPlace) }
             }
             // Pulled down past its top and let go: the folder is read again.
