@@ -28,7 +28,16 @@ AmbientBackground {
     property bool byKeyboard: false
     function giveFocusBack(item, byKeyboard) {
         const reason = byKeyboard ? Qt.TabFocusReason : Qt.MouseFocusReason
-        if (item && item.visible)
+        // Mid-reload the current row is not made yet: it takes the focus once it is.
+        if (list.reloading) {
+            list.hadFocus = true
+            return
+        }
+        // A row the list let go of in a reload is no place for the keyboard: the current row is.
+        let row = item
+        while (row && row.objectName !== "fileRow")
+            row = row.parent
+        if (item && item.visible && (!row || row === list.currentItem))
             item.forceActiveFocus(reason)
         else if (list.currentItem)
             list.currentItem.forceActiveFocus(reason)
@@ -220,9 +229,8 @@ AmbientBackground {
                     return
                 const row = model.rowOf(placePath)
                 currentIndex = row >= 0 ? row : Math.min(place, count - 1)
-                const focused = page.Window.activeFocusItem
-                if (hadFocus && currentItem && (!focused || !focused.visible || focused === page.Window.contentItem
-                                                || focused === list))
+                // The row that had it may be gone, or going once the view lets go of it.
+                if (hadFocus && currentItem)
                     currentItem.forceActiveFocus(Qt.TabFocusReason)
                 hadFocus = false
             }
@@ -349,6 +357,7 @@ AmbientBackground {
                         function openMenu() {
                             if (row.busy)
                                 return
+                            list.currentIndex = row.index
                             const focused = page.Window.activeFocusItem
                             page.returnTo = focused
                             page.byKeyboard = !!focused && focused.focusReason !== Qt.MouseFocusReason
