@@ -26,8 +26,19 @@ AmbientBackground {
     property bool byKeyboard: false
     function giveFocusBack(item, byKeyboard) {
         const reason = byKeyboard ? Qt.TabFocusReason : Qt.MouseFocusReason
-        if (item && item.visible)
+        // Mid-reload the current row is not made yet: it takes the focus once it is.
+        if (list.reloading) {
+            list.hadFocus = true
+            return
+        }
+        // A row the list let go of in a reload is no place for the keyboard: the current row is.
+        let row = item
+        while (row && row.objectName !== "fileRow")
+            row = row.parent
+        if (item && item.visible && (!row || row === list.currentItem))
             item.forceActiveFocus(reason)
+        else if (list.currentItem)
+            list.currentItem.forceActiveFocus(reason)
         else if (list.count > 0)
             list.forceActiveFocus(reason)
     }
@@ -205,12 +216,18 @@ AmbientBackground {
             property int place: 0
             property string placePath
             property bool reloading: false
+            // Whether the keyboard was in the list when the reload began: its row may go with it.
+            property bool hadFocus: false
             function keepPlace() {
                 reloading = false
                 if (count === 0)
                     return
                 const row = model.rowOf(placePath)
                 currentIndex = row >= 0 ? row : Math.min(place, count - 1)
+                // The row that had it may be gone, or going once the view lets go of it.
+                if (hadFocus && currentItem)
+                    currentItem.forceActiveFocus(Qt.TabFocusReason)
+                hadFocus = false
             }
             onCurrentIndexChanged: {
                 if (reloading)
@@ -224,7 +241,10 @@ AmbientBackground {
             }
             Connections {
                 target: list.model
-                function onModelAboutToBeReset() { list.reloading = true }
+                function onModelAboutToBeReset() {
+                    list.reloading = true
+                    list.hadFocus = list.activeFocus
+                }
                 function onModelReset() { Qt.callLater(list.keepPlace) }
             }
             // Pulled down past its top and let go: the folder is read again.
@@ -332,6 +352,7 @@ AmbientBackground {
                         function openMenu() {
                             if (row.busy)
                                 return
+                            list.currentIndex = row.index
                             const focused = page.Window.activeFocusItem
                             page.returnTo = focused
                             page.byKeyboard = !!focused && focused.focusReason !== Qt.MouseFocusReason
