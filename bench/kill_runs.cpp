@@ -14,6 +14,7 @@
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
+#include "services/youtube/youtube_pipeline.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
 #include "support/test_files.h"
@@ -59,6 +60,7 @@ int child(const QStringList &args)
     ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(backend));
     sonivra_register_ffmpeg_runner(nullptr);
     DownloadService service;
+    useYoutube(service);
     service.limits.pollInterval = std::chrono::milliseconds(100);
     if (!runSync(service.load()).ok())
         return 3;

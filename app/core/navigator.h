@@ -17,26 +17,33 @@ class Navigator : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    using QObject::QObject;
+    using MakeEditor = std::function<QObject *(const QString &path, const QString &name, bool video)>;
+    using MakeKaraoke = std::function<QObject *(const QString &path, const QString &name)>;
+    // Not default-constructible: QML would make one by that constructor rather than by create().
+    Navigator(MakeEditor makeEditor, MakeKaraoke makeKaraoke)
+        : m_makeEditor(std::move(makeEditor)), m_makeKaraoke(std::move(makeKaraoke))
+    {
+    }
     // One per engine, made by the composition root with that engine's instances.
     static Navigator *create(QQmlEngine *engine, QJSEngine *);
 
     // The editor's state for a file, opening it; it deletes itself once its page has closed.
     Q_INVOKABLE QObject *editorFor(const QString &path, const QString &name, bool video) const
     {
-        return makeEditor ? makeEditor(path, name, video) : nullptr;
+        return m_makeEditor(path, name, video);
     }
     // The karaoke's state for a song, starting it; it deletes itself once its page has closed.
     Q_INVOKABLE QObject *karaokeFor(const QString &path, const QString &name) const
     {
-        return makeKaraoke ? makeKaraoke(path, name) : nullptr;
+        return m_makeKaraoke(path, name);
     }
     // An uploaded song to make new songs like: the lyrics page takes it.
     Q_INVOKABLE void useReference(const QString &address, const QString &name) { emit referenceChosen(address, name); }
 
-    std::function<QObject *(const QString &path, const QString &name, bool video)> makeEditor;
-    std::function<QObject *(const QString &path, const QString &name)> makeKaraoke;
-
 signals:
     void referenceChosen(const QString &address, const QString &name);
+
+private:
+    MakeEditor m_makeEditor;
+    MakeKaraoke m_makeKaraoke;
 };

@@ -93,20 +93,19 @@ AppPlayer *AppPlayer::create(QQmlEngine *engine, QJSEngine *)
 Navigator *Navigator::create(QQmlEngine *engine, QJSEngine *)
 {
     AppPlayer *player = Root::instancesFor(engine).player;
-    auto *navigator = new Navigator;
-    navigator->makeEditor = [player](const QString &path, const QString &name, bool video) -> QObject * {
+    const auto editor = [player](const QString &path, const QString &name, bool video) -> QObject * {
         auto *editor = new EditorScreenState(path, name, video, *player);
         QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership); // it deletes itself once closed
         Async::spawn(editor->open());
         return editor;
     };
-    navigator->makeKaraoke = [player](const QString &path, const QString &name) -> QObject * {
+    const auto karaoke = [player](const QString &path, const QString &name) -> QObject * {
         auto *karaoke = new KaraokeScreenState(path, name, *player);
         QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
         Async::spawn(karaoke->_start());
         return karaoke;
     };
-    return navigator;
+    return new Navigator(editor, karaoke);
 }
 
 HomeShellState *HomeShellState::create(QQmlEngine *engine, QJSEngine *)
