@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     const auto all = [&service, &transfers]() -> QCoro::Task<> {
         std::vector<QCoro::Task<>> running;
         for (const auto &t : transfers)
-            running.push_back(service._downloadHttp(t, t->url, nullptr));
+            running.push_back(TransferAttempt(service, t, nullptr).fetch(t->url));
         for (auto &task : running)
             co_await std::move(task);
     };

@@ -38,6 +38,11 @@ class DownloadFetchTest : public QObject {
         return t;
     }
 
+    TransferAttempt attempt(const Transfer::Ptr &t, CancelSignal::Ptr signal = nullptr)
+    {
+        return TransferAttempt(*service, t, std::move(signal));
+    }
+
     // The range and entity tag the only request logged asked for.
     QPair<QString, QString> rangeAsked() const
     {
@@ -72,7 +77,7 @@ private slots:
         auto t = transfer();
         TestFiles::write(*t->part, body.left(1000));
         t->etag = QStringLiteral("\"v1\"");
-        const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr));
+        const auto outcome = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3"))));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(rangeAsked(), qMakePair(QStringLiteral("bytes=1000-"), QStringLiteral("\"v1\"")));
         QVERIFY(TestFiles::readAll(*t->part) == body);
@@ -100,7 +105,7 @@ private slots:
         TestFiles::write(*t->part, QByteArray(1000, 'x'));
         if (!storedTag.isNull())
             t->etag = storedTag;
-        QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr, 0.8)).ok());
+        QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3")), 0.8)).ok());
         QCOMPARE(rangeAsked().first, range);
         QVERIFY(TestFiles::readAll(*t->part) == body);
         QCOMPARE(t->etag, std::optional<QString>(QStringLiteral("\"v2\"")));
@@ -133,7 +138,7 @@ private slots:
         auto t = transfer();
         TestFiles::write(*t->part, QByteArray(1000, 'a'));
         t->etag = QStringLiteral("\"v1\"");
-        const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f.mp3")), nullptr));
+        const auto outcome = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3"))));
         QCOMPARE(outcome.errorText(), QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou."));
         QCOMPARE(TestFiles::readAll(*t->part), QByteArray(1000, 'a'));
     }
@@ -150,7 +155,7 @@ private slots:
         QFETCH(QByteArray, type);
         server->bytes(QStringLiteral("/f"), "{\"error\":\"quota\"}", {.contentType = type});
         auto t = transfer();
-        QCOMPARE(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr)).errorText(),
+        QCOMPARE(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f")))).errorText(),
                  QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
     }
 
@@ -168,14 +173,14 @@ private slots:
         });
         server->bytes(QStringLiteral("/empty"), QByteArray());
         auto t = transfer();
-        QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/stream")), nullptr)).ok());
+        QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/stream")))).ok());
         QCOMPARE(TestFiles::readAll(*t->part), QByteArray("012345678901234567890123456789"));
         QVERIFY(!progress.isEmpty());
         for (double p : progress)
             QCOMPARE(p, -1.0);
 
         auto empty = transfer();
-        QCOMPARE(runSync(service->_downloadHttp(empty, server->otherHostUrl(QStringLiteral("/empty")), nullptr)).errorText(),
+        QCOMPARE(runSync(attempt(empty).fetch(server->otherHostUrl(QStringLiteral("/empty")))).errorText(),
                  QStringLiteral("Fișier incomplet. Reia descărcarea."));
     }
 
@@ -184,7 +189,7 @@ private slots:
         service->limits.maxFileBytes = 1000;
         server->bytes(QStringLiteral("/big"), TestFiles::pattern(5000), {.chunkSize = 700});
         auto t = transfer();
-        QCOMPARE(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/big")), nullptr)).errorText(),
+        QCOMPARE(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/big")))).errorText(),
                  QStringLiteral("Fișierul depășește limita de 1 GB."));
         // Chunks may be joined on the way; whatever was written is a prefix within the limit.
         const QByteArray kept = TestFiles::readAll(*t->part);
@@ -198,7 +203,7 @@ private slots:
         const QByteArray body = TestFiles::pattern(400 * 1024);
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\"", .chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
         auto t = transfer();
-        const auto outcome = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
+        const auto outcome = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f"))));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(TestFiles::readAll(*t->part) == body);
         QTRY_COMPARE(server->received().size(), 3); // the log may lag the last reply a little
@@ -210,7 +215,7 @@ private slots:
 
         // Without an entity tag nothing proves the rest belongs to the bytes on disk.
         server->bytes(QStringLiteral("/g"), body, {.chunkSize = 16 * 1024, .breakAfter = 150 * 1024});
-        QVERIFY(!runSync(service->_downloadHttp(transfer(), server->otherHostUrl(QStringLiteral("/g")), nullptr)).ok());
+        QVERIFY(!runSync(attempt(transfer()).fetch(server->otherHostUrl(QStringLiteral("/g")))).ok());
     }
 
     // Every step reaches the requester; listeners hear of progress at most once a frame: the
@@ -221,14 +226,14 @@ private slots:
         int notifications = 0;
         connect(service.get(), &DownloadService::changed, this, [&] { ++notifications; });
         for (int i = 1; i <= 1000; ++i)
-            service->_update(t, i / 1000.0); // a burst of chunks within one frame
+            attempt(t).progress(i / 1000.0); // a burst of chunks within one frame
         QCOMPARE(progress.size(), 1000);
         QCOMPARE(notifications, 1);
         QTRY_COMPARE(notifications, 2);
         QTest::qWait(40);
         QCOMPARE(notifications, 2); // nothing more once the burst is told
         QCOMPARE(t->progress, 1.0);
-        service->_update(t, 0.5); // a later step, after a quiet frame, is told at once
+        attempt(t).progress(0.5); // a later step, after a quiet frame, is told at once
         QCOMPARE(notifications, 3);
     }
 
@@ -237,7 +242,7 @@ private slots:
         const QByteArray body = TestFiles::pattern(400 * 1024);
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\"", .chunkSize = 16 * 1024, .breakAfter = 40 * 1024});
         auto t = transfer();
-        const auto broken = runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr));
+        const auto broken = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f"))));
         QVERIFY(!broken.ok());
         const qint64 kept = QFileInfo(*t->part).size();
         QCOMPARE(kept, 4 * 40 * 1024); // the first reply and three resumptions
@@ -245,7 +250,7 @@ private slots:
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\""});
         QTest::qWait(100); // the broken request's log entry, if any, lands before we clear
         server->clearReceived();
-        QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr)).ok());
+        QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f")))).ok());
         QCOMPARE(rangeAsked().first, QStringLiteral("bytes=%1-").arg(kept));
         QVERIFY(TestFiles::readAll(*t->part) == body);
     }
@@ -257,7 +262,7 @@ private slots:
         auto t = transfer();
         TestFiles::write(*t->part, body);
         t->etag = QStringLiteral("\"e\"");
-        QVERIFY(runSync(service->_downloadHttp(t, server->otherHostUrl(QStringLiteral("/f")), nullptr)).ok());
+        QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f")))).ok());
         QVERIFY(TestFiles::readAll(*t->part) == body);
     }
 
@@ -270,7 +275,7 @@ private slots:
         });
         service->limits.pollInterval = 10ms;
         auto t = transfer(server->url(QStringLiteral("/app/api/ytmp3?url=https%3A%2F%2Fyoutu.be%2Fx&format=m4a")));
-        const auto outcome = runSync(service->_source(t, nullptr));
+        const auto outcome = runSync(attempt(t).source());
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(*outcome.value, server->url(QStringLiteral("/app/api/grab/file?id=job%201")));
         QCOMPARE(progress, QList<double>{0.25});
@@ -287,7 +292,7 @@ private slots:
 
         // Other links are fetched as they are.
         auto direct = transfer(QStringLiteral("https://cdn.example/a.mp3"));
-        QCOMPARE(runSync(service->_source(direct, nullptr)).value.value(), direct->url);
+        QCOMPARE(runSync(attempt(direct).source()).value.value(), direct->url);
     }
 
     void aSlowJobFailsAndAResumePollsTheSameJob()
@@ -299,10 +304,10 @@ private slots:
         auto fake = std::make_shared<std::chrono::steady_clock::time_point>();
         service->limits.now = [fake] { return *fake += 400s; };
         auto t = transfer(server->url(QStringLiteral("/app/api/grab?url=u")));
-        QCOMPARE(runSync(service->_source(t, nullptr)).errorText(), QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
+        QCOMPARE(runSync(attempt(t).source()).errorText(), QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
         QCOMPARE(t->remoteId, std::optional<QString>(QStringLiteral("j7")));
         server->clearReceived();
-        QVERIFY(!runSync(service->_source(t, nullptr)).ok());
+        QVERIFY(!runSync(attempt(t).source()).ok());
         const auto received = server->received();
         QVERIFY(!received.isEmpty());
         for (const auto &r : received)
@@ -330,7 +335,7 @@ private slots:
         auto t = transfer(server->url(QStringLiteral("/app/api/grab?url=u")));
         t->remoteId = QStringLiteral("j1");
         t->etag = QStringLiteral("\"e\"");
-        const auto outcome = runSync(service->_source(t, nullptr));
+        const auto outcome = runSync(attempt(t).source());
         QVERIFY(!outcome.ok());
         if (message.isEmpty()) {
             try {
@@ -356,7 +361,7 @@ private slots:
         QTimer::singleShot(300, [signal] { signal->cancel(QStringLiteral("paused")); });
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(runSync(service->_source(t, signal)).errorText(), QStringLiteral("paused"));
+        QCOMPARE(runSync(attempt(t, signal).source()).errorText(), QStringLiteral("paused"));
         QVERIFY(clock.elapsed() < 1900); // well inside the first 2 s wait
         QCOMPARE(t->remoteId, std::optional<QString>(QStringLiteral("j1")));
     }

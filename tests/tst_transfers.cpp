@@ -216,9 +216,9 @@ private slots:
     {
         TestStore store;
         store.put(QStringLiteral("transfersV2"), u'[' + validElement + u']');
-        DownloadService before;
+        TransferList before;
         QVERIFY(runSync(before.load()).ok());
-        QVERIFY(runSync(before._persist()).ok());
+        QVERIFY(runSync(before.persist()).ok());
 
         DownloadService after;
         QVERIFY(runSync(after.load()).ok());
@@ -235,23 +235,21 @@ private slots:
     void persistWritesInCallOrder()
     {
         TestStore store;
-        struct Service : DownloadService {
-            void add(const QString &id)
-            {
-                auto t = std::make_shared<Transfer>();
-                t->id = id;
-                transfers().prepend(t);
-            }
-        } service;
+        TransferList list;
+        const auto add = [&list](const QString &id) {
+            auto t = std::make_shared<Transfer>();
+            t->id = id;
+            list.items().prepend(t);
+        };
         QStringList order;
         auto watch = [&order](QCoro::Task<> task, QString name) -> QCoro::Task<> {
             co_await std::move(task);
             order << name;
         };
-        service.add(QStringLiteral("1"));
-        auto first = watch(service._persist(), QStringLiteral("first"));
-        service.add(QStringLiteral("2")); // the first snapshot was taken at its call
-        auto second = watch(service._persist(), QStringLiteral("second"));
+        add(QStringLiteral("1"));
+        auto first = watch(list.persist(), QStringLiteral("first"));
+        add(QStringLiteral("2")); // the first snapshot was taken at its call
+        auto second = watch(list.persist(), QStringLiteral("second"));
         QVERIFY(runSync(std::move(second)).ok());
         QVERIFY(runSync(std::move(first)).ok());
         QCOMPARE(order, (QStringList{"first", "second"}));
@@ -270,9 +268,9 @@ private slots:
         const QString stored = QString::fromUtf8(fixture.readAll());
         TestStore store;
         store.put(QStringLiteral("transfersV2"), stored);
-        DownloadService service;
-        QVERIFY(runSync(service.load()).ok());
-        const auto tasks = service.tasks();
+        TransferList list;
+        QVERIFY(runSync(list.load()).ok());
+        const auto tasks = list.items();
         QCOMPARE(tasks.size(), 4);
         QStringList kinds, formats, states;
         for (const auto &t : tasks) {
@@ -289,7 +287,7 @@ private slots:
         QCOMPARE(tasks[3]->etag, std::optional<QString>(QStringLiteral("W/\"e-1\"")));
         QVERIFY(!tasks[3]->path);
 
-        QVERIFY(runSync(service._persist()).ok());
+        QVERIFY(runSync(list.persist()).ok());
         QCOMPARE(*store.value(QStringLiteral("transfersV2")), stored);
     }
 
@@ -298,16 +296,18 @@ private slots:
         TestStore store;
         store.put(QStringLiteral("transfersV2"), QLatin1Char('[') + validElement + QLatin1Char(']'));
         DownloadService service;
+        TransferList list; // the manager's list alone, for its writes
         store.failReads = true;
         const QString unreadable =
             QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
         QCOMPARE(runSync(service.load()).errorText(), unreadable); // for start-up's guard to record
+        QCOMPARE(runSync(list.load()).errorText(), unreadable);
         QVERIFY(service.tasks().isEmpty());
         const int writes = store.writes;
         QCOMPARE(runSync(service.save(QStringLiteral("https://x.test/b.mp3"), QStringLiteral("b.mp3"))).errorText(),
                  unreadable);
         QVERIFY(service.tasks().isEmpty());
-        QVERIFY(!runSync(service._persist()).ok());
+        QVERIFY(!runSync(list.persist()).ok());
         QCOMPARE(store.writes, writes);
         QVERIFY(store.value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"id\":\"1\"")));
 
@@ -315,29 +315,30 @@ private slots:
         store.failReads = false;
         QVERIFY(runSync(service.load()).ok());
         QCOMPARE(service.tasks().size(), 1);
-        QVERIFY(runSync(service._persist()).ok());
+        QVERIFY(runSync(list.load()).ok());
+        QVERIFY(runSync(list.persist()).ok());
     }
 
     void damagedTextIsReplacedOnlyOnceItIsSafe()
     {
         TestStore store;
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":"));
-        DownloadService service;
+        TransferList list;
         store.refuseWrites = true; // the recovery copy cannot be written
-        QVERIFY(!runSync(service.load()).ok());
+        QVERIFY(!runSync(list.load()).ok());
         store.refuseWrites = false;
-        QVERIFY(!runSync(service._persist()).ok());
+        QVERIFY(!runSync(list.persist()).ok());
         QCOMPARE(store.value(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[{\"id\":")));
     }
 
     void refusedWriteFailsAndTheChainGoesOn()
     {
         TestStore store;
-        DownloadService service;
+        TransferList list;
         store.refuseWrites = true;
-        auto refused = service._persist(); // the first write runs at once and is refused
+        auto refused = list.persist(); // the first write runs at once and is refused
         store.refuseWrites = false;
-        auto next = service._persist();
+        auto next = list.persist();
         QCOMPARE(runSync(std::move(refused)).errorText(), QStringLiteral("Nu pot salva lista descărcărilor."));
         QVERIFY(runSync(std::move(next)).ok());
         QCOMPARE(store.value(QStringLiteral("transfersV2")), std::optional<QString>(QStringLiteral("[]")));

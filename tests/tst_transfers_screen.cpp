@@ -143,12 +143,12 @@ private slots:
         connect(model, &QAbstractItemModel::layoutChanged, this, [&] { ++structural; });
         connect(model, &QAbstractItemModel::rowsInserted, this, [&] { ++structural; });
 
-        service._update(second, 0.1);
+        TransferAttempt(service, second, nullptr).progress(0.1);
         QCOMPARE(rows, (QList<QPair<int, int>>{{1, 1}}));
 
         // A thousand chunks in one go: the page follows once more, when the frame ends.
         for (int i = 1; i <= 1000; ++i)
-            service._update(second, 0.1 + i * 0.0008);
+            TransferAttempt(service, second, nullptr).progress(0.1 + i * 0.0008);
         QTRY_COMPARE(cardAt(screen, 1).value("progress").toDouble(), 0.9);
         QTest::qWait(40);
         QCOMPARE(rows.size(), 2);

@@ -126,23 +126,36 @@ void DownloadService::_pump()
 
 void TransferAttempt::enter(TransferState state) const
 {
-    signal->checkpoint();
-    t->state = state;
-    emit service.changed();
+    checkpoint();
+    m_t->state = state;
+    emit m_service.changed();
+}
+
+void TransferAttempt::progress(double value) const { m_service._update(m_t, value); }
+
+QCoro::Task<> TransferAttempt::persist() const { return m_service._persist(); }
+
+QCoro::Task<QString> TransferAttempt::source(std::optional<QString> sourceUrl) const
+{
+    return m_service.m_fetch.source(*this, std::move(sourceUrl));
+}
+
+QCoro::Task<> TransferAttempt::fetch(QString address, double progressScale, int resumes) const
+{
+    return m_service.m_fetch.download(*this, std::move(address), progressScale, resumes);
 }
 
 QCoro::Task<QString> TransferAttempt::convertToMp3(QString input, double from, bool keepCover) const
 {
     enter(TransferState::converting);
-    service._update(t, from);
-    const QString output = *t->part + QStringLiteral(".mp3");
+    progress(from);
+    const QString output = *m_t->part + QStringLiteral(".mp3");
     // Named, not braced inside co_await: g++ 12 destroys such a temporary twice.
-    DownloadService *manager = &service;
-    const Transfer::Ptr transfer = t;
-    LocalMediaProcessor::Options options{.bitrate = t->bitrate, .cancelToken = signal,
-                                         .onProgress = [manager, transfer, from](double v) { manager->_update(transfer, from + v * (1.0 - from)); },
+    const TransferAttempt attempt = *this;
+    LocalMediaProcessor::Options options{.bitrate = m_t->bitrate, .cancelToken = m_signal,
+                                         .onProgress = [attempt, from](double v) { attempt.progress(from + v * (1.0 - from)); },
                                          .keepCover = keepCover};
-    co_await service._processor.convert(std::move(input), output, std::move(options));
+    co_await m_service.m_processor.convert(std::move(input), output, std::move(options));
     co_return output;
 }
 
@@ -163,7 +176,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             t->part = partDir.filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
         }
         co_await _persist();
-        const TransferAttempt attempt{*this, t, signal};
+        const TransferAttempt attempt(*this, t, signal);
         const QString placed = co_await pipeline->produce(attempt);
         const QString part = *t->part;
         const QString source = part + QStringLiteral(".source.json");

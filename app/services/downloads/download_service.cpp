@@ -12,9 +12,9 @@ class HttpPipeline : public TransferPipeline {
 public:
     QCoro::Task<QString> produce(const TransferAttempt &attempt) override
     {
-        const QString address = co_await attempt.service._source(attempt.t, attempt.signal);
-        co_await attempt.service._downloadHttp(attempt.t, address, attempt.signal, 1.0);
-        co_return *attempt.t->part;
+        const QString address = co_await attempt.source();
+        co_await attempt.fetch(address);
+        co_return *attempt.transfer()->part;
     }
 };
 
@@ -23,7 +23,7 @@ class LocalAudioPipeline : public TransferPipeline {
 public:
     QCoro::Task<QString> produce(const TransferAttempt &attempt) override
     {
-        return attempt.convertToMp3(attempt.t->url, 0.0, true);
+        return attempt.convertToMp3(attempt.transfer()->url, 0.0, true);
     }
 };
 
@@ -76,4 +76,21 @@ QCoro::Task<> DownloadService::load()
 QCoro::Task<> DownloadService::_persist()
 {
     return m_list.persist();
+}
+
+void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> progress)
+{
+    if (progress) {
+        t->progress = *progress;
+        if (t->onProgress)
+            t->onProgress(*progress);
+    }
+    // Bytes arrive far more often than a screen is drawn: listeners hear of progress at most
+    // once a frame, the first step at once and the last one when the frame ends.
+    if (m_progressFrame.isActive()) {
+        m_progressPending = true;
+        return;
+    }
+    m_progressFrame.start();
+    emit changed();
 }

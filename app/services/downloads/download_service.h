@@ -4,6 +4,7 @@
 #include "services/media/local_media_processor.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/transfer.h"
+#include "services/downloads/transfer_fetch.h"
 #include "services/downloads/transfer_list.h"
 #include "services/downloads/transfer_pipeline.h"
 
@@ -52,20 +53,29 @@ public:
     // transfers come back paused.
     QCoro::Task<> load();
 
+    // The pipeline each kind of transfer runs through: plain downloads and local conversions from
+    // the start; a source's own kinds are set by whoever makes the manager (the composition root
+    // sets YouTube's).
+    void setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
+
+    int running() const { return m_running; }
+
+    // Limits of every fetch; tests shorten them rather than wait.
+    TransferFetch::Limits limits;
+
+signals:
+    void changed();
+    // A transfer's attempt ended done or failed (not paused or cancelled), once it is stored.
+    void ended(Transfer::Ptr t);
+
+private:
+    friend class TransferAttempt; // a pipeline's only way in
+
+    QList<Transfer::Ptr> &transfers() { return m_list.items(); }
+
     // Writes a snapshot of the whole list taken now; writes reach the store one at a time, in call
     // order. Fails with "Nu pot salva lista descărcărilor." when the store refuses this write.
     QCoro::Task<> _persist();
-
-    // Fetching a transfer's bytes.
-
-    // The address to download for `t`: its own link, or, for a link to the backend's grab
-    // service, the file of a finished conversion job (started once, then polled).
-    QCoro::Task<QString> _source(Transfer::Ptr t, CancelSignal::Ptr signal, std::optional<QString> sourceUrl = {});
-    // Fills t's part file from `address`, resuming when the server proves the bytes are the same.
-    // A connection that breaks mid-body is resumed from the bytes on disk `resumes` times, when
-    // the server's entity tag proves the rest belongs to them.
-    QCoro::Task<> _downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale = 1.0,
-                                int resumes = 3);
     void _update(const Transfer::Ptr &t, std::optional<double> progress = {});
     void _pump();
     QCoro::Task<> _run(Transfer::Ptr t);
@@ -75,37 +85,13 @@ public:
     QCoro::Task<> _tag(Transfer::Ptr t, QString file, QString ext);
     std::chrono::milliseconds tagLimit = std::chrono::seconds(60);
 
-    // The pipeline each kind of transfer runs through: plain downloads and local conversions from
-    // the start; a source's own kinds are set by whoever makes the manager (the composition root
-    // sets YouTube's).
-    void setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
-    LocalMediaProcessor _processor;
-
-    int running() const { return m_running; }
-
-    // Limits of a fetch; tests shorten them rather than wait.
-    struct Limits {
-        qint64 maxFileBytes = qint64(1) << 30;
-        std::chrono::milliseconds pollInterval = std::chrono::seconds(2);
-        std::chrono::milliseconds conversionDeadline = std::chrono::seconds(660);
-        std::chrono::milliseconds downloadReceiveTimeout = std::chrono::seconds(300);
-        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-    } limits;
-
-signals:
-    void changed();
-    // A transfer's attempt ended done or failed (not paused or cancelled), once it is stored.
-    void ended(Transfer::Ptr t);
-
-protected:
-    QList<Transfer::Ptr> &transfers() { return m_list.items(); }
-
-private:
     // Shared: a running attempt keeps its pipeline even when another is set meanwhile.
     std::shared_ptr<TransferPipeline> pipelineOf(const Transfer &t) const;
 
     AppSettings *m_settings;
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
+    TransferFetch m_fetch{*m_http, limits};
+    LocalMediaProcessor m_processor;
     std::map<TransferKind, std::shared_ptr<TransferPipeline>> m_pipelines;
     TransferList m_list;
     QTimer m_progressFrame; // progress heard by listeners at most once per run of this timer

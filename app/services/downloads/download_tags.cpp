@@ -52,7 +52,7 @@ QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
         }
         const AudioFormat format = ext == QLatin1String("mp3") ? AudioFormat::mp3 : AudioFormat::m4a;
         limit->checkpoint();
-        co_await _processor.writeTags(file, tagged, format, tags, pictureFile, limit);
+        co_await m_processor.writeTags(file, tagged, format, tags, pictureFile, limit);
         limit->checkpoint();
         co_await Files::replaceInBackground(tagged, file);
     } catch (...) {

@@ -9,18 +9,47 @@
 
 class DownloadService;
 
-// One attempt of one transfer as its pipeline sees it.
-struct TransferAttempt {
-    DownloadService &service;
-    Transfer::Ptr t;
-    CancelSignal::Ptr signal;
+// One attempt of one transfer: all a pipeline (or the fetch) may do with the download manager.
+class TransferAttempt {
+public:
+    // `signal`: the attempt's pause and cancel; none for an attempt that cannot be stopped.
+    TransferAttempt(DownloadService &service, Transfer::Ptr t, CancelSignal::Ptr signal)
+        : m_service(service), m_t(std::move(t)), m_signal(std::move(signal))
+    {
+    }
+
+    const Transfer::Ptr &transfer() const { return m_t; }
+    const CancelSignal::Ptr &cancellation() const { return m_signal; }
+    // Throws the pause's or cancel's reason once either landed.
+    void checkpoint() const
+    {
+        if (m_signal)
+            m_signal->checkpoint();
+    }
 
     // Moves to `state` unless a pause or cancel landed meanwhile (then fails with its reason):
     // a step that completes must not overwrite it.
     void enter(TransferState state) const;
+    // The transfer's progress, 0 to 1 (below 0: unknown); listeners hear of it at most once a frame.
+    void progress(double value) const;
+    // Writes the manager's list with what this attempt learnt (a job id, an entity tag).
+    QCoro::Task<> persist() const;
+
+    // The address to download: the transfer's own link (or `sourceUrl`), or, for a link to the
+    // backend's grab service, the file of a finished conversion job (started once, then polled).
+    QCoro::Task<QString> source(std::optional<QString> sourceUrl = {}) const;
+    // Fills the part file from `address`, resuming when the server proves the bytes are the same;
+    // progress runs from 0 to `progressScale`. A connection that breaks mid-body is resumed from
+    // the bytes on disk `resumes` times, when the server's entity tag proves the rest belongs to them.
+    QCoro::Task<> fetch(QString address, double progressScale = 1.0, int resumes = 3) const;
     // Converts `input` to MP3 at the transfer's bit rate into the part path + ".mp3" and returns
     // that path; progress runs from `from` to 1.0. `keepCover`: the input's picture goes along.
     QCoro::Task<QString> convertToMp3(QString input, double from, bool keepCover = false) const;
+
+private:
+    DownloadService &m_service;
+    Transfer::Ptr m_t;
+    CancelSignal::Ptr m_signal;
 };
 
 // How one kind of transfer gets from its link to the file that is put in place. The scheduler

@@ -41,9 +41,8 @@ std::optional<QString> YoutubePipeline::ownPath(const Transfer &t) const
 
 QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
 {
-    DownloadService &service = attempt.service;
-    const Transfer::Ptr t = attempt.t;
-    const CancelSignal::Ptr signal = attempt.signal;
+    const Transfer::Ptr t = attempt.transfer();
+    const CancelSignal::Ptr signal = attempt.cancellation();
     const bool toMp3 = t->format == AudioFormat::mp3;
     const QString part = *t->part;
     const QString source = part + QStringLiteral(".source.json");
@@ -56,13 +55,12 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
         bool fetched = false;
         if (!t->remoteId) {
             try {
-                DownloadService *manager = &service;
-                ProgressCallback progress = [manager, t, toMp3](double v) { manager->_update(t, toMp3 ? v * 0.8 : v); };
+                ProgressCallback progress = [attempt, toMp3](double v) { attempt.progress(toMp3 ? v * 0.8 : v); };
                 co_await m_fetch(t->url, part, signal, std::move(progress));
                 fetched = true;
             } catch (...) {
                 // Pause and cancel are never answered with a fallback.
-                signal->checkpoint();
+                attempt.checkpoint();
             }
         }
         if (!fetched) {
@@ -72,21 +70,21 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
                 removeIfExists(source);
             }
             attempt.enter(TransferState::preparing);
-            service._update(t, 0.0);
+            attempt.progress(0.0);
             QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("url"), QString::fromLatin1(QUrl::toPercentEncoding(t->url)));
             query.addQueryItem(QStringLiteral("type"), QStringLiteral("audio"));
             query.addQueryItem(QStringLiteral("format"), QStringLiteral("m4a"));
             grab.setQuery(query);
-            const QString address = co_await service._source(t, signal, grab.toString(QUrl::FullyEncoded));
-            co_await service._downloadHttp(t, address, signal, toMp3 ? 0.8 : 1.0);
+            const QString address = co_await attempt.source(grab.toString(QUrl::FullyEncoded));
+            co_await attempt.fetch(address, toMp3 ? 0.8 : 1.0);
         }
         if (DownloadFolder::detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
             throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
-        signal->checkpoint();
+        attempt.checkpoint();
         t->inputReady = true;
-        co_await service._persist();
+        co_await attempt.persist();
     }
     if (toMp3)
         co_return co_await attempt.convertToMp3(part, 0.8);

@@ -1,11 +1,10 @@
-// Filling a transfer's part file: backend conversion jobs and resumable HTTP downloads.
-
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/http_transport.h"
 #include "core/network/worker_stream.h"
 #include "core/ordered_json.h"
 #include "core/service_addresses.h"
-#include "services/downloads/download_service.h"
+#include "services/downloads/transfer_fetch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,25 +28,10 @@ double percentOf(const QJsonValue &value)
 
 } // namespace
 
-void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> progress)
+QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optional<QString> sourceUrl) const
 {
-    if (progress) {
-        t->progress = *progress;
-        if (t->onProgress)
-            t->onProgress(*progress);
-    }
-    // Bytes arrive far more often than a screen is drawn: listeners hear of progress at most
-    // once a frame, the first step at once and the last one when the frame ends.
-    if (m_progressFrame.isActive()) {
-        m_progressPending = true;
-        return;
-    }
-    m_progressFrame.start();
-    emit changed();
-}
-
-QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr signal, std::optional<QString> sourceUrl)
-{
+    const Transfer::Ptr t = attempt.transfer();
+    const CancelSignal::Ptr signal = attempt.cancellation();
     const QUrl link(sourceUrl.value_or(t->url));
     const QString appApiBase = ServiceAddresses::current().appApiBase;
     const QString path = link.path();
@@ -63,25 +47,24 @@ QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr
         if (path.endsWith(QLatin1String("/ytmp3")))
             start.query.append({QStringLiteral("type"), QStringLiteral("audio")});
         start.cancel = signal;
-        const HttpResponse reply = co_await m_http->send(std::move(start));
+        const HttpResponse reply = co_await m_http.send(std::move(start));
         const QJsonValue id = ApiClient::checked(reply).toObject().value(QStringLiteral("id"));
         if (!id.isString() || id.toString().isEmpty())
             throw ApiException(QStringLiteral("Conversie eșuată."));
         t->remoteId = id.toString();
-        co_await _persist();
+        co_await attempt.persist();
     }
 
-    const auto deadline = limits.now() + limits.conversionDeadline;
-    while (limits.now() < deadline) {
-        if (signal)
-            signal->checkpoint();
+    const auto deadline = m_limits.now() + m_limits.conversionDeadline;
+    while (m_limits.now() < deadline) {
+        attempt.checkpoint();
         HttpRequest status;
         status.url = appApiBase + QStringLiteral("/grab/status");
         status.query = {{QStringLiteral("id"), *t->remoteId}};
         status.cancel = signal;
         HttpResponse reply;
         try {
-            reply = co_await m_http->send(std::move(status));
+            reply = co_await m_http.send(std::move(status));
         } catch (const HttpError &error) {
             if (error.response && error.response->status == 404) {
                 // The server no longer knows the job: the next attempt starts afresh.
@@ -102,37 +85,34 @@ QCoro::Task<QString> DownloadService::_source(Transfer::Ptr t, CancelSignal::Ptr
         ApiClient::checked(reply);
         if (state == QLatin1String("done"))
             co_return appApiBase + QStringLiteral("/grab/file?id=") + QString::fromLatin1(QUrl::toPercentEncoding(*t->remoteId));
-        _update(t, percentOf(job.value(QStringLiteral("percent"))) / 200);
-        co_await cancellableDelay(limits.pollInterval, signal);
+        attempt.progress(percentOf(job.value(QStringLiteral("percent"))) / 200);
+        co_await cancellableDelay(m_limits.pollInterval, signal);
     }
     throw ApiException(QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
 }
 
-QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, CancelSignal::Ptr signal, double progressScale,
-                                             int resumes)
+QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, double progressScale, int resumes) const
 {
+    const Transfer::Ptr t = attempt.transfer();
     const QString partPath = t->part.value_or(QString());
     qint64 offset = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
     if (!t->etag)
         offset = 0; // bytes of unknown origin are never trusted
-    if (signal)
-        signal->checkpoint();
-    t->state = TransferState::downloading;
-    emit changed();
+    attempt.enter(TransferState::downloading);
 
     HttpRequest request;
     request.url = address;
     if (offset > 0)
         request.headers = {{"Range", "bytes=" + QByteArray::number(offset) + '-'}, {"If-Range", t->etag->toUtf8()}};
-    request.cancel = signal;
-    request.receiveTimeout = limits.downloadReceiveTimeout;
+    request.cancel = attempt.cancellation();
+    request.receiveTimeout = m_limits.downloadReceiveTimeout;
 
     QFile file(partPath);
     bool resumeRefused = false;
     bool broken = false;
     qint64 received = 0; // as far as the caller's thread has heard
     qint64 total = -1;
-    qint64 room = limits.maxFileBytes; // bytes the body may still bring
+    qint64 room = m_limits.maxFileBytes; // bytes the body may still bring
     request.onResponse = [&](const HttpResponse &response) -> QCoro::Task<> {
         if (response.status == 206) {
             const QByteArray range = response.header("content-range");
@@ -152,12 +132,12 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
             throw FileError(file.errorString());
         const QByteArray etag = response.header("etag");
         t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
-        co_await _persist();
+        co_await attempt.persist();
         bool ok = false;
         const qint64 length = response.header("content-length").toLongLong(&ok);
         total = ok && length >= 1 ? length + offset : -1;
         received = offset;
-        room = limits.maxFileBytes - offset;
+        room = m_limits.maxFileBytes - offset;
     };
     // The body is written on the fetch's own thread; this thread hears how far it got.
     request.onChunk = [&file, &room](const QByteArray &chunk) {
@@ -169,7 +149,7 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
     };
     const auto onProgress = [&](qint64 bodyBytes) {
         received = offset + bodyBytes;
-        _update(t, total > 0 ? double(received) / double(total) * progressScale : -1.0);
+        attempt.progress(total > 0 ? double(received) / double(total) * progressScale : -1.0);
     };
     try {
         co_await streamOnWorker(std::move(request), ApiClient::mediaRule(), onProgress);
@@ -188,7 +168,7 @@ QCoro::Task<> DownloadService::_downloadHttp(Transfer::Ptr t, QString address, C
     }
     if (resumeRefused || broken) {
         file.close();
-        co_await _downloadHttp(t, address, signal, progressScale, broken ? resumes - 1 : resumes);
+        co_await download(attempt, address, progressScale, broken ? resumes - 1 : resumes);
         co_return;
     }
     if (!file.flush())
