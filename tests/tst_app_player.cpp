@@ -3,6 +3,7 @@
 #include "support/fake_audio_output.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,7 @@ struct Fixture {
     TestStore store;
     FakeAudioOutput output;
     AppPlayer player{&output};
+    QAbstractItemModelTester queue{player.queue(), QAbstractItemModelTester::FailureReportingMode::QtTest};
     explicit Fixture(const std::optional<QString> &stored = std::nullopt)
     {
         if (stored)
@@ -102,6 +104,7 @@ private slots:
         QCOMPARE(f.output.state(), AudioOutput::State::stopped);
         QCOMPARE(f.player.index(), 2);
         QCOMPARE(f.player.tracks().size(), 3);
+        QCOMPARE(f.player.queue()->count(), 3);
         QCOMPARE(f.player.playbackState().processingState, QStringLiteral("idle"));
         QVERIFY(!f.player.playing());
 

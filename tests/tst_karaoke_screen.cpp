@@ -12,6 +12,7 @@
 #include "support/sound_server.h"
 #include "support/test_server.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +59,8 @@ class TestKaraokeScreen : public QObject {
     QPointer<KaraokeScreenState> started(const QString &name = QStringLiteral("Ton.wav"))
     {
         QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, name, *player, std::make_unique<QtAudioOutput>());
+        for (QAbstractItemModel *model : {state->lineTexts(), state->candidates()})
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, state);
         Async::spawn(state->_start());
         return state;
     }
@@ -164,7 +167,7 @@ private slots:
         walk(list);
         QAccessible::installUpdateHandler(nullptr);
         QCOMPARE(read.size(), 40);
-        QCOMPARE(selected, QStringList{state->lineTexts().at(2)});
+        QCOMPARE(selected, QStringList{state->lines().at(2).text});
 
         // A tap on a line seeks there.
         state->seek(state->lineTime(5) + 10);
@@ -279,7 +282,7 @@ private slots:
         QCOMPARE(server->receivedAt("/api/search").last().query.value("q"), QStringLiteral("Ton Sonivra"));
         QTest::qWait(300);
         harness.shot(QStringLiteral("karaoke-4-chooser"));
-        QCOMPARE(state->candidates().first().toMap().value("subtitle").toString(), QStringLiteral("Sonivra · 214 secunde"));
+        QCOMPARE(state->candidates()->rows().first().value("subtitle").toString(), QStringLiteral("Sonivra · 214 secunde"));
         QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("candidate_0")));
         QTRY_VERIFY(find("lyrics"));
         QVERIFY(!find("message"));

@@ -18,6 +18,7 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QFile>
@@ -62,6 +63,7 @@ class TestLibraryScreen : public QObject {
     std::unique_ptr<LibraryScreenState> loaded()
     {
         auto state = std::make_unique<LibraryScreenState>(*downloads, *player);
+        new QAbstractItemModelTester(state->files(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         [&] { QVERIFY(runSync(state->load()).ok()); }();
         return state;
     }
@@ -310,7 +312,10 @@ private slots:
         auto state = loaded();
         state->setKindFilter(int(MediaKind::audio));
         QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok()); // two.m4a
-        QCOMPARE(player->titles(), (QStringList{"three.m4a", "two.m4a", "one.m4a"}));
+        QStringList queued;
+        for (const PlayerTrack &track : player->tracks())
+            queued << track.title;
+        QCOMPARE(queued, (QStringList{"three.m4a", "two.m4a", "one.m4a"}));
         QCOMPARE(player->current()->source, two);
         QTRY_VERIFY(player->playing());
 

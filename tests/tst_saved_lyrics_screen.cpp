@@ -13,6 +13,7 @@
 #include "support/test_files.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -121,6 +122,7 @@ private slots:
         QVERIFY(runSync(library->upsert(project("2", "Marea neagră", "Valuri"))).ok());
         QVERIFY(runSync(library->upsert(project("1", "Vara", "Plaja și marea albastră\nmare soare"))).ok());
         SavedLyricsScreenState state(*library, *player);
+        QAbstractItemModelTester tester(state.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         state.setSearch(typed);
         QCOMPARE(state.search(), typed.toLower());
         QTEST(titles(state.projects()), "found");
@@ -221,7 +223,7 @@ private slots:
         remote.set("url", "https://songs.example/2.mp3");
         lyric.songs = {local, remote};
         ProjectScreenState state(lyric, *library, *player);
-        QCOMPARE(state.songs(), (QVariantList{QVariantMap{{"title", "Salvată"}}, QVariantMap{{"title", "Melodie"}}}));
+        QCOMPARE(state.songs()->rows(), (QList<QVariantMap>{{{"title", "Salvată"}}, {{"title", "Melodie"}}}));
         runSync(state._play(0));
         QCOMPARE(player->tracks().value(0), (PlayerTrack{"/home/u/Downloads/Sonivra/Salvată.mp3", "Salvată", true}));
         runSync(state._play(1));

@@ -13,6 +13,7 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -41,8 +42,8 @@ QStringList savedFiles()
 QStringList labels(const TiktokScreenState &state)
 {
     QStringList list;
-    for (const QVariant &row : state.rows())
-        list << row.toMap().value(QStringLiteral("label")).toString();
+    for (const QVariantMap &row : state.rows().rows())
+        list << row.value(QStringLiteral("label")).toString();
     return list;
 }
 
@@ -68,6 +69,7 @@ class TestTiktokScreen : public QObject {
     std::unique_ptr<TiktokScreenState> makeState()
     {
         auto state = std::make_unique<TiktokScreenState>(*downloads);
+        new QAbstractItemModelTester(state->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         state->setLinkText(postLink);
         return state;
     }

@@ -4,6 +4,7 @@
 #include "support/qml_harness.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <cmath>
 
@@ -71,6 +72,7 @@ private slots:
         QFETCH(QString, buttons);
         OneTransfer one(state, 0.5, std::nullopt);
         TransfersScreenState screen(one.service);
+        QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QVariantMap card = cardAt(screen, 0);
         QCOMPARE(card.value("name").toString(), QStringLiteral("Melodie.mp3"));
         QCOMPARE(card.value("status").toString(), status);
@@ -102,6 +104,7 @@ private slots:
         QFETCH(double, shown);
         OneTransfer one(TransferState::downloading, progress, std::nullopt);
         TransfersScreenState screen(one.service);
+        QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(cardAt(screen, 0).value("progress").toDouble(), shown);
     }
 
@@ -110,6 +113,7 @@ private slots:
     {
         OneTransfer one(TransferState::failed, 0.3, QStringLiteral("Serverul nu răspunde."));
         TransfersScreenState screen(one.service);
+        QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("Serverul nu răspunde."));
         one.transfer->state = TransferState::cancelled;
         emit one.service.changed();
@@ -133,6 +137,7 @@ private slots:
         const Transfer::Ptr second = service.tasks().at(1);
         second->state = TransferState::downloading;
         TransfersScreenState screen(service);
+        QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         TransfersModel *model = screen.cards();
         QTest::qWait(50); // a quiet frame
         QList<QPair<int, int>> rows;

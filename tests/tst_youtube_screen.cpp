@@ -17,6 +17,7 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +77,9 @@ class TestYoutubeScreen : public QObject {
 
     std::unique_ptr<YoutubeScreenState> makeState()
     {
-        return std::make_unique<YoutubeScreenState>(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I());
+        auto state = std::make_unique<YoutubeScreenState>(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I());
+        new QAbstractItemModelTester(state->results(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
+        return state;
     }
 
     static Outcome<std::monostate> runMain(YoutubeScreenState &state)

@@ -116,7 +116,7 @@ AmbientBackground {
                     flat: true
                     font.capitalization: Font.MixedCase
                     Material.foreground: AppTheme.secondary
-                    onClicked: page.s.candidates.length > 0 ? candidateSheet.open() : queryDialog.start()
+                    onClicked: page.s.candidates.count > 0 ? candidateSheet.open() : queryDialog.start()
                     FocusRing {}
                 }
             }
@@ -153,14 +153,14 @@ AmbientBackground {
                         Item {
                             id: row
                             required property int index
-                            required property string modelData
+                            required property string text
                             readonly property bool isCurrent: index === page.s.current
                             objectName: "line_" + index
                             width: lines.width
                             // Read by assistive technology as a list whose selected item is the
                             // line being sung.
                             Accessible.role: Accessible.ListItem
-                            Accessible.name: modelData
+                            Accessible.name: text
                             Accessible.selectable: true
                             Accessible.selected: isCurrent
                             // Every row is as tall as its text in the highlighted style, so the
@@ -174,7 +174,7 @@ AmbientBackground {
                                 visible: false
                                 width: parent.width
                                 textFormat: Text.PlainText
-                                text: row.modelData
+                                text: row.text
                                 font.pixelSize: 21
                                 font.weight: Font.ExtraBold
                                 lineHeight: 1.2
@@ -184,7 +184,7 @@ AmbientBackground {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 textFormat: Text.PlainText
-                                text: row.modelData
+                                text: row.text
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 lineHeight: 1.2
@@ -297,7 +297,7 @@ AmbientBackground {
             spacing: 4
             Label {
                 objectName: "noResults"
-                visible: page.s.candidates.length === 0
+                visible: page.s.candidates.count === 0
                 text: "Nu am găsit rezultate."
                 color: AppTheme.text
                 font.pixelSize: 15
@@ -322,14 +322,15 @@ AmbientBackground {
                 delegate: ItemDelegate {
                     id: candidate
                     required property int index
-                    required property var modelData
+                    required property string title
+                    required property string subtitle
                     objectName: "candidate_" + index
                     width: ListView.view.width
-                    Accessible.name: modelData.title + ", " + modelData.subtitle
+                    Accessible.name: title + ", " + subtitle
                     contentItem: ColumnLayout {
                         spacing: 2
-                        Label { textFormat: Text.PlainText; text: candidate.modelData.title; color: AppTheme.text; font.pixelSize: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
-                        Label { textFormat: Text.PlainText; text: candidate.modelData.subtitle; color: AppTheme.muted; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: candidate.title; color: AppTheme.text; font.pixelSize: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: candidate.subtitle; color: AppTheme.muted; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
                     }
                     onClicked: {
                         candidateSheet.close()

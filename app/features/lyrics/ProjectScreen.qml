@@ -166,12 +166,13 @@ AmbientBackground {
                 Repeater {
                     model: page.screenState.songs
                     ItemDelegate {
+                        id: songRow
                         required property int index
-                        required property var modelData
+                        required property string title
                         objectName: "songRow"
                         Layout.fillWidth: true
                         padding: 12
-                        Accessible.name: "Ascultă " + modelData.title
+                        Accessible.name: "Ascultă " + title
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
@@ -184,7 +185,7 @@ AmbientBackground {
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
-                                text: modelData.title
+                                text: songRow.title
                                 color: AppTheme.text
                                 font.pixelSize: 14
                                 elide: Text.ElideRight

@@ -36,22 +36,25 @@ QString KaraokeScreenState::_fmt(double milliseconds)
     return minutesAndSeconds(qint64(milliseconds));
 }
 
-QStringList KaraokeScreenState::lineTexts() const
+void KaraokeScreenState::setLines(QList<SyncedLine> lines)
 {
-    QStringList texts;
+    m_lines = std::move(lines);
+    QList<QVariantMap> rows;
     for (const SyncedLine &line : m_lines)
-        texts << line.text;
-    return texts;
+        rows.append({{QStringLiteral("text"), line.text}});
+    m_lineTexts.set(std::move(rows));
 }
 
-QVariantList KaraokeScreenState::candidates() const
+void KaraokeScreenState::setCandidates(QList<LyricsMatch> found)
 {
-    QVariantList list;
+    m_candidates = std::move(found);
+    QList<QVariantMap> rows;
     for (const LyricsMatch &match : m_candidates) {
         const QString seconds = QString::number(qint64(std::llround(match.duration)));
-        list.append(QVariantMap{{"title", match.trackName}, {"subtitle", match.artistName + QStringLiteral(" · ") + seconds + QStringLiteral(" secunde")}});
+        rows.append({{QStringLiteral("title"), match.trackName},
+                     {QStringLiteral("subtitle"), match.artistName + QStringLiteral(" · ") + seconds + QStringLiteral(" secunde")}});
     }
-    return list;
+    m_candidateRows.set(std::move(rows));
 }
 
 QCoro::Task<> KaraokeScreenState::_start()
@@ -68,14 +71,12 @@ QCoro::Task<> KaraokeScreenState::_start()
             co_return;
         if (!m_chosen) {
             // Kept for the chooser, which then lists them at once.
-            m_candidates = found;
-            emit candidatesChanged();
+            setCandidates(found);
             const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, found, duration);
             if (!best)
                 throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
-            m_lines = LyricsSyncService::parseLrc(best->syncedLyrics);
             m_current = -1;
-            emit linesChanged();
+            setLines(LyricsSyncService::parseLrc(best->syncedLyrics));
             _updateCurrent(m_position);
         }
     } catch (...) {
@@ -122,8 +123,7 @@ QCoro::Task<> KaraokeScreenState::_search(QString query)
         const QList<LyricsMatch> found = co_await m_service->search(query, duration);
         if (!self)
             co_return;
-        m_candidates = found;
-        emit candidatesChanged();
+        setCandidates(found);
         emit listCandidates();
     } catch (...) {
         if (!self)
@@ -164,10 +164,9 @@ void KaraokeScreenState::chooseCandidate(int index)
         return;
     m_chosen = true;
     m_loading = false;
-    m_lines = LyricsSyncService::parseLrc(m_candidates[index].syncedLyrics);
     m_message.reset();
     m_current = -1;
-    emit linesChanged();
+    setLines(LyricsSyncService::parseLrc(m_candidates[index].syncedLyrics));
     emit currentChanged();
     emit changed();
 }

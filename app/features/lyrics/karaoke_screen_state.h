@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/platform/audio_output.h"
+#include "core/row_list_model.h"
 #include "services/lyrics/lyrics_sync_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -22,13 +22,15 @@ class KaraokeScreenState : public QObject {
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(QStringList lineTexts READ lineTexts NOTIFY linesChanged)
+    // The lines' texts (role text), in time order.
+    Q_PROPERTY(RowListModel *lineTexts READ lineTexts CONSTANT)
     Q_PROPERTY(int current READ current NOTIFY currentChanged)
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
-    Q_PROPERTY(QVariantList candidates READ candidates NOTIFY candidatesChanged)
+    // The lyrics found for the chooser (roles title, subtitle).
+    Q_PROPERTY(RowListModel *candidates READ candidates CONSTANT)
 public:
     // `output`: the page's own player (none: another of the kind `player` plays through).
     KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<AudioOutput> output = nullptr,
@@ -41,14 +43,14 @@ public:
     QString name() const { return m_name; }
     bool loading() const { return m_loading; }
     QString message() const { return m_message.value_or(QString()); }
-    QStringList lineTexts() const;
+    RowListModel *lineTexts() { return &m_lineTexts; }
     QList<SyncedLine> lines() const { return m_lines; }
     int current() const { return m_current; }
     double position() const { return double(m_position); }
     double duration() const { return double(m_duration); }
     bool playing() const { return m_playing; }
     bool searching() const { return m_searching; }
-    QVariantList candidates() const;
+    RowListModel *candidates() { return &m_candidateRows; }
     AudioOutput &output() { return *m_output; }
 
     // Plays the file and looks up its lyrics.
@@ -68,14 +70,15 @@ public:
 
 signals:
     void changed();
-    void linesChanged();
     void currentChanged();
     void positionChanged();
-    void candidatesChanged();
     // A search the user asked for has answered: the page lists its candidates.
     void listCandidates();
 
 private:
+    void setLines(QList<SyncedLine> lines);
+    void setCandidates(QList<LyricsMatch> found);
+
     QString m_path;
     QString m_name;
     std::unique_ptr<AudioOutput> m_output;
@@ -83,12 +86,14 @@ private:
     bool m_loading = true;
     std::optional<QString> m_message;
     QList<SyncedLine> m_lines;
+    RowListModel m_lineTexts{{"text"}};
     int m_current = -1;
     qint64 m_position = 0;
     qint64 m_duration = 0;
     bool m_playing = false;
     bool m_searching = false;
     QList<LyricsMatch> m_candidates;
+    RowListModel m_candidateRows{{"title", "subtitle"}};
     // The user picked lyrics by hand: the first search's late answer does not replace them.
     bool m_chosen = false;
 };

@@ -17,6 +17,8 @@ ProjectScreenState::ProjectScreenState(SavedLyric project, LyricsLibrary &librar
       m_titleField(m_project.title), m_textField(m_project.text), m_translationField(translation())
 {
     connect(&m_library, &LyricsLibrary::changed, this, &ProjectScreenState::follow);
+    connect(this, &ProjectScreenState::changed, this, &ProjectScreenState::showSongs);
+    showSongs();
 }
 
 void ProjectScreenState::follow()
@@ -48,12 +50,12 @@ QUrl ProjectScreenState::coverUrl() const
     return hasCover() && !coverMissing() ? QUrl::fromLocalFile(*m_project.coverPath) : QUrl();
 }
 
-QVariantList ProjectScreenState::songs() const
+void ProjectScreenState::showSongs()
 {
-    QVariantList list;
+    QList<QVariantMap> rows;
     for (const SongEntry &song : m_project.songs)
-        list.append(QVariantMap{{QStringLiteral("title"), song.value(QStringLiteral("title")).value_or(QStringLiteral("Melodie"))}});
-    return list;
+        rows.append({{QStringLiteral("title"), song.value(QStringLiteral("title")).value_or(QStringLiteral("Melodie"))}});
+    m_songs.set(std::move(rows));
 }
 
 void ProjectScreenState::setTitleField(const QString &text)

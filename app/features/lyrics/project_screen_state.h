@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/row_list_model.h"
 #include "services/lyrics/saved_lyric.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppPlayer;
@@ -25,8 +25,8 @@ class ProjectScreenState : public QObject {
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
     Q_PROPERTY(bool coverMissing READ coverMissing NOTIFY changed)
     Q_PROPERTY(QUrl coverUrl READ coverUrl NOTIFY changed)
-    // Each {"title"}: the song's title, or "Melodie".
-    Q_PROPERTY(QVariantList songs READ songs NOTIFY changed)
+    // The songs (role title: the song's title, or "Melodie"); a row changes only with its song.
+    Q_PROPERTY(RowListModel *songs READ songs CONSTANT)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString titleField READ titleField WRITE setTitleField NOTIFY fieldsChanged)
@@ -42,7 +42,7 @@ public:
     bool hasCover() const { return m_project.coverPath.has_value(); }
     bool coverMissing() const;
     QUrl coverUrl() const;
-    QVariantList songs() const;
+    RowListModel *songs() { return &m_songs; }
     bool editing() const { return m_editing; }
     bool saving() const { return m_saving; }
     QString titleField() const { return m_titleField; }
@@ -78,8 +78,10 @@ signals:
 private:
     // The stored project changed: shown, and copied into the fields the user has not touched.
     void follow();
+    void showSongs();
 
     SavedLyric m_project; // as the library last had it (kept when deleted elsewhere)
+    RowListModel m_songs{{"title"}};
     LyricsLibrary &m_library;
     AppPlayer &m_player;
     QString m_titleField;

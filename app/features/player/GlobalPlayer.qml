@@ -50,7 +50,7 @@ Rectangle {
                     Label {
                         objectName: "queuePosition"
                         textFormat: Text.PlainText
-                        text: (AppPlayer.index + 1) + " / " + AppPlayer.titles.length
+                        text: (AppPlayer.index + 1) + " / " + AppPlayer.queue.count
                         font.pixelSize: 12
                         color: AppTheme.muted
                     }
@@ -111,13 +111,13 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 12
             clip: true
-            model: AppPlayer.titles
+            model: AppPlayer.queue
             delegate: ItemDelegate {
-                required property string modelData
+                required property string title
                 required property int index
                 objectName: "queueRow"
                 width: ListView.view.width
-                text: modelData
+                text: title
                 highlighted: index === AppPlayer.index
                 font.capitalization: Font.MixedCase
                 onClicked: {

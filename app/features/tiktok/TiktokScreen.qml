@@ -128,7 +128,9 @@ AmbientBackground {
                     model: page.screenState.rows
                     ItemDelegate {
                         id: row
-                        required property var modelData
+                        required property string label
+                        required property string glyph
+                        required property string kind
                         required property int index
                         objectName: "row" + index
                         Layout.fillWidth: true
@@ -136,7 +138,7 @@ AmbientBackground {
                         focusPolicy: Qt.StrongFocus
                         readonly property bool saving: page.screenState.downloading && page.savingRow === index
                         opacity: page.screenState.downloading && !saving ? 0.45 : 1
-                        Accessible.name: modelData.label
+                        Accessible.name: label
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
@@ -154,18 +156,18 @@ AmbientBackground {
                         }
                         contentItem: RowLayout {
                             spacing: 12
-                            Icon { glyph: row.modelData.glyph; size: 20; color: AppTheme.secondary }
+                            Icon { glyph: row.glyph; size: 20; color: AppTheme.secondary }
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
-                                text: row.modelData.label
+                                text: row.label
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                                 color: AppTheme.text
                                 elide: Text.ElideRight
                             }
                             Icon {
-                                glyph: row.modelData.kind === "inspire" ? "copy" : "download"
+                                glyph: row.kind === "inspire" ? "copy" : "download"
                                 size: 20
                                 color: AppTheme.muted
                             }

@@ -27,13 +27,13 @@ void TiktokScreenState::setLinkText(const QString &text)
 
 QString TiktokScreenState::baseName() const { return DownloadFolder::sanitize(m_result ? m_result->title : QString()); }
 
-QVariantList TiktokScreenState::rows() const
+QList<QVariantMap> TiktokScreenState::rowsOfResult() const
 {
-    QVariantList list;
+    QList<QVariantMap> list;
     if (!m_result)
         return list;
     const auto row = [&list](const QString &label, const QString &glyph, const QString &kind, int index = 0) {
-        list << QVariantMap{{"label", label}, {"glyph", glyph}, {"kind", kind}, {"index", index}};
+        list << QVariantMap{{"label", label}, {"glyph", glyph}, {"kind", kind}, {"image", index}};
     };
     if (m_result->noWatermark)
         row(QStringLiteral("Video (fără watermark)"), QStringLiteral("videocam"), QStringLiteral("video"));
@@ -67,8 +67,8 @@ QCoro::Task<> TiktokScreenState::_resolve()
     m_busy = true;
     m_error.reset();
     m_result.reset();
+    m_rows.set({});
     emit changed();
-    emit rowsChanged();
 
     QPointer<TiktokScreenState> self(this);
     std::optional<TiktokResult> found;
@@ -83,7 +83,7 @@ QCoro::Task<> TiktokScreenState::_resolve()
     if (!self)
         co_return;
     m_result = std::move(found);
-    emit rowsChanged();
+    m_rows.set(rowsOfResult());
     m_error = std::move(failure);
     m_busy = false;
     emit changed();
@@ -138,10 +138,10 @@ void TiktokScreenState::resolve() { Async::spawn(_resolve()); }
 
 void TiktokScreenState::runRow(int index)
 {
-    const QVariantList list = rows();
+    const QList<QVariantMap> &list = m_rows.rows();
     if (!m_result || m_save.running() || index < 0 || index >= list.size())
         return;
-    const QVariantMap row = list.at(index).toMap();
+    const QVariantMap row = list.at(index);
     const QString kind = row.value(QStringLiteral("kind")).toString();
     if (kind == QLatin1String("inspire")) {
         QGuiApplication::clipboard()->setText(m_result->audio.value_or(QString()));
@@ -152,7 +152,7 @@ void TiktokScreenState::runRow(int index)
     } else if (kind == QLatin1String("audio")) {
         Async::spawn(_download(*m_result->audio, baseName() + QStringLiteral(".mp3"), QStringLiteral("audio")));
     } else {
-        const int n = row.value(QStringLiteral("index")).toInt();
+        const int n = row.value(QStringLiteral("image")).toInt();
         Async::spawn(_download(m_result->images.at(n - 1), baseName() + QStringLiteral("_%1.jpg").arg(n),
                                QStringLiteral("imagine %1").arg(n)));
     }

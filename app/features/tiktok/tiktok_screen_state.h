@@ -1,11 +1,11 @@
 #pragma once
 
 #include "controls/save_run.h"
+#include "core/row_list_model.h"
 #include "services/tiktok/tiktok_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -26,9 +26,10 @@ class TiktokScreenState : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString author READ author NOTIFY changed)
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
-    // The download rows in order: each {label, glyph, kind ("video", "audio", "inspire", "image"), index}.
-    // Told only when the post changes: the rows (and the keyboard's place on one) outlive a save.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The download rows in order, roles label, glyph, kind ("video", "audio", "inspire", "image")
+    // and image (a slideshow image's number). They change only with the post: the rows (and the
+    // keyboard's place on one) outlive a save.
+    Q_PROPERTY(RowListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
@@ -49,7 +50,8 @@ public:
     QString title() const { return m_result ? m_result->title : QString(); }
     QString author() const { return m_result ? m_result->author.value_or(QString()) : QString(); }
     QString cover() const { return m_result ? m_result->cover.value_or(QString()) : QString(); }
-    QVariantList rows() const;
+    RowListModel *rows() { return &m_rows; }
+    const RowListModel &rows() const { return m_rows; }
     bool downloading() const { return m_save.running(); }
     double progress() const { return m_save.progress(); }
     QString progressText() const;
@@ -71,13 +73,14 @@ public:
 signals:
     void changed();
     void progressChanged();
-    void rowsChanged();
     void snack(const QString &text);
     void dropFocus();
     void pasted();
 
 private:
     QString baseName() const;
+    // The rows for the post shown now.
+    QList<QVariantMap> rowsOfResult() const;
 
     DownloadService &m_downloads;
     TiktokService m_service;
@@ -85,5 +88,6 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     std::optional<TiktokResult> m_result;
+    RowListModel m_rows{{"label", "glyph", "kind", "image"}};
     SaveRun m_save;
 };

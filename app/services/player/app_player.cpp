@@ -49,14 +49,6 @@ std::optional<PlayerTrack> AppPlayer::current() const
     return m_tracks.at(m_index);
 }
 
-QStringList AppPlayer::titles() const
-{
-    QStringList titles;
-    for (const PlayerTrack &track : m_tracks)
-        titles << track.title;
-    return titles;
-}
-
 bool AppPlayer::playing() const
 {
     return m_output && m_output->state() == AudioOutput::State::playing;
@@ -271,6 +263,7 @@ QCoro::Task<> AppPlayer::closePlayer()
     setPosition(0);
     setError({});
     m_sessionQueue.clear();
+    m_queue.set({});
     m_sessionItem.clear();
     bump(); // the bar goes at once
     WriteChain::Step step = [this] { return closeStep(); };
@@ -312,8 +305,12 @@ void AppPlayer::_broadcast()
 void AppPlayer::publishQueue()
 {
     m_sessionQueue.clear();
-    for (const PlayerTrack &track : m_tracks)
+    QList<QVariantMap> titles;
+    for (const PlayerTrack &track : m_tracks) {
         m_sessionQueue << track.media();
+        titles.append({{QStringLiteral("title"), track.title}});
+    }
+    m_queue.set(std::move(titles));
 }
 
 void AppPlayer::bump()

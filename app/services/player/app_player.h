@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/audio_output.h"
+#include "core/row_list_model.h"
 #include "core/write_chain.h"
 #include "services/player/player_track.h"
 
@@ -38,9 +39,10 @@ class AppPlayer : public QObject {
     // The bar rebuilds on `revision`; these read the rest of what it shows.
     Q_PROPERTY(bool playing READ playing NOTIFY revisionChanged)
     Q_PROPERTY(int index READ index NOTIFY revisionChanged)
-    Q_PROPERTY(QStringList titles READ titles NOTIFY revisionChanged)
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY revisionChanged)
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY revisionChanged)
+    // The queue's titles (role title), in play order.
+    Q_PROPERTY(RowListModel *queue READ queue CONSTANT)
 public:
     static AppPlayer &I();
     // QML's access to the single instance.
@@ -75,7 +77,6 @@ public:
     std::optional<PlayerTrack> current() const;
     bool hasCurrent() const { return current().has_value(); }
     QString currentTitle() const { return current() ? current()->title : QString(); }
-    QStringList titles() const;
     qint64 position() const { return m_position; }
     qint64 trackDuration() const { return m_trackDuration; }
     int revision() const { return m_revision; }
@@ -85,6 +86,7 @@ public:
     // What the media session would show.
     PlaybackState playbackState() const { return m_playbackState; }
     QVariantList sessionQueue() const { return m_sessionQueue; }
+    RowListModel *queue() { return &m_queue; }
     QVariantMap sessionItem() const { return m_sessionItem; }
 
     static constexpr const char *queueKey = "playerQueueV1";
@@ -122,5 +124,6 @@ private:
     WriteChain m_work; // opens and closes, strictly one after another
     PlaybackState m_playbackState;
     QVariantList m_sessionQueue;
+    RowListModel m_queue{{"title"}};
     QVariantMap m_sessionItem;
 };
