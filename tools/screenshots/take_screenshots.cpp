@@ -34,12 +34,13 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// A page's state, read from the page (states made by the root are no children of it).
 template<typename T>
-T *find(QObject *root)
+T *stateOf(QObject *root, const QString &page)
 {
-    return root->findChild<T *>();
+    QObject *item = root->findChild<QObject *>(page);
+    return item ? qobject_cast<T *>(item->property("screenState").value<QObject *>()) : root->findChild<T *>();
 }
-
 
 void push(QQuickItem *root, const char *buttonName)
 {
@@ -91,10 +92,10 @@ int main(int argc, char **argv)
 
     settle(1200);
     window.grabWindow().save(out.filePath(QStringLiteral("01-splash.png")));
-    find<SplashScreenState>(root)->_goHome();
+    stateOf<SplashScreenState>(root, QStringLiteral("splash"))->_goHome();
     settle(600);
 
-    auto *shell = find<HomeShellState>(root);
+    auto *shell = stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
     const char *pages[] = {"versuri", "youtube", "tiktok", "universal", "biblioteca"};
     for (int i = 0; i < 5; ++i) {
         shell->_select(i);

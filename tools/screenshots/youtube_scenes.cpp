@@ -102,7 +102,8 @@ void settle(int ms)
 
 void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::function<void(const QString &)> &shot)
 {
-    auto *shell = shellRoot->findChild<HomeShellState *>();
+    QObject *shellPage = shellRoot->findChild<QObject *>(QStringLiteral("homeShell"));
+    auto *shell = shellPage ? qobject_cast<HomeShellState *>(shellPage->property("screenState").value<QObject *>()) : nullptr;
     auto *pages = shellRoot->findChild<QQuickItem *>(QStringLiteral("pages"));
     if (!shell || !pages || pages->childItems().size() < 2)
         return;
