@@ -194,7 +194,7 @@ int main(int argc, char **argv)
     const QStringList childArgs{"child", prefs, TestServer::authorityPath(), server.url(), server.otherHostUrl(QStringLiteral("/direct.mp3")), local};
     int round = 1;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SONIVRA_YT_DLP"), QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp"));
+    environment.insert(QStringLiteral("SONIVRA_YT_DLP"), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")));
     environment.insert(QStringLiteral("FAKE_YTDLP_JSON"), videoJson);
     environment.insert(QStringLiteral("FAKE_YTDLP_ARGS"), home.filePath(QStringLiteral("yt-args")));
     environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));

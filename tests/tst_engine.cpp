@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "services/incoming/incoming_share.h"
 #include "sonivra_engine.h"
+#include "support/test_files.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -113,7 +114,7 @@ private slots:
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
                 later.setProcessEnvironment(environment);
-                later.start(QStringLiteral(VEMRA_PROGRAM), arguments);
+                later.start(TestFiles::fromBuild(QStringLiteral(VEMRA_PROGRAM)), arguments);
                 // Its answer comes from this process's event loop, which must keep running.
                 for (int waited = 0; later.state() != QProcess::NotRunning && waited < 10000; waited += 10)
                     QTest::qWait(10);
@@ -151,7 +152,7 @@ private slots:
         QTemporaryDir runtime; // a Sonivra running elsewhere must not take this start over
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         vemra.setProcessEnvironment(environment);
-        vemra.start(QStringLiteral(VEMRA_PROGRAM), {});
+        vemra.start(TestFiles::fromBuild(QStringLiteral(VEMRA_PROGRAM)), {});
         QVERIFY(vemra.waitForFinished(30000));
         QCOMPARE(vemra.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vemra.exitCode(), 1);

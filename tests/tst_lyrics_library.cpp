@@ -3,6 +3,7 @@
 
 #include "services/lyrics/lyrics_library.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/test_store.h"
 
 #include <QJsonArray>
@@ -261,7 +262,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("prefs.sqlite"));
         QProcess writer;
-        writer.start(QStringLiteral(PREFS_WRITER), {file, QStringLiteral("lyrics")});
+        writer.start(TestFiles::fromBuild(QStringLiteral(PREFS_WRITER)), {file, QStringLiteral("lyrics")});
         QVERIFY(writer.waitForStarted());
         long written = 0;
         while (written < 25) {

@@ -541,7 +541,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         first.setProcessEnvironment(environment);
-        first.start(QStringLiteral(APP_PROCESS), {store->path(), TestServer::authorityPath(), "song", server->url()});
+        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), {store->path(), TestServer::authorityPath(), "song", server->url()});
         QVERIFY(first.waitForStarted());
         QByteArray out;
         while (!out.contains("Se compune melodia")) {

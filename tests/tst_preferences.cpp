@@ -2,6 +2,7 @@
 #include "core/diagnostics.h"
 #include "core/preferences.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
         for (int round = 0; round < 3; ++round) {
             QProcess writer;
-            writer.start(QStringLiteral(PREFS_WRITER), {path});
+            writer.start(TestFiles::fromBuild(QStringLiteral(PREFS_WRITER)), {path});
             QVERIFY(writer.waitForStarted());
             // Let it commit a good number of writes, then kill it wherever it is.
             long lastCommitted = 0;

@@ -1,3 +1,4 @@
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 #include <QCryptographicHash>
@@ -32,7 +33,7 @@ private slots:
 
         QProcess first;
         first.setProcessEnvironment(environment);
-        first.start(QStringLiteral(APP_PROCESS), common + QStringList{"start", server.otherHostUrl(QStringLiteral("/big.mp3"))});
+        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"start", server.otherHostUrl(QStringLiteral("/big.mp3"))});
         QVERIFY(first.waitForStarted());
         double progress = 0;
         while (progress < 0.3) {
@@ -46,7 +47,7 @@ private slots:
 
         QProcess second;
         second.setProcessEnvironment(environment);
-        second.start(QStringLiteral(APP_PROCESS), common + QStringList{"resume"});
+        second.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"resume"});
         QVERIFY(second.waitForFinished(120000));
         const QString out = QString::fromUtf8(second.readAllStandardOutput());
         QVERIFY2(second.exitCode() == 0, qPrintable(out + QString::fromUtf8(second.readAllStandardError())));

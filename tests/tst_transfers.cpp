@@ -1,6 +1,7 @@
 #include "core/api_exception.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 #include "support/test_store.h"
 
 #include <QFile>
@@ -263,7 +264,7 @@ private slots:
     // byte: every kind, both formats, done and paused, absent values, quotes and non-Latin names.
     void aStoredListLoadsAndIsWrittenBackUnchanged()
     {
-        QFile fixture(QStringLiteral(FIXTURES "/transfers/stored-v2.json"));
+        QFile fixture(TestFiles::fromBuild(QStringLiteral(FIXTURES "/transfers/stored-v2.json")));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QString stored = QString::fromUtf8(fixture.readAll());
         TestStore store;

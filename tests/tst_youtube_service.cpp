@@ -46,7 +46,7 @@ private slots:
         argsFile = home.filePath(QStringLiteral("args"));
         qputenv("HOME", home.path().toLocal8Bit());
         qunsetenv("XDG_CONFIG_HOME");
-        qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
         qputenv("FAKE_YTDLP_ARGS", argsFile.toLocal8Bit());
         sonivra_register_ffmpeg_runner(nullptr);
         m4a = home.filePath(QStringLiteral("tone.m4a"));

@@ -1,5 +1,6 @@
 #include "services/youtube/yt_dlp_client.h"
 #include "support/async_test.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +40,8 @@ private slots:
     void initTestCase()
     {
         argsFile = dir.filePath(QStringLiteral("args"));
-        qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
-        qputenv("FAKE_YTDLP_JSON", QByteArray(FIXTURES "/yt-dlp/video.json"));
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
+        qputenv("FAKE_YTDLP_JSON", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/video.json")).toUtf8());
         qputenv("FAKE_YTDLP_ARGS", argsFile.toLocal8Bit());
     }
     void init() { qputenv("FAKE_YTDLP_MODE", ""); }
@@ -201,7 +202,7 @@ private slots:
 
         qputenv("SONIVRA_YT_DLP", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
         QVERIFY(!runSync(YtDlpClient::run({"--version"}, nullptr, 5s)).ok());
-        qputenv("SONIVRA_YT_DLP", QByteArray(FIXTURES "/yt-dlp/fake-yt-dlp"));
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
     }
 };
 

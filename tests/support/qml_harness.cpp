@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "root/root.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFont>
@@ -44,7 +45,7 @@ QmlTestEnvironment::QmlTestEnvironment()
 void QmlTestEnvironment::afterApplication()
 {
     QStandardPaths::setTestModeEnabled(true);
-    Assets::setFolder(QStringLiteral(SONIVRA_ASSET_DIR));
+    Assets::setFolder(TestFiles::fromBuild(QStringLiteral(SONIVRA_ASSET_DIR)));
     Assets::loadFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));
 }

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 namespace TestFiles {
+
+// A file of the build or of the sources by its path from the build folder (the one above the
+// running program's own): compiled in as such, it is the same in every clone, and the compiles
+// that name it stay in the compiler cache.
+inline QString fromBuild(const QString &relative)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + relative);
+}
 
 // `size` bytes of a pattern that shows any byte out of place (`seed` gives another one).
 inline QByteArray pattern(qint64 size, int seed = 7)
