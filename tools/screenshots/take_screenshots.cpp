@@ -1,5 +1,6 @@
-// Renders every page of the window to PNG files, for looking at them: the splash, the five pages
-// of the shell wide and narrow, the transfers page empty and with transfers, the settings page.
+// Renders the window's pages to PNG files, for looking at them: the splash, the five pages of the
+// shell wide and narrow, the YouTube page's modes, the settings page, the transfers page empty and
+// with transfers, every shared control. The feature pages' other states come from their tests.
 // Run by scripts/screenshots under Xvfb, so shader effects and the real font rendering apply.
 
 #include "core/assets.h"
