@@ -1,6 +1,6 @@
 // Transfers through the download service's resumable fetch, one or several at once: prints wall
-// seconds until all are done, the growth of peak resident memory in MiB, the bytes fetched and
-// the progress steps.
+// seconds until all are done, the growth of peak resident memory in MiB, the bytes fetched, the
+// progress steps and the processor seconds (user and system) the transfers took.
 
 #include "core/network/http_transport.h"
 #include "resident_memory.h"
@@ -45,6 +45,7 @@ int main(int argc, char **argv)
     }
 
     const qint64 before = statusKiB("VmRSS:");
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     // Every fetch starts before the first is awaited, so they run side by side.
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     qint64 bytes = 0;
     for (const auto &t : transfers)
         bytes += QFileInfo(*t->part).size();
-    std::cout << seconds << ' ' << (peak - before) / 1024.0 << ' ' << bytes << ' ' << chunks << std::endl;
+    std::cout << seconds << ' ' << (peak - before) / 1024.0 << ' ' << bytes << ' ' << chunks << ' '
+              << cpuSeconds() - cpuBefore << std::endl;
     return 0;
 }

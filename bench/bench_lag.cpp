@@ -1,6 +1,6 @@
 // How long the UI thread's event loop stalls while two transfers download flat out. A 1 ms timer
-// ticks throughout; each tick's lateness is one sample. Prints "p50 p99 max" in ms, then the
-// number of progress notifications.
+// ticks throughout; each tick's lateness is one sample. Prints "p50 p99 p99.9 max" in ms, then
+// the number of progress notifications.
 
 #include "core/network/http_transport.h"
 #include "root/startup.h"
@@ -67,6 +67,6 @@ int main(int argc, char **argv)
         return 1;
     std::sort(lateness.begin(), lateness.end());
     const auto at = [&](double q) { return lateness[size_t(q * double(lateness.size() - 1))]; };
-    std::cout << at(0.5) << ' ' << at(0.99) << ' ' << lateness.back() << ' ' << notifications << std::endl;
+    std::cout << at(0.5) << ' ' << at(0.99) << ' ' << at(0.999) << ' ' << lateness.back() << ' ' << notifications << std::endl;
     return 0;
 }

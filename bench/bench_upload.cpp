@@ -1,5 +1,6 @@
 // A song reference uploaded through the Universal service to the benchmark server: prints wall
-// seconds and the growth of peak resident memory in MiB (the body must stream from the file).
+// seconds, the growth of peak resident memory in MiB (the body must stream from the file) and the
+// processor seconds (user and system) the upload took.
 
 #include "core/network/http_transport.h"
 #include "core/service_addresses.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QString::fromLocal8Bit(argv[1])));
     UniversalService service;
     const qint64 before = statusKiB("VmRSS:");
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const auto outcome = runSync(service.uploadReferenceFile(QString::fromLocal8Bit(argv[3])));
@@ -36,6 +38,6 @@ int main(int argc, char **argv)
         std::cerr << "failed: " << outcome.errorText().toStdString() << "\n";
         return 1;
     }
-    std::cout << seconds << ' ' << (peak - before) / 1024.0 << std::endl;
+    std::cout << seconds << ' ' << (peak - before) / 1024.0 << ' ' << cpuSeconds() - cpuBefore << std::endl;
     return 0;
 }

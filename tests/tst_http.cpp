@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/transport_policy.h"
 #include "core/network/worker_stream.h"
 #include "core/service_addresses.h"
 #include "support/async_test.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -36,6 +38,68 @@ std::optional<HttpError> httpError(const std::exception_ptr &error)
         return std::nullopt;
     }
 }
+
+// A proxy that tunnels HTTPS (CONNECT) and notes each "host:port" asked for. It reaches every
+// host at 127.0.0.1, so names that resolve nowhere ("proxied.test") reach the test server.
+class TunnelProxy : public QObject {
+public:
+    TunnelProxy()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                accept(client);
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QStringList asked;
+
+private:
+    void accept(QTcpSocket *client)
+    {
+        client->setParent(this);
+        auto tunnelled = std::make_shared<bool>(false);
+        connect(client, &QTcpSocket::readyRead, this, [this, client, tunnelled] {
+            if (*tunnelled)
+                return;
+            const qsizetype end = client->peek(client->bytesAvailable()).indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            *tunnelled = true;
+            const QByteArray head = client->read(end + 4); // the client says no more until it hears back
+            const QByteArray target = head.split(' ').value(1);
+            asked << QString::fromLatin1(target);
+            auto *upstream = new QTcpSocket(client);
+            connect(upstream, &QTcpSocket::connected, client, [client] { client->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+            connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+            connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+            connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+            const qsizetype colon = target.lastIndexOf(':');
+            upstream->connectToHost(QHostAddress::LocalHost, target.mid(colon + 1).toUShort());
+        });
+    }
+    QTcpServer m_server;
+};
+
+// Sets environment variables for one scope and puts the old values back after it.
+class Environment {
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        if (!m_old.contains(name))
+            m_old.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value);
+    }
+    ~Environment()
+    {
+        for (auto it = m_old.cbegin(); it != m_old.cend(); ++it)
+            it.value() ? qputenv(it.key().constData(), *it.value()) : qunsetenv(it.key().constData());
+    }
+
+private:
+    QMap<QByteArray, std::optional<QByteArray>> m_old;
+};
 
 QByteArray pattern(qint64 size)
 {
@@ -107,8 +171,17 @@ private slots:
         QVERIFY(!received[1].headers.contains(QStringLiteral("x-client-id")));
     }
 
+    // Both stacks: Qt Network for an answer kept whole, curl for a streamed one.
+    void clientIdNeverFollowsARedirectToAnotherHost_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("kept whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+
     void clientIdNeverFollowsARedirectToAnotherHost()
     {
+        QFETCH(bool, streamed);
         store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
         QVERIFY(runSync(ApiClient::initialize()).ok());
         const QString target = server->otherHostUrl(QStringLiteral("/stored/file.mp3"));
@@ -120,21 +193,31 @@ private slots:
             res.status = 303;
             res.set_header("Location", server->url(QStringLiteral("/app/api/grab/status")).toStdString());
         });
+        server->route(QStringLiteral("GET"), QStringLiteral("/app/api/grab/plain"), [this](const httplib::Request &, httplib::Response &res) {
+            res.status = 302;
+            res.set_header("Location", QStringLiteral("http://localhost:%1/stored/file.mp3").arg(server->port()).toStdString());
+        });
         server->bytes(QStringLiteral("/stored/file.mp3"), pattern(1000));
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"done"})");
         auto http = ApiClient::media();
+        // The body as the caller got it, kept whole or streamed.
+        const auto body = [streamed, &http](HttpRequest request) -> std::pair<QString, QByteArray> {
+            QByteArray streamedBody;
+            if (streamed)
+                request.onChunk = [&streamedBody](const QByteArray &chunk) { streamedBody += chunk; };
+            const auto outcome = runSync(http->send(std::move(request)));
+            if (!outcome.ok())
+                return {outcome.errorText(), {}};
+            return {{}, streamed ? streamedBody : outcome.value->body};
+        };
         HttpRequest file;
         file.url = server->url(QStringLiteral("/app/api/grab/file?id=1"));
         file.headers = {{"Range", "bytes=0-"}};
-        const auto fetched = runSync(http->send(std::move(file)));
-        QVERIFY2(fetched.ok(), qPrintable(fetched.errorText()));
-        QCOMPARE(fetched.value->body, pattern(1000));
+        QCOMPARE(body(std::move(file)), std::make_pair(QString(), pattern(1000)));
         HttpRequest moved;
         moved.method = "POST";
         moved.url = server->url(QStringLiteral("/app/api/grab/moved"));
-        const auto seeOther = runSync(http->send(std::move(moved)));
-        QVERIFY2(seeOther.ok(), qPrintable(seeOther.errorText()));
-        QCOMPARE(seeOther.value->body, QByteArray(R"({"state":"done"})"));
+        QCOMPARE(body(std::move(moved)), std::make_pair(QString(), QByteArray(R"({"state":"done"})")));
 
         QTRY_COMPARE(server->received().size(), 4);
         const auto received = server->received();
@@ -145,6 +228,19 @@ private slots:
         // Back on the backend's host the id is sent again; a 303 turns the POST into a GET.
         QCOMPARE(received[3].method, QStringLiteral("GET"));
         QCOMPARE(received[3].headers.value(QStringLiteral("x-client-id")), QStringLiteral("0123456789abcdef0123456789abcdef"));
+
+        // From HTTPS to plain HTTP: refused, and nothing goes there.
+        HttpRequest plain;
+        plain.url = server->url(QStringLiteral("/app/api/grab/plain"));
+        if (streamed)
+            plain.onChunk = [](const QByteArray &) { QFAIL("nothing is streamed from a refused hop"); };
+        const auto error = httpError(runSync(http->send(std::move(plain))).error);
+        QVERIFY(error);
+        QCOMPARE(error->kind, HttpError::Kind::refused);
+        QCOMPARE(error->userText(), QStringLiteral("Conexiunea necesită HTTPS."));
+        QTRY_COMPARE(server->received().size(), 5);
+        QTest::qWait(50);
+        QCOMPARE(server->received().size(), 5);
     }
 
     void clientIdThatCannotBeReadIsNeverReplaced()
@@ -367,10 +463,16 @@ private slots:
         slow.cancel = signal;
         slow.onChunk = [](const QByteArray &) {};
         qint64 heard = 0;
-        QTimer::singleShot(300, [signal] { signal->cancel(QStringLiteral("paused")); });
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(300, [signal, &sinceCancel] {
+            sinceCancel.start();
+            signal->cancel(QStringLiteral("paused"));
+        });
         const auto cancelled = runSync(streamOnWorker(std::move(slow), ApiClient::mediaRule(), [&heard](qint64 b) { heard = b; }));
         QCOMPARE(cancelled.errorText(), QStringLiteral("paused"));
         QVERIFY(heard > 0 && heard < (1 << 20));
+        // Mid-body, between two pieces 50 ms apart: the worker stops at once, not at the next piece.
+        QVERIFY2(sinceCancel.elapsed() < 100, qPrintable(QString::number(sinceCancel.elapsed())));
 
         // What the head's look or a chunk throws ends the request with it.
         HttpRequest refused;
@@ -484,6 +586,135 @@ private slots:
         QCOMPARE(uploaded.value->body, QByteArray::number(payload.size()));
         // The server logs a request after it has answered it.
         QTRY_VERIFY(server->received().last().body == payload);
+    }
+
+    // Both stacks trust what the test-only call names, else the system's store; an environment
+    // variable naming another authority changes nothing.
+    void trust_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("kept whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void trust()
+    {
+        QFETCH(bool, streamed);
+        server->bytes(QStringLiteral("/file.bin"), pattern(1000));
+        const auto fetch = [&] {
+            auto http = ApiClient::media(server->url()); // a connection of its own
+            HttpRequest request;
+            request.url = QStringLiteral("/file.bin");
+            if (streamed)
+                request.onChunk = [](const QByteArray &) {};
+            return runSync(http->send(std::move(request)));
+        };
+        QVERIFY2(fetch().ok(), "the tests' authority is trusted");
+
+        Environment environment;
+        for (const char *name : {"SSL_CERT_FILE", "CURL_CA_BUNDLE", "SSL_CERT_DIR"})
+            environment.set(name, name == QByteArray("SSL_CERT_DIR") ? QFileInfo(TestServer::authorityPath()).path().toLocal8Bit()
+                                                                     : TestServer::authorityPath().toLocal8Bit());
+        HttpTransport::trustOnlyForTests({});
+        const auto untrusted = fetch();
+        HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(TestServer::authorityPath()));
+        const auto error = httpError(untrusted.error);
+        QVERIFY2(error, "a server the system's store does not know is refused");
+        QCOMPARE(error->kind, HttpError::Kind::noConnection);
+    }
+
+    // Which proxy a request goes through, from the usual variables, the way curl reads them.
+    void proxyChoice_data()
+    {
+        QTest::addColumn<QByteArray>("httpsProxy");
+        QTest::addColumn<QByteArray>("allProxy");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("chosen"); // empty: a direct connection
+
+        QTest::newRow("none set") << QByteArray() << QByteArray() << QByteArray() << "https://a.test/x" << QString();
+        QTest::newRow("https_proxy") << QByteArray("http://proxy.lan:3128") << QByteArray() << QByteArray()
+                                     << "https://a.test/x" << "http://proxy.lan:3128";
+        QTest::newRow("no scheme, no port: curl's defaults") << QByteArray("proxy.lan") << QByteArray() << QByteArray()
+                                                             << "https://a.test/x" << "http://proxy.lan:1080";
+        QTest::newRow("all_proxy when https_proxy is unset") << QByteArray() << QByteArray("socks5h://s.lan:9050") << QByteArray()
+                                                             << "https://a.test/x" << "socks5h://s.lan:9050";
+        QTest::newRow("a scheme neither stack speaks") << QByteArray("https://proxy.lan:443") << QByteArray() << QByteArray()
+                                                       << "https://a.test/x" << QString();
+        QTest::newRow("no_proxy names the host") << QByteArray("http://p:1") << QByteArray() << QByteArray("b.test, a.test")
+                                                 << "https://a.test/x" << QString();
+        QTest::newRow("no_proxy names a parent domain") << QByteArray("http://p:1") << QByteArray() << QByteArray(".test")
+                                                        << "https://cdn.a.test/x" << QString();
+        QTest::newRow("a suffix that is no domain") << QByteArray("http://p:1") << QByteArray() << QByteArray("a.test")
+                                                    << "https://xa.test/x" << "http://p:1";
+        QTest::newRow("no_proxy star") << QByteArray("http://p:1") << QByteArray() << QByteArray("*") << "https://a.test/x" << QString();
+        QTest::newRow("loopback by name") << QByteArray("http://p:1") << QByteArray() << QByteArray()
+                                          << "https://localhost:8443/x" << QString();
+        QTest::newRow("loopback by address") << QByteArray("http://p:1") << QByteArray() << QByteArray()
+                                             << "https://127.0.0.2/x" << QString();
+        QTest::newRow("upper-case names") << QByteArray("HTTP://P:1") << QByteArray() << QByteArray("A.TEST")
+                                          << "https://a.test/x" << QString();
+    }
+
+    void proxyChoice()
+    {
+        QFETCH(QByteArray, httpsProxy);
+        QFETCH(QByteArray, allProxy);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(QString, target);
+        QFETCH(QString, chosen);
+        Environment environment;
+        for (const char *name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            environment.set(name, {});
+        environment.set("https_proxy", httpsProxy);
+        environment.set("ALL_PROXY", allProxy);
+        environment.set("NO_PROXY", noProxy);
+        const std::optional<QUrl> proxy = TransportPolicy::proxyFor(QUrl(target));
+        QCOMPARE(proxy ? proxy->toString() : QString(), chosen);
+    }
+
+    // Both stacks go through the same proxy, and around it for what no_proxy names.
+    void throughAProxy_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("kept whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void throughAProxy()
+    {
+        QFETCH(bool, streamed);
+        TunnelProxy proxy;
+        server->bytes(QStringLiteral("/file.bin"), pattern(100 * 1000));
+        auto http = ApiClient::media();
+        const auto fetch = [&] {
+            HttpRequest request;
+            request.url = QStringLiteral("https://proxied.test:%1/file.bin").arg(server->port());
+            QByteArray got;
+            if (streamed)
+                request.onChunk = [&got](const QByteArray &chunk) { got += chunk; };
+            const auto outcome = runSync(http->send(std::move(request)));
+            return outcome.ok() ? (streamed ? got : outcome.value->body) : outcome.errorText().toUtf8();
+        };
+        Environment environment;
+        environment.set("https_proxy", proxy.address().toLatin1());
+        environment.set("no_proxy", "example.org");
+        QVERIFY(fetch() == pattern(100 * 1000));
+        QCOMPARE(proxy.asked, QStringList{QStringLiteral("proxied.test:%1").arg(server->port())});
+
+        // Around the proxy, the name resolves nowhere.
+        environment.set("no_proxy", "example.org,proxied.test");
+        const QByteArray direct = fetch();
+        QVERIFY2(direct.contains("proxied.test") && direct != pattern(100 * 1000), direct.constData()); // looked the name up itself
+        QCOMPARE(proxy.asked.size(), 1);
+        // The machine's own services are never reached through a proxy.
+        environment.set("no_proxy", "");
+        HttpRequest local;
+        local.url = server->url(QStringLiteral("/file.bin"));
+        if (streamed)
+            local.onChunk = [](const QByteArray &) {};
+        QVERIFY(runSync(http->send(std::move(local))).ok());
+        QCOMPARE(proxy.asked.size(), 1);
     }
 
     void noServerMeansNoConnection()

@@ -35,7 +35,8 @@ const Credentials &credentials()
         QFile ext(made.dir.filePath(QStringLiteral("server.ext")));
         if (!ext.open(QIODevice::WriteOnly))
             qFatal("cannot write the certificate extensions");
-        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+        // "proxied.test" resolves nowhere: only a test's proxy reaches it (it connects to 127.0.0.1).
+        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1,DNS:proxied.test\nbasicConstraints=CA:FALSE\n"
                   "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
         ext.close();
         const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};

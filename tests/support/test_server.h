@@ -17,8 +17,9 @@ struct Response;
 class SSLServer;
 } // namespace httplib
 
-// A real HTTPS server on 127.0.0.1 for the tests, with a certificate for "localhost" and
-// "127.0.0.1" signed by a throw-away authority made at test time. While one exists, the
+// A real HTTPS server on 127.0.0.1 for the tests, with a certificate for "localhost",
+// "127.0.0.1" and "proxied.test" (a name only a proxy reaches) signed by a throw-away authority
+// made at test time. While one exists, the
 // application's transports trust that authority and nothing else.
 class TestServer {
 public:

@@ -1,6 +1,8 @@
 #include "core/network/http_transport.h"
 
 #include "core/api_exception.h"
+#include "core/network/transport_policy.h"
+#include "core/network/worker_stream.h"
 #include "core/one_shot.h"
 
 #include <QBuffer>
@@ -19,12 +21,6 @@
 Q_LOGGING_CATEGORY(lcHttp, "sonivra.http")
 
 namespace {
-
-QList<QSslCertificate> &testAuthorities()
-{
-    static QList<QSslCertificate> list;
-    return list;
-}
 
 bool isNetworkFailure(QNetworkReply::NetworkError error)
 {
@@ -70,20 +66,21 @@ HttpTransport::HttpTransport(QString baseUrl, Timeouts timeouts, RequestHook hoo
     : m_baseUrl(std::move(baseUrl)), m_timeouts(timeouts), m_hook(std::move(hook)),
       m_manager(std::make_shared<QNetworkAccessManager>())
 {
+    TransportPolicy::applyToQt();
 }
 
 HttpTransport::~HttpTransport() = default;
 
 void HttpTransport::trustOnlyForTests(const QList<QSslCertificate> &authorities)
 {
-    testAuthorities() = authorities;
+    TransportPolicy::trustOnlyForTests(authorities);
 }
 
 void HttpTransport::applyTrust(QNetworkRequest &request)
 {
-    if (!testAuthorities().isEmpty()) {
+    if (!TransportPolicy::testAuthorities().isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(testAuthorities());
+        tls.setCaCertificates(TransportPolicy::testAuthorities());
         request.setSslConfiguration(tls);
     }
 }
@@ -134,42 +131,37 @@ QUrl HttpTransport::resolve(const QString &pathOrUrl, const QList<QPair<QString,
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 {
+    QUrl url = resolve(request.url, request.query);
+    if (request.onChunk || request.bodyStream) {
+        // A streamed body goes through curl, which costs about half of what Qt Network does per byte.
+        request.url = url.toString(QUrl::FullyEncoded);
+        request.query.clear();
+        if (request.json) {
+            request.raw = encodedJson(*request.json);
+            request.contentType = "application/json";
+            request.json.reset();
+        }
+        co_return co_await streamOnWorker(std::move(request), m_hook, {}, m_timeouts);
+    }
     // Redirects are followed here, not by Qt: Qt sends every header of the first request to the
     // new address, and the request hook (the client id for the backend's host only) must decide
     // again for each one.
-    constexpr int maxRedirects = 10;
     const auto manager = m_manager;
     const RequestHook hook = m_hook;
     const Timeouts timeouts = m_timeouts;
-    QUrl url = resolve(request.url, request.query);
-    // A streamed body, either way, takes what its size takes; a small exchange has its deadline.
-    const bool streaming = request.onChunk || request.bodyStream;
-    std::optional<std::chrono::steady_clock::time_point> until;
-    if (request.deadline || !streaming)
-        until = std::chrono::steady_clock::now() + request.deadline.value_or(2 * request.receiveTimeout.value_or(timeouts.receive));
+    const auto until = std::chrono::steady_clock::now() + request.deadline.value_or(2 * request.receiveTimeout.value_or(timeouts.receive));
     for (int hop = 0;; ++hop) {
-        std::optional<QUrl> redirect;
-        HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirect, until);
-        if (!redirect)
+        bool redirected = false;
+        HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirected, until);
+        if (!redirected)
             co_return response;
-        if (hop >= maxRedirects)
-            throw HttpError(HttpError::Kind::noConnection, QStringLiteral("too many redirects"), response);
-        if (url.scheme() == QLatin1String("https") && redirect->scheme() != QLatin1String("https"))
-            throw HttpError(HttpError::Kind::refused, QStringLiteral("redirect to a less safe address refused"), response,
-                            std::make_exception_ptr(ApiException(QStringLiteral("Conexiunea necesită HTTPS."))));
-        if (response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST")) {
-            request.method = "GET";
-            request.json.reset();
-            request.raw.reset();
-            request.contentType.clear();
-        }
-        url = *redirect;
+        url = TransportPolicy::nextHop(request, url, response, hop);
     }
 }
 
 QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
-                                                  RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect,
-                                                  std::optional<std::chrono::steady_clock::time_point> until)
+                                                  RequestHook hook, Timeouts timeouts, bool &redirected,
+                                                  std::chrono::steady_clock::time_point until)
 {
     if (request.cancel)
         request.cancel->checkpoint();
@@ -186,9 +178,6 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
 
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const bool streaming = static_cast<bool>(request.onChunk);
-    if (streaming)
-        req.setRawHeader("Accept-Encoding", "identity"); // byte offsets must mean what they say
     QByteArray body;
     if (request.json) {
         body = encodedJson(*request.json);
@@ -198,8 +187,6 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
     }
     if (!request.contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
-    if (request.bodyStream)
-        req.setHeader(QNetworkRequest::ContentLengthHeader, request.bodyLength);
     for (const auto &[name, value] : headers)
         req.setRawHeader(name, value);
     applyTrust(req);
@@ -207,18 +194,13 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
     QNetworkReply *raw = nullptr;
     if (request.method == "HEAD")
         raw = manager->head(req);
-    else if (request.bodyStream)
-        raw = manager->sendCustomRequest(req, request.method, request.bodyStream.get());
     else if (request.json || request.raw || request.method == "POST" || request.method == "PUT" || request.method == "PATCH")
         raw = manager->sendCustomRequest(req, request.method, body); // an empty body still says "Content-Length: 0"
     else
         raw = manager->sendCustomRequest(req, request.method);
-    if (streaming)
-        raw->setReadBufferSize(1 << 20); // the socket waits while we write; memory stays flat
 
     QPointer<QNetworkReply> reply(raw);
     const auto receiveTimeout = request.receiveTimeout.value_or(timeouts.receive);
-    const bool uploads = request.bodyStream || !body.isEmpty();
 
     Wakeup wake;
     QTimer deadline;
@@ -228,7 +210,7 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
         timedOut = true;
         wake.poke();
     });
-    bool sent = !uploads;
+    bool sent = body.isEmpty();
     const auto receiving = [&] {
         sent = true;
         deadline.start(receiveTimeout);
@@ -241,9 +223,8 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
         timedOut = true;
         wake.poke();
     });
-    if (until)
-        overall.start(std::max(std::chrono::milliseconds(0),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now())));
+    overall.start(std::max(std::chrono::milliseconds(0),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())));
     QObject::connect(raw, &QNetworkReply::encrypted, &wake, [&] { deadline.start(sent ? receiveTimeout : timeouts.send); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, &wake, [&](qint64 done, qint64 total) {
         if (total > 0 && done >= total)
@@ -256,34 +237,18 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
         receiving();
         wake.poke();
     });
-    HttpResponse response;
-    bool headRead = false;
-    bool redirected = false; // the answer is a redirect this loop follows
-    bool streamBody = false;
-    bool bodyFlowing = false; // the head is dealt with: chunks may go straight to onChunk
-    std::exception_ptr chunkFailure;
     QObject::connect(raw, &QNetworkReply::readyRead, &wake, [&] {
         receiving();
-        // A streamed body is handed over right here rather than after a trip through the event
-        // loop: one event per piece instead of two, which halves the cost of a fast download.
-        if (bodyFlowing && !chunkFailure && !(request.cancel && request.cancel->isCancelled())) {
-            try {
-                request.onChunk(reply->readAll());
-                return; // "finished" wakes the loop when the body is complete
-            } catch (...) {
-                chunkFailure = std::current_exception();
-            }
-        }
         wake.poke();
     });
     QObject::connect(raw, &QNetworkReply::finished, &wake, &Wakeup::poke);
     QObject::connect(raw, &QObject::destroyed, &wake, &Wakeup::poke);
     const int cancelId = request.cancel ? request.cancel->subscribe([&wake] { wake.poke(); }) : 0;
 
+    HttpResponse response;
+    bool headRead = false;
     try {
         for (;;) {
-            if (chunkFailure)
-                std::rethrow_exception(chunkFailure);
             if (request.cancel)
                 request.cancel->checkpoint();
             if (timedOut)
@@ -292,41 +257,25 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
                 throw HttpError(HttpError::Kind::noConnection, QStringLiteral("the transport was closed"));
 
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const int code = status.toInt();
             if (!headRead && status.isValid()) {
                 headRead = true;
                 readHead(reply, response);
-                // A streamed upload cannot be sent again: its redirect is its answer.
-                redirected = !request.bodyStream && (code == 301 || code == 302 || code == 303 || code == 307 || code == 308)
-                    && !response.header("location").isEmpty();
-                const bool accepted = !redirected && (request.acceptAnyStatus || (code >= 200 && code <= 299));
-                // A refused answer keeps its body for whoever explains the refusal.
-                streamBody = streaming && accepted;
-                if (streamBody && request.onResponse) {
-                    co_await request.onResponse(response);
-                    continue; // look again: cancellation, time-out or the reply may have changed meanwhile
-                }
+                redirected = TransportPolicy::isRedirect(request, response);
             }
             if (headRead && reply->bytesAvailable() > 0) {
                 const QByteArray data = reply->readAll();
-                if (streamBody) {
-                    request.onChunk(data);
-                } else {
-                    if (response.body.size() + data.size() > request.maxBodyBytes)
-                        throw HttpError(HttpError::Kind::tooLarge,
-                                        QStringLiteral("an answer of more than %1 bytes: ").arg(request.maxBodyBytes)
-                                            + url.toDisplayString(QUrl::RemoveQuery));
-                    response.body += data;
-                }
+                if (response.body.size() + data.size() > request.maxBodyBytes)
+                    throw HttpError(HttpError::Kind::tooLarge,
+                                    QStringLiteral("an answer of more than %1 bytes: ").arg(request.maxBodyBytes)
+                                        + url.toDisplayString(QUrl::RemoveQuery));
+                response.body += data;
                 continue;
             }
-            bodyFlowing = headRead && streamBody;
             if (reply->isFinished())
                 break;
             co_await wake.wait();
         }
     } catch (...) {
-        bodyFlowing = false;
         if (request.cancel)
             request.cancel->unsubscribe(cancelId);
         if (reply) {
@@ -352,10 +301,8 @@ QCoro::Task<HttpResponse> HttpTransport::exchange(HttpRequest &request, QUrl url
     }
     if (!headRead)
         throw HttpError(HttpError::Kind::noConnection, detail.isEmpty() ? QStringLiteral("no response") : detail);
-    if (redirected) {
-        redirect = url.resolved(QUrl::fromEncoded(response.header("location")));
+    if (redirected)
         co_return response;
-    }
     if (!request.acceptAnyStatus && (response.status < 200 || response.status > 299))
         throw HttpError(HttpError::Kind::badStatus, QStringLiteral("HTTP %1").arg(response.status), response);
     co_return response;

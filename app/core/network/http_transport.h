@@ -54,7 +54,9 @@ struct HttpRequest {
 
     // Streaming: `onResponse` sees status and headers before any byte of the body is handed over
     // (it may await, e.g. to persist an entity tag); `onChunk` then takes the body piece by piece
-    // and the response keeps none of it. Either may throw to abort the request.
+    // and the response keeps none of it. Either may throw to abort the request. A streamed request
+    // (either way) goes through curl on a thread of its own (worker_stream.h): `onChunk` runs
+    // there, and the bytes it is given are lent for the call only.
     std::function<QCoro::Task<>(const HttpResponse &)> onResponse;
     std::function<void(const QByteArray &)> onChunk;
 };
@@ -113,11 +115,11 @@ public:
     static void applyTrust(QNetworkRequest &request);
 
 private:
-    // One request and its answer; a redirect's target goes to `redirect` instead of being followed.
-    // `until`: when the whole exchange must be over, if ever.
+    // One request and its answer on Qt Network; a redirect is its answer, with `redirected` set.
+    // `until`: when the whole exchange must be over.
     static QCoro::Task<HttpResponse> exchange(HttpRequest &request, QUrl url, std::shared_ptr<QNetworkAccessManager> manager,
-                                              RequestHook hook, Timeouts timeouts, std::optional<QUrl> &redirect,
-                                              std::optional<std::chrono::steady_clock::time_point> until);
+                                              RequestHook hook, Timeouts timeouts, bool &redirected,
+                                              std::chrono::steady_clock::time_point until);
 
     QString m_baseUrl;
     Timeouts m_timeouts;

@@ -1,46 +1,53 @@
 #include "core/network/worker_stream.h"
 
+#include "core/api_exception.h"
+#include "core/network/transport_policy.h"
 #include "core/one_shot.h"
 
-#include <QThread>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <atomic>
+#include <condition_variable>
+#include <curl/curl.h>
+#include <mutex>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
+Q_DECLARE_LOGGING_CATEGORY(lcHttp)
+
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
 constexpr auto frame = std::chrono::milliseconds(16);
 
-// What the two threads share of one request; each member says which thread touches it.
+// What the two threads share of one request; each member says who touches it.
 struct Link {
-    QObject *caller = nullptr;                       // lives on the caller's thread; posts go there
-    QObject *worker = nullptr;                       // lives on the worker; posts go there
-    OneShot<HttpResponse>::Ptr done;                 // caller's
-    std::function<void(qint64)> onProgress;          // caller's
-    CancelSignal::Ptr cancel = CancelSignal::make(); // worker's: the request's own signal
-    qint64 bytes = 0;                                // worker's
-    std::chrono::steady_clock::time_point reported;  // worker's
+    QObject *caller = nullptr;              // lives on the caller's thread; posts go there
+    OneShot<HttpResponse>::Ptr done;        // caller's
+    std::function<void(qint64)> onProgress; // caller's
+    CURLM *multi = nullptr;                 // both: a wake-up may come from any thread
+    std::atomic<bool> cancelled = false;    // both
+    std::mutex mutex;                       // guards `answer`
+    std::condition_variable answered;
+    std::optional<std::exception_ptr> answer; // the caller's look at the head; a null one goes on
 };
 using LinkPtr = std::shared_ptr<Link>;
-using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
 
-void reportProgress(const LinkPtr &link)
+// The worker stops at its next look because the request was cancelled; the caller throws the reason.
+struct Stopped {};
+
+void post(const LinkPtr &link, std::function<void()> call)
 {
-    const qint64 bytes = link->bytes;
-    QMetaObject::invokeMethod(
-        link->caller,
-        [link, bytes] {
-            if (link->onProgress)
-                link->onProgress(bytes);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(link->caller, std::move(call), Qt::QueuedConnection);
 }
 
-// On the caller's thread: the caller looks at the head, then the worker goes on (or fails with
-// what the look threw). The worker waits for this answer, so `answer` outlives it.
-QCoro::Task<> answerHead(HeadLook look, HttpResponse head, LinkPtr link, OneShot<bool> *answer)
+// On the caller's thread: looks at the head, then lets the worker go on (or fail with what the look threw).
+QCoro::Task<> answerHead(HeadLook look, HttpResponse head, LinkPtr link)
 {
     std::exception_ptr error;
     try {
@@ -48,96 +55,382 @@ QCoro::Task<> answerHead(HeadLook look, HttpResponse head, LinkPtr link, OneShot
     } catch (...) {
         error = std::current_exception();
     }
-    QMetaObject::invokeMethod(
-        link->worker, [answer, error] { error ? answer->fail(error) : answer->complete(true); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<> askCaller(HeadLook look, HttpResponse head, LinkPtr link)
-{
-    const auto answer = OneShot<bool>::make(); // made here: its wake-up must come to this thread
-    QMetaObject::invokeMethod(
-        link->caller, [look, head, link, raw = answer.get()] { answerHead(look, head, link, raw); }, Qt::QueuedConnection);
-    co_await OneShot<bool>::wait(answer);
-}
-
-QCoro::Task<> runOnWorker(HttpRequest request, RequestHook hook, LinkPtr link)
-{
-    HttpResponse response;
-    std::exception_ptr error;
     {
-        HttpTransport transport(QString(), HttpTimeouts(), std::move(hook));
-        try {
-            response = co_await transport.send(std::move(request));
-        } catch (...) {
-            error = std::current_exception();
+        const std::lock_guard lock(link->mutex);
+        link->answer = error;
+    }
+    link->answered.notify_all();
+}
+
+// Frees what a curl call hands out, however the exchange ends.
+struct EasyHandle {
+    CURL *easy = curl_easy_init();
+    curl_slist *headers = nullptr;
+    CURLM *multi = nullptr;
+    ~EasyHandle()
+    {
+        if (multi)
+            curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+};
+
+// One hop of a request on the worker's thread: its answer, or an HttpError of the same kinds as
+// Qt Network's side throws.
+class Hop {
+public:
+    Hop(const LinkPtr &link, HttpRequest &request, const HttpTimeouts &timeouts, std::optional<Clock::time_point> until)
+        : m_link(link), m_request(request), m_timeouts(timeouts), m_until(until)
+    {
+    }
+
+    HttpResponse run(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers, bool &redirected)
+    {
+        m_response.url = url;
+        EasyHandle handle;
+        CURL *easy = handle.easy;
+        if (!easy)
+            throw HttpError(HttpError::Kind::noConnection, QStringLiteral("no curl handle"));
+        char errors[CURL_ERROR_SIZE] = {};
+        const QByteArray address = url.toEncoded();
+        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // TransportPolicy decides each hop
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect.count()));
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"); // what Qt Network sends
+        const std::optional<QUrl> proxy = TransportPolicy::proxyFor(url);
+        const QByteArray proxyAddress = proxy ? proxy->toEncoded() : QByteArray("");
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxyAddress.constData()); // "": none, whatever curl would read
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        const QByteArray authorities = TransportPolicy::testAuthoritiesPem();
+        if (!authorities.isEmpty()) {
+            curl_blob blob{const_cast<char *>(authorities.constData()), size_t(authorities.size()), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+            curl_easy_setopt(easy, CURLOPT_CAINFO, static_cast<char *>(nullptr)); // only the tests' own
+            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
+        }
+
+        for (const auto &[name, value] : headers)
+            handle.headers = curl_slist_append(handle.headers, (name + ": " + value).constData());
+        if (!m_request.contentType.isEmpty())
+            handle.headers = curl_slist_append(handle.headers, ("Content-Type: " + m_request.contentType).constData());
+        handle.headers = curl_slist_append(handle.headers, "Expect:"); // the body goes at once, no 100 round trip
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
+
+        const QByteArray &method = m_request.method;
+        if (m_request.bodyStream) {
+            m_sending = true;
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_request.bodyLength));
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Hop::read);
+            curl_easy_setopt(easy, CURLOPT_READDATA, this);
+            if (method != "PUT")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        } else if (m_request.raw || method == "POST" || method == "PUT" || method == "PATCH") {
+            const QByteArray &body = m_request.raw ? *m_request.raw : QByteArray();
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.constData()); // an empty body still says "Content-Length: 0"
+            if (method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Hop::header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Hop::write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Hop::connected);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+
+        handle.multi = m_link->multi;
+        curl_multi_add_handle(m_link->multi, easy);
+        const CURLcode result = perform();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            throw HttpError(HttpError::Kind::timedOut, QStringLiteral("timed out: ") + url.toDisplayString(QUrl::RemoveQuery));
+        if (result != CURLE_OK) {
+            const QString detail = QString::fromUtf8(*errors ? errors : curl_easy_strerror(result));
+            qCDebug(lcHttp) << "request failed:" << url.toDisplayString(QUrl::RemoveQuery) << detail;
+            // With a head read, the body broke off: the response says how far it got.
+            throw HttpError(HttpError::Kind::noConnection, detail, m_headRead ? std::optional(m_response) : std::nullopt);
+        }
+        if (!m_headRead)
+            throw HttpError(HttpError::Kind::noConnection, QStringLiteral("no response"));
+        redirected = m_redirected;
+        const int code = m_response.status;
+        if (!m_redirected && !m_request.acceptAnyStatus && (code < 200 || code > 299))
+            throw HttpError(HttpError::Kind::badStatus, QStringLiteral("HTTP %1").arg(code), m_response);
+        return m_response;
+    }
+
+private:
+    // Drives the transfer until it ends, waking for the network, a cancellation or a time-out.
+    CURLcode perform()
+    {
+        for (;;) {
+            int running = 0;
+            curl_multi_perform(m_link->multi, &running);
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(m_link->multi, &left))
+                if (message->msg == CURLMSG_DONE)
+                    return message->data.result;
+            if (m_failure)
+                return CURLE_ABORTED_BY_CALLBACK;
+            if (m_link->cancelled)
+                throw Stopped();
+            const auto now = Clock::now();
+            auto wait = std::chrono::milliseconds(1000);
+            if (m_until) {
+                if (now >= *m_until)
+                    throw timedOut();
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*m_until - now));
+            }
+            if (m_connected) {
+                // The longest silence allowed: the send time-out while the body goes, then the receive one.
+                const auto silence = m_sending ? m_timeouts.send : m_request.receiveTimeout.value_or(m_timeouts.receive);
+                const auto end = m_lastActivity + silence;
+                if (now >= end)
+                    throw timedOut();
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(end - now));
+            }
+            curl_multi_poll(m_link->multi, nullptr, 0, int(std::max<qint64>(wait.count(), 1)), nullptr);
         }
     }
-    reportProgress(link); // the last count comes before the result
-    QMetaObject::invokeMethod(
-        link->caller,
-        [link, response, error] { error ? link->done->fail(error) : link->done->complete(response); },
-        Qt::QueuedConnection);
+
+    HttpError timedOut() const
+    {
+        return HttpError(HttpError::Kind::timedOut, QStringLiteral("timed out: ") + m_response.url.toDisplayString(QUrl::RemoveQuery));
+    }
+
+    void heard() { m_lastActivity = Clock::now(); }
+
+    static int connected(void *self, char *, char *, int, int)
+    {
+        auto *hop = static_cast<Hop *>(self);
+        hop->m_connected = true;
+        hop->heard();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static size_t header(char *data, size_t, size_t length, void *self)
+    {
+        auto *hop = static_cast<Hop *>(self);
+        hop->heard();
+        const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+        HttpResponse &response = hop->m_response;
+        if (line.startsWith("HTTP/")) { // a new answer: the first, or the one after an interim 1xx
+            response.headers.clear();
+            response.status = line.split(' ').value(1).toInt();
+        } else if (hop->m_headRead) {
+            // trailers after the body: not part of the head that was looked at
+        } else if (!line.isEmpty()) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        } else if (response.status >= 200 && !hop->headComplete()) {
+            return 0;
+        }
+        return length;
+    }
+
+    // The head is in: decides what the body is for, and lets the caller look at it first.
+    bool headComplete()
+    {
+        m_headRead = true;
+        m_sending = false;
+        m_redirected = TransportPolicy::isRedirect(m_request, m_response);
+        const int code = m_response.status;
+        const bool accepted = !m_redirected && (m_request.acceptAnyStatus || (code >= 200 && code <= 299));
+        // A refused answer keeps its body for whoever explains the refusal.
+        m_streamBody = m_request.onChunk && accepted;
+        if (!m_streamBody || !m_request.onResponse)
+            return true;
+        {
+            const std::lock_guard lock(m_link->mutex);
+            m_link->answer.reset();
+        }
+        post(m_link, [look = m_request.onResponse, head = m_response, link = m_link] { answerHead(look, head, link); });
+        std::unique_lock lock(m_link->mutex);
+        m_link->answered.wait(lock, [this] { return m_link->answer.has_value() || m_link->cancelled; });
+        if (m_link->cancelled) {
+            m_failure = std::make_exception_ptr(Stopped());
+            return false;
+        }
+        m_failure = *m_link->answer;
+        heard(); // the caller's time is not the server's silence
+        return !m_failure;
+    }
+
+    static size_t write(char *data, size_t, size_t length, void *self)
+    {
+        auto *hop = static_cast<Hop *>(self);
+        hop->heard();
+        if (hop->m_link->cancelled)
+            return 0;
+        try {
+            if (hop->m_streamBody) {
+                // curl's own buffer, lent for the call: no copy of the body is made.
+                hop->m_request.onChunk(QByteArray::fromRawData(data, qsizetype(length)));
+                hop->progress(qint64(length));
+            } else {
+                HttpResponse &response = hop->m_response;
+                if (response.body.size() + qint64(length) > hop->m_request.maxBodyBytes)
+                    throw HttpError(HttpError::Kind::tooLarge,
+                                    QStringLiteral("an answer of more than %1 bytes: ").arg(hop->m_request.maxBodyBytes)
+                                        + response.url.toDisplayString(QUrl::RemoveQuery));
+                response.body.append(data, qsizetype(length));
+            }
+        } catch (...) {
+            hop->m_failure = std::current_exception();
+            return 0;
+        }
+        return length;
+    }
+
+    static size_t read(char *buffer, size_t, size_t length, void *self)
+    {
+        auto *hop = static_cast<Hop *>(self);
+        hop->heard();
+        if (hop->m_link->cancelled)
+            return CURL_READFUNC_ABORT;
+        const qint64 got = hop->m_request.bodyStream->read(buffer, qint64(length));
+        if (got < 0) {
+            hop->m_failure = std::make_exception_ptr(FileError(hop->m_request.bodyStream->errorString()));
+            return CURL_READFUNC_ABORT;
+        }
+        hop->m_uploaded += got;
+        if (got == 0 || hop->m_uploaded >= hop->m_request.bodyLength)
+            hop->m_sending = false;
+        return size_t(got);
+    }
+
+    void progress(qint64 bytes)
+    {
+        m_bytes += bytes;
+        const auto now = Clock::now();
+        if (now - m_reported >= frame) {
+            m_reported = now;
+            reportProgress();
+        }
+    }
+
+public:
+    void reportProgress()
+    {
+        if (m_link->onProgress)
+            post(m_link, [link = m_link, bytes = m_bytes] { link->onProgress(bytes); });
+    }
+
+private:
+    LinkPtr m_link;
+    HttpRequest &m_request;
+    HttpTimeouts m_timeouts;
+    std::optional<Clock::time_point> m_until;
+    HttpResponse m_response;
+    bool m_connected = false;
+    bool m_sending = false; // the request's body is still going out
+    bool m_headRead = false;
+    bool m_redirected = false;
+    bool m_streamBody = false;
+    Clock::time_point m_lastActivity = Clock::now();
+    std::exception_ptr m_failure; // what a callback threw; it ends the transfer
+    qint64 m_bytes = 0; // body bytes taken by onChunk
+    qint64 m_uploaded = 0;
+    Clock::time_point m_reported;
+};
+
+// The whole request on the worker's thread, hop after hop.
+HttpResponse sendOnWorker(const LinkPtr &link, HttpRequest &request, const RequestHook &hook, const HttpTimeouts &timeouts)
+{
+    std::optional<Clock::time_point> until;
+    if (request.deadline)
+        until = Clock::now() + *request.deadline;
+    QUrl url(request.url);
+    for (int hop = 0;; ++hop) {
+        auto headers = request.headers;
+        if (hook) {
+            try {
+                hook(url, headers);
+            } catch (...) {
+                throw HttpError(HttpError::Kind::refused, errorText(std::current_exception()), std::nullopt, std::current_exception());
+            }
+        }
+        Hop exchange(link, request, timeouts, until);
+        bool redirected = false;
+        HttpResponse response;
+        try {
+            response = exchange.run(url, headers, redirected);
+        } catch (...) {
+            exchange.reportProgress();
+            throw;
+        }
+        if (!redirected) {
+            exchange.reportProgress(); // the last count comes before the result
+            return response;
+        }
+        url = TransportPolicy::nextHop(request, url, response, hop);
+    }
 }
 
-// The worker's thread, ended and joined however the request ends.
+// The worker's thread, told to stop and joined however the request ends.
 struct WorkerThread {
-    QThread thread;
-    QObject *context = new QObject; // deleted by the thread as it finishes
+    LinkPtr link;
+    std::thread thread;
 
-    WorkerThread()
-    {
-        context->moveToThread(&thread);
-        thread.start(QThread::LowPriority);
-#ifdef Q_OS_LINUX
-        // Qt cannot lower a normal Linux thread; its nice value can. Threads the network code
-        // starts from here inherit it, so the window always gets the processor first.
-        QMetaObject::invokeMethod(context, [] { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5); });
-#endif
-    }
     ~WorkerThread()
     {
-        context->deleteLater();
-        thread.quit();
-        thread.wait();
+        link->cancelled = true;
+        link->answered.notify_all();
+        curl_multi_wakeup(link->multi);
+        if (thread.joinable())
+            thread.join();
+        curl_multi_cleanup(link->multi);
     }
 };
 
 } // namespace
 
-QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, std::function<void(qint64)> onProgress)
+QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, std::function<void(qint64)> onProgress,
+                                         HttpTimeouts timeouts)
 {
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const CancelSignal::Ptr outer = request.cancel;
+    if (outer)
+        outer->checkpoint(); // already cancelled: nothing is sent
+    request.cancel.reset();
+
     QObject caller;
-    WorkerThread worker;
     auto link = std::make_shared<Link>();
     link->caller = &caller;
-    link->worker = worker.context;
     link->done = OneShot<HttpResponse>::make();
     link->onProgress = std::move(onProgress);
-
-    const CancelSignal::Ptr outer = request.cancel;
-    request.cancel = link->cancel;
-    if (request.onResponse) {
-        HeadLook look = std::move(request.onResponse);
-        request.onResponse = [look, link](const HttpResponse &head) { return askCaller(look, head, link); };
-    }
-    if (request.onChunk) {
-        auto take = std::move(request.onChunk);
-        request.onChunk = [take, link](const QByteArray &chunk) {
-            take(chunk);
-            link->bytes += chunk.size();
-            const auto now = std::chrono::steady_clock::now();
-            if (now - link->reported >= frame) {
-                link->reported = now;
-                reportProgress(link);
-            }
-        };
-    }
-
-    QMetaObject::invokeMethod(
-        worker.context, [request, hook, link] { runOnWorker(request, hook, link); }, Qt::QueuedConnection);
-    const int subscription = outer ? outer->subscribe([link, signal = outer.get()] {
-        QMetaObject::invokeMethod(
-            link->worker, [link, reason = signal->reason()] { link->cancel->cancel(reason); }, Qt::QueuedConnection);
+    link->multi = curl_multi_init();
+    WorkerThread worker{link, {}};
+    worker.thread = std::thread([request = std::move(request), hook = std::move(hook), timeouts, link]() mutable {
+#ifdef Q_OS_LINUX
+        // The window always gets the processor first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+        HttpResponse response;
+        std::exception_ptr error;
+        try {
+            response = sendOnWorker(link, request, hook, timeouts);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        post(link, [link, response, error] { error ? link->done->fail(error) : link->done->complete(response); });
+    });
+    const int subscription = outer ? outer->subscribe([link] {
+        link->cancelled = true;
+        link->answered.notify_all();
+        curl_multi_wakeup(link->multi);
     })
                                    : 0;
     std::exception_ptr error;
@@ -149,7 +442,10 @@ QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, 
     }
     if (outer)
         outer->unsubscribe(subscription);
-    if (error)
+    if (error) {
+        if (outer)
+            outer->checkpoint(); // a cancelled request ends with the signal's reason
         std::rethrow_exception(error);
+    }
     co_return response;
 }
