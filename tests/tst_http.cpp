@@ -101,6 +101,14 @@ private:
     QMap<QByteArray, std::optional<QByteArray>> m_old;
 };
 
+// Rows for a test of both HTTP stacks: Qt Network for an answer kept whole, curl for a streamed one.
+void bothStacks()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("kept whole") << false;
+    QTest::newRow("streamed") << true;
+}
+
 QByteArray pattern(qint64 size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -171,12 +179,9 @@ private slots:
         QVERIFY(!received[1].headers.contains(QStringLiteral("x-client-id")));
     }
 
-    // Both stacks: Qt Network for an answer kept whole, curl for a streamed one.
     void clientIdNeverFollowsARedirectToAnotherHost_data()
     {
-        QTest::addColumn<bool>("streamed");
-        QTest::newRow("kept whole") << false;
-        QTest::newRow("streamed") << true;
+        bothStacks();
     }
 
     void clientIdNeverFollowsARedirectToAnotherHost()
@@ -592,9 +597,7 @@ private slots:
     // variable naming another authority changes nothing.
     void trust_data()
     {
-        QTest::addColumn<bool>("streamed");
-        QTest::newRow("kept whole") << false;
-        QTest::newRow("streamed") << true;
+        bothStacks();
     }
 
     void trust()
@@ -676,9 +679,7 @@ private slots:
     // Both stacks go through the same proxy, and around it for what no_proxy names.
     void throughAProxy_data()
     {
-        QTest::addColumn<bool>("streamed");
-        QTest::newRow("kept whole") << false;
-        QTest::newRow("streamed") << true;
+        bothStacks();
     }
 
     void throughAProxy()
