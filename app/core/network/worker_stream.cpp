@@ -5,12 +5,15 @@
 #include "core/one_shot.h"
 
 #include <QIODevice>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <atomic>
 #include <condition_variable>
-#include <curl/curl.h>
 #include <mutex>
 #include <thread>
+
+#define CURL_DISABLE_TYPECHECK // its checks make curl_easy_setopt a macro; the library is called through pointers here
+#include <curl/curl.h>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -20,6 +23,63 @@
 Q_DECLARE_LOGGING_CATEGORY(lcHttp)
 
 namespace {
+
+// libcurl, loaded with the first streamed request: linked at start, it and what it links
+// (OpenSSL's libcrypto, GnuTLS, p11-kit) would cost an idle window 5 MiB before any transfer.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+const Curl &curl()
+{
+    static const std::optional<Curl> loaded = []() -> std::optional<Curl> {
+        static QLibrary library(QStringLiteral("curl"), 4); // never unloaded
+        Curl made;
+        bool complete = library.load();
+        const auto resolve = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            complete = complete && function;
+        };
+        resolve(made.global_init, "curl_global_init");
+        resolve(made.easy_init, "curl_easy_init");
+        resolve(made.easy_setopt, "curl_easy_setopt");
+        resolve(made.easy_cleanup, "curl_easy_cleanup");
+        resolve(made.easy_strerror, "curl_easy_strerror");
+        resolve(made.multi_init, "curl_multi_init");
+        resolve(made.multi_add_handle, "curl_multi_add_handle");
+        resolve(made.multi_remove_handle, "curl_multi_remove_handle");
+        resolve(made.multi_perform, "curl_multi_perform");
+        resolve(made.multi_poll, "curl_multi_poll");
+        resolve(made.multi_wakeup, "curl_multi_wakeup");
+        resolve(made.multi_info_read, "curl_multi_info_read");
+        resolve(made.multi_cleanup, "curl_multi_cleanup");
+        resolve(made.slist_append, "curl_slist_append");
+        resolve(made.slist_free_all, "curl_slist_free_all");
+        if (!complete) {
+            qCWarning(lcHttp) << "libcurl cannot be loaded:" << library.errorString();
+            return std::nullopt;
+        }
+        made.global_init(CURL_GLOBAL_DEFAULT);
+        return made;
+    }();
+    if (!loaded)
+        throw HttpError(HttpError::Kind::noConnection, QStringLiteral("libcurl cannot be loaded"));
+    return *loaded;
+}
 
 using Clock = std::chrono::steady_clock;
 using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
@@ -64,15 +124,15 @@ QCoro::Task<> answerHead(HeadLook look, HttpResponse head, LinkPtr link)
 
 // Frees what a curl call hands out, however the exchange ends.
 struct EasyHandle {
-    CURL *easy = curl_easy_init();
+    CURL *easy = curl().easy_init();
     curl_slist *headers = nullptr;
     CURLM *multi = nullptr;
     ~EasyHandle()
     {
         if (multi)
-            curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+            curl().multi_remove_handle(multi, easy);
+        curl().easy_cleanup(easy);
+        curl().slist_free_all(headers);
     }
 };
 
@@ -94,68 +154,68 @@ public:
             throw HttpError(HttpError::Kind::noConnection, QStringLiteral("no curl handle"));
         char errors[CURL_ERROR_SIZE] = {};
         const QByteArray address = url.toEncoded();
-        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // TransportPolicy decides each hop
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect.count()));
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"); // what Qt Network sends
+        curl().easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+        curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // TransportPolicy decides each hop
+        curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect.count()));
+        curl().easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"); // what Qt Network sends
         const std::optional<QUrl> proxy = TransportPolicy::proxyFor(url);
         const QByteArray proxyAddress = proxy ? proxy->toEncoded() : QByteArray("");
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxyAddress.constData()); // "": none, whatever curl would read
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl().easy_setopt(easy, CURLOPT_PROXY, proxyAddress.constData()); // "": none, whatever curl would read
+        curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         const QByteArray authorities = TransportPolicy::testAuthoritiesPem();
         if (!authorities.isEmpty()) {
             curl_blob blob{const_cast<char *>(authorities.constData()), size_t(authorities.size()), CURL_BLOB_COPY};
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-            curl_easy_setopt(easy, CURLOPT_CAINFO, static_cast<char *>(nullptr)); // only the tests' own
-            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
+            curl().easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+            curl().easy_setopt(easy, CURLOPT_CAINFO, static_cast<char *>(nullptr)); // only the tests' own
+            curl().easy_setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
         }
 
         for (const auto &[name, value] : headers)
-            handle.headers = curl_slist_append(handle.headers, (name + ": " + value).constData());
+            handle.headers = curl().slist_append(handle.headers, (name + ": " + value).constData());
         if (!m_request.contentType.isEmpty())
-            handle.headers = curl_slist_append(handle.headers, ("Content-Type: " + m_request.contentType).constData());
-        handle.headers = curl_slist_append(handle.headers, "Expect:"); // the body goes at once, no 100 round trip
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
+            handle.headers = curl().slist_append(handle.headers, ("Content-Type: " + m_request.contentType).constData());
+        handle.headers = curl().slist_append(handle.headers, "Expect:"); // the body goes at once, no 100 round trip
+        curl().easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
 
         const QByteArray &method = m_request.method;
         if (m_request.bodyStream) {
             m_sending = true;
-            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_request.bodyLength));
-            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Hop::read);
-            curl_easy_setopt(easy, CURLOPT_READDATA, this);
+            curl().easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl().easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_request.bodyLength));
+            curl().easy_setopt(easy, CURLOPT_READFUNCTION, &Hop::read);
+            curl().easy_setopt(easy, CURLOPT_READDATA, this);
             if (method != "PUT")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+                curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         } else if (m_request.raw || method == "POST" || method == "PUT" || method == "PATCH") {
             const QByteArray &body = m_request.raw ? *m_request.raw : QByteArray();
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.constData()); // an empty body still says "Content-Length: 0"
+            curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.constData()); // an empty body still says "Content-Length: 0"
             if (method != "POST")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+                curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (method != "GET") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+            curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Hop::header);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Hop::write);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Hop::connected);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+        curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Hop::header);
+        curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Hop::write);
+        curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Hop::connected);
+        curl().easy_setopt(easy, CURLOPT_PREREQDATA, this);
 
         handle.multi = m_link->multi;
-        curl_multi_add_handle(m_link->multi, easy);
+        curl().multi_add_handle(m_link->multi, easy);
         const CURLcode result = perform();
         if (m_failure)
             std::rethrow_exception(m_failure);
         if (result == CURLE_OPERATION_TIMEDOUT)
             throw HttpError(HttpError::Kind::timedOut, QStringLiteral("timed out: ") + url.toDisplayString(QUrl::RemoveQuery));
         if (result != CURLE_OK) {
-            const QString detail = QString::fromUtf8(*errors ? errors : curl_easy_strerror(result));
+            const QString detail = QString::fromUtf8(*errors ? errors : curl().easy_strerror(result));
             qCDebug(lcHttp) << "request failed:" << url.toDisplayString(QUrl::RemoveQuery) << detail;
             // With a head read, the body broke off: the response says how far it got.
             throw HttpError(HttpError::Kind::noConnection, detail, m_headRead ? std::optional(m_response) : std::nullopt);
@@ -175,9 +235,9 @@ private:
     {
         for (;;) {
             int running = 0;
-            curl_multi_perform(m_link->multi, &running);
+            curl().multi_perform(m_link->multi, &running);
             int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(m_link->multi, &left))
+            while (CURLMsg *message = curl().multi_info_read(m_link->multi, &left))
                 if (message->msg == CURLMSG_DONE)
                     return message->data.result;
             if (m_failure)
@@ -199,7 +259,7 @@ private:
                     throw timedOut();
                 wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(end - now));
             }
-            curl_multi_poll(m_link->multi, nullptr, 0, int(std::max<qint64>(wait.count(), 1)), nullptr);
+            curl().multi_poll(m_link->multi, nullptr, 0, int(std::max<qint64>(wait.count(), 1)), nullptr);
         }
     }
 
@@ -387,10 +447,10 @@ struct WorkerThread {
     {
         link->cancelled = true;
         link->answered.notify_all();
-        curl_multi_wakeup(link->multi);
+        curl().multi_wakeup(link->multi);
         if (thread.joinable())
             thread.join();
-        curl_multi_cleanup(link->multi);
+        curl().multi_cleanup(link->multi);
     }
 };
 
@@ -399,8 +459,6 @@ struct WorkerThread {
 QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, std::function<void(qint64)> onProgress,
                                          HttpTimeouts timeouts)
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const CancelSignal::Ptr outer = request.cancel;
     if (outer)
         outer->checkpoint(); // already cancelled: nothing is sent
@@ -411,7 +469,7 @@ QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, 
     link->caller = &caller;
     link->done = OneShot<HttpResponse>::make();
     link->onProgress = std::move(onProgress);
-    link->multi = curl_multi_init();
+    link->multi = curl().multi_init();
     WorkerThread worker{link, {}};
     worker.thread = std::thread([request = std::move(request), hook = std::move(hook), timeouts, link]() mutable {
 #ifdef Q_OS_LINUX
@@ -430,7 +488,7 @@ QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, 
     const int subscription = outer ? outer->subscribe([link] {
         link->cancelled = true;
         link->answered.notify_all();
-        curl_multi_wakeup(link->multi);
+        curl().multi_wakeup(link->multi);
     })
                                    : 0;
     std::exception_ptr error;
