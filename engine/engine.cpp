@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QLibrary>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlEngine>
@@ -376,6 +379,11 @@ SonivraViewController *sonivra_view_controller_create(int width, int height, con
             if (std::exchange(*logged, true))
                 return;
             qCInfo(lcEngine, "first frame at %lld", QDateTime::currentMSecsSinceEpoch());
+#ifdef __GLIBC__
+            // Start-up (QML compilation, type loading) frees far more than it keeps; once the
+            // window shows, the allocator gives those pages back instead of holding them idle.
+            QTimer::singleShot(1000, [] { malloc_trim(0); });
+#endif
         }, Qt::QueuedConnection);
 
     QTimer::singleShot(0, controller->engine.context, [controller, entry] {

@@ -28,6 +28,7 @@ Rectangle {
         anchors.fill: parent
         source: Assets.url("splash.png")
         fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(width, height) // decoded at the size shown, not the artwork's own
         opacity: splash.fade
         scale: 0.92 + 0.08 * splash.easeOutBack(splash.progress)
         asynchronous: false
