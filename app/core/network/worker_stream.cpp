@@ -101,6 +101,17 @@ using LinkPtr = std::shared_ptr<Link>;
 // The worker stops at its next look because the request was cancelled; the caller throws the reason.
 struct Stopped {};
 
+// Tells the worker to stop, wherever it waits: for the network, or for the caller's look at the head.
+void stop(const LinkPtr &link)
+{
+    {
+        const std::lock_guard lock(link->mutex); // a worker about to wait for the look hears it
+        link->cancelled = true;
+    }
+    link->answered.notify_all();
+    curl().multi_wakeup(link->multi);
+}
+
 void post(const LinkPtr &link, std::function<void()> call)
 {
     QMetaObject::invokeMethod(link->caller, std::move(call), Qt::QueuedConnection);
@@ -445,9 +456,7 @@ struct WorkerThread {
 
     ~WorkerThread()
     {
-        link->cancelled = true;
-        link->answered.notify_all();
-        curl().multi_wakeup(link->multi);
+        stop(link);
         if (thread.joinable())
             thread.join();
         curl().multi_cleanup(link->multi);
@@ -485,12 +494,7 @@ QCoro::Task<HttpResponse> streamOnWorker(HttpRequest request, RequestHook hook, 
         }
         post(link, [link, response, error] { error ? link->done->fail(error) : link->done->complete(response); });
     });
-    const int subscription = outer ? outer->subscribe([link] {
-        link->cancelled = true;
-        link->answered.notify_all();
-        curl().multi_wakeup(link->multi);
-    })
-                                   : 0;
+    const int subscription = outer ? outer->subscribe([link] { stop(link); }) : 0;
     std::exception_ptr error;
     HttpResponse response;
     try {
