@@ -540,6 +540,19 @@ private slots:
         QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(dripError->userText(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
 
+        // A streamed answer whose head never ends: bounded too.
+        server->route(QStringLiteral("GET"), QStringLiteral("/headers"), [](const httplib::Request &, httplib::Response &res) {
+            for (int i = 0; i < 4000; ++i)
+                res.set_header("X-Filler-" + std::to_string(i), std::string(100, 'h'));
+            res.set_content("body", "text/plain");
+        });
+        HttpRequest headers;
+        headers.url = QStringLiteral("/headers");
+        headers.onChunk = [](const QByteArray &) { QFAIL("no body after a head that is too large"); };
+        const auto headersError = httpError(runSync(http->send(std::move(headers))).error);
+        QVERIFY(headersError);
+        QCOMPARE(headersError->kind, HttpError::Kind::tooLarge);
+
         HttpRequest flood;
         flood.url = QStringLiteral("/flood");
         flood.maxBodyBytes = 1024 * 1024;

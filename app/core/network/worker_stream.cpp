@@ -84,6 +84,7 @@ const Curl &curl()
 using Clock = std::chrono::steady_clock;
 using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
 constexpr auto frame = std::chrono::milliseconds(16);
+constexpr qint64 maxHeadBytes = 256 * 1024; // a head is outside data too: a server may not send headers without end
 
 // What the two threads share of one request; each member says who touches it.
 struct Link {
@@ -293,6 +294,13 @@ private:
     {
         auto *hop = static_cast<Hop *>(self);
         hop->heard();
+        hop->m_headBytes += qint64(length);
+        if (hop->m_headBytes > maxHeadBytes) {
+            hop->m_failure = std::make_exception_ptr(
+                HttpError(HttpError::Kind::tooLarge, QStringLiteral("a head of more than %1 bytes: ").arg(maxHeadBytes)
+                                                         + hop->m_response.url.toDisplayString(QUrl::RemoveQuery)));
+            return 0;
+        }
         const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
         HttpResponse &response = hop->m_response;
         if (line.startsWith("HTTP/")) { // a new answer: the first, or the one after an interim 1xx
@@ -413,6 +421,7 @@ private:
     std::exception_ptr m_failure; // what a callback threw; it ends the transfer
     qint64 m_bytes = 0; // body bytes taken by onChunk
     qint64 m_uploaded = 0;
+    qint64 m_headBytes = 0; // every head's lines, interim answers' and trailers included
     Clock::time_point m_reported;
 };
 
