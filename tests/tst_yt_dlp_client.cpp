@@ -1,4 +1,5 @@
 #include "services/youtube/yt_dlp_client.h"
+#include "services/ytdlp/yt_dlp_program.h"
 #include "support/async_test.h"
 #include "support/test_files.h"
 
@@ -173,7 +174,7 @@ private slots:
 
         qputenv("FAKE_YTDLP_MODE", "hang");
         QFile::remove(argsFile + QStringLiteral(".pid"));
-        const auto hung = runSync(YtDlpClient::run({"--version"}, nullptr, 500ms));
+        const auto hung = runSync(YtDlpProgram::run({"--version"}, nullptr, 500ms));
         QVERIFY(!hung.ok());
         QFile pidFile(argsFile + QStringLiteral(".pid"));
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
@@ -183,7 +184,7 @@ private slots:
 
         auto cancel = CancelSignal::make();
         QTimer::singleShot(200, [cancel] { cancel->cancel(QStringLiteral("paused")); });
-        QCOMPARE(runSync(YtDlpClient::run({"--version"}, cancel, 60s)).errorText(), QStringLiteral("paused"));
+        QCOMPARE(runSync(YtDlpProgram::run({"--version"}, cancel, 60s)).errorText(), QStringLiteral("paused"));
 
         // A time-out and a cancellation end the program's own children too.
         qputenv("FAKE_YTDLP_MODE", "spawn");
@@ -192,7 +193,7 @@ private slots:
             auto stop = CancelSignal::make();
             if (cancelled)
                 QTimer::singleShot(300, [stop] { stop->cancel(QStringLiteral("paused")); });
-            QVERIFY(!runSync(YtDlpClient::run({"--version"}, stop, cancelled ? 60s : 300ms)).ok());
+            QVERIFY(!runSync(YtDlpProgram::run({"--version"}, stop, cancelled ? 60s : 300ms)).ok());
             QFile childFile(argsFile + QStringLiteral(".child"));
             QVERIFY(childFile.open(QIODevice::ReadOnly));
             const int child = childFile.readAll().trimmed().toInt();
@@ -201,7 +202,7 @@ private slots:
         }
 
         qputenv("SONIVRA_YT_DLP", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
-        QVERIFY(!runSync(YtDlpClient::run({"--version"}, nullptr, 5s)).ok());
+        QVERIFY(!runSync(YtDlpProgram::run({"--version"}, nullptr, 5s)).ok());
         qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
     }
 };

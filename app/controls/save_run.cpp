@@ -1,5 +1,8 @@
 #include "controls/save_run.h"
 
+#include "core/time_text.h"
+
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +12,15 @@ void SaveRun::begin(const QString &label)
 {
     m_label = label;
     m_progress = 0.0;
+    m_rateText.clear();
     emit progressChanged();
 }
 
-void SaveRun::end() { m_label.reset(); }
+void SaveRun::end()
+{
+    m_label.reset();
+    m_rateText.clear();
+}
 
 ProgressCallback SaveRun::progressCallback()
 {
@@ -24,5 +32,26 @@ ProgressCallback SaveRun::progressCallback()
         self->m_progress = fraction;
         if (self->percent() != before || moving != (fraction == 0))
             emit self->progressChanged();
+    };
+}
+
+RateCallback SaveRun::rateCallback()
+{
+    return [self = QPointer<SaveRun>(this)](const TransferRate &rate) {
+        if (!self)
+            return;
+        QStringList parts;
+        if (rate.bytesPerSecond)
+            parts << QString::number(*rate.bytesPerSecond / 1048576.0, 'f', 1) + QStringLiteral(" MB/s");
+        if (rate.secondsLeft)
+            parts << QStringLiteral("încă ") + durationText(std::chrono::seconds(*rate.secondsLeft));
+        const QString text = parts.join(QStringLiteral(" · "));
+        // A speed read twice a second is read; one redrawn at every line is a blur.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (text == self->m_rateText || (!text.isEmpty() && !self->m_rateText.isEmpty() && now - self->m_rateShownAt < 500))
+            return;
+        self->m_rateText = text;
+        self->m_rateShownAt = now;
+        emit self->progressChanged();
     };
 }

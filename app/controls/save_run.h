@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/async.h"
+#include "core/transfer_rate.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <optional>
 
-// What a page shows of the one download it runs: its label and its progress. Fractions come
+// What a page shows of the one download it runs: its label, its progress and, when its source
+// tells, its speed. Fractions come
 // as the download manager reports them; a negative one (total unknown) keeps the last, and the
 // page hears of a change only when the shown percent changes.
 class SaveRun : public QObject {
@@ -17,11 +19,14 @@ public:
     QString label() const { return m_label.value_or(QString()); }
     double progress() const { return m_progress; }
     int percent() const;
+    // "2.3 MB/s · încă 00:42" while the source tells its speed; empty otherwise.
+    QString rateText() const { return m_rateText; }
 
     void begin(const QString &label);
     void end();
     // For the download manager; safe to call after this run is gone.
     ProgressCallback progressCallback();
+    RateCallback rateCallback();
 
 signals:
     void progressChanged();
@@ -29,4 +34,6 @@ signals:
 private:
     std::optional<QString> m_label;
     double m_progress = 0.0;
+    QString m_rateText;
+    qint64 m_rateShownAt = 0; // ms since the epoch
 };

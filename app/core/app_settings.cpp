@@ -10,6 +10,7 @@ const QString formatKey = QStringLiteral("ytFormat");
 const QString qualityKey = QStringLiteral("ytQuality");
 const QString notifyKey = QStringLiteral("notifyTransfers");
 const QString tagsKey = QStringLiteral("audioTags");
+const QString ytDlpFallbackKey = QStringLiteral("ytDlpFallback");
 
 // A switch is stored as "true" or "false"; anything else leaves the default.
 void readSwitch(const std::optional<QString> &stored, bool *field)
@@ -48,10 +49,12 @@ QCoro::Task<> AppSettings::load()
     const auto quality = co_await store->getString(qualityKey);
     const auto notify = co_await store->getString(notifyKey);
     const auto tags = co_await store->getString(tagsKey);
+    const auto ytDlpFallback = co_await store->getString(ytDlpFallbackKey);
     if (!self)
         co_return;
     readSwitch(notify, &m_notifyTransfers);
     readSwitch(tags, &m_audioTags);
+    readSwitch(ytDlpFallback, &m_ytDlpFallback);
     if (format)
         m_ytFormat = *format;
     if (quality)
@@ -77,6 +80,8 @@ QCoro::Task<> AppSettings::setYtQuality(QString value)
 QCoro::Task<> AppSettings::setNotifyTransfers(bool value) { return setSwitch(&m_notifyTransfers, notifyKey, value); }
 
 QCoro::Task<> AppSettings::setAudioTags(bool value) { return setSwitch(&m_audioTags, tagsKey, value); }
+
+QCoro::Task<> AppSettings::setYtDlpFallback(bool value) { return setSwitch(&m_ytDlpFallback, ytDlpFallbackKey, value); }
 
 QCoro::Task<> AppSettings::setSwitch(bool *field, QString key, bool value)
 {

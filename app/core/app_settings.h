@@ -9,13 +9,14 @@
 
 class PreferencesStore;
 
-// The user's lasting choices: the YouTube defaults (format, MP3 quality) and two switches.
+// The user's lasting choices: the YouTube defaults (format, MP3 quality) and the switches.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString ytFormat READ ytFormat NOTIFY changed)
     Q_PROPERTY(QString ytQuality READ ytQuality NOTIFY changed)
     Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY changed)
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY changed)
+    Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -30,12 +31,15 @@ public:
     bool notifyTransfers() const { return m_notifyTransfers; }
     // Title, artist and cover written into saved audio files.
     bool audioTags() const { return m_audioTags; }
+    // A link the backend cannot analyse or save goes through the local yt-dlp.
+    bool ytDlpFallback() const { return m_ytDlpFallback; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
     QCoro::Task<> setYtQuality(QString value);
     QCoro::Task<> setNotifyTransfers(bool value);
     QCoro::Task<> setAudioTags(bool value);
+    QCoro::Task<> setYtDlpFallback(bool value);
 
 signals:
     void changed();
@@ -49,4 +53,5 @@ private:
     QString m_ytQuality = QStringLiteral("320");
     bool m_notifyTransfers = true;
     bool m_audioTags = true;
+    bool m_ytDlpFallback = true;
 };

@@ -20,6 +20,7 @@
 #include "services/media/cover_art.h"
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_pipeline.h"
+#include "services/ytdlp/yt_dlp_pipeline.h"
 
 #include <QHash>
 #include <QJSEngine>
@@ -63,12 +64,13 @@ void Root::provide(const QQmlEngine *engine, Instances given)
 }
 
 // The process's download manager: tagging by the process's settings, YouTube's transfers through
-// the video platform.
+// the video platform, the second road of any other site through the local yt-dlp.
 DownloadService &DownloadService::I()
 {
     static DownloadService *instance = [] {
         auto *made = new DownloadService(&AppSettings::I()); // lives as long as the process
         useYoutube(*made);
+        useYtDlp(*made);
         return made;
     }();
     return *instance;
@@ -131,7 +133,7 @@ TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new UniversalScreenState(*with.downloads, *with.share);
+    return new UniversalScreenState(*with.downloads, *with.share, with.settings);
 }
 
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)

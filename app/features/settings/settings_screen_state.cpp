@@ -5,7 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/api_exception.h"
 #include "services/downloads/download_service.h"
-#include "services/youtube/yt_dlp_program.h"
+#include "services/ytdlp/yt_dlp_program.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroFuture>

@@ -1,18 +1,21 @@
 #include "features/universal/universal_screen_state.h"
 
 #include "core/api_exception.h"
+#include "core/app_settings.h"
 #include "core/async.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
+#include "services/ytdlp/yt_dlp_media.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QUrl>
 
-UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, TiktokService::Limits limits,
-                                           QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_share(share), m_tiktokService(nullptr, limits)
+UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, AppSettings *settings,
+                                           TiktokService::Limits limits, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_tiktokService(nullptr, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
     m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
@@ -25,6 +28,48 @@ void UniversalScreenState::dropInfo()
 {
     m_info.reset();
     m_tiktok.reset();
+    m_road = Road::backend;
+}
+
+QString UniversalScreenState::road() const
+{
+    if (!m_info)
+        return {};
+    switch (m_road) {
+    case Road::backend: return QStringLiteral("Prin serverul Sonivra");
+    case Road::tiktok: return QStringLiteral("Direct de la TikTok");
+    case Road::ytDlp: return QStringLiteral("Prin yt-dlp local: serverul nu a putut");
+    }
+    return {};
+}
+
+bool UniversalScreenState::secondRoadOpen(const QString &link) const
+{
+    if (m_settings && !m_settings->ytDlpFallback())
+        return false;
+    // yt-dlp reads web pages; anything else stays with the backend's answer.
+    const QUrl url(link);
+    return (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty()
+        && !_isTiktok(link);
+}
+
+QCoro::Task<bool> UniversalScreenState::takeSecondRoad(QString link)
+{
+    if (!secondRoadOpen(link))
+        co_return false;
+    QPointer<UniversalScreenState> self(this);
+    std::optional<YtDlpMedia::Description> found;
+    try {
+        found = co_await YtDlpMedia::describe(link);
+    } catch (...) {
+        // yt-dlp does not know it either: the backend's answer stands.
+    }
+    if (!self || !found || m_linkText.trimmed() != link)
+        co_return false;
+    m_info = UniversalInfo{link, found->title, found->thumbnail, found->uploader};
+    m_tiktok.reset();
+    m_road = Road::ytDlp;
+    co_return true;
 }
 
 void UniversalScreenState::setLinkText(const QString &text)
@@ -38,7 +83,9 @@ void UniversalScreenState::setLinkText(const QString &text)
 
 QString UniversalScreenState::progressText() const
 {
-    return QStringLiteral("Descarc ") + m_save.label() + QStringLiteral("… ") + QString::number(m_save.percent()) + u'%';
+    const QString rate = m_save.rateText();
+    return QStringLiteral("Descarc ") + m_save.label() + QStringLiteral("… ") + QString::number(m_save.percent()) + u'%'
+        + (rate.isEmpty() ? QString() : QStringLiteral(" · ") + rate);
 }
 
 QCoro::Task<> UniversalScreenState::_analyze()
@@ -75,10 +122,15 @@ QCoro::Task<> UniversalScreenState::_analyze()
     }
     if (!self)
         co_return;
+    if (!found && co_await takeSecondRoad(link))
+        failure.reset();
+    if (!self)
+        co_return;
     // A result for a link the field no longer holds is dropped.
     if (found && m_linkText.trimmed() == link) {
         m_info = std::move(found);
         m_tiktok = std::move(post);
+        m_road = m_tiktok ? Road::tiktok : Road::backend;
     }
     if (failure)
         m_error = failure;
@@ -100,13 +152,18 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
     QPointer<UniversalScreenState> self(this);
     DownloadService::SaveOptions options;
     options.onProgress = m_save.progressCallback();
+    options.onRate = m_save.rateCallback();
     options.tags = AudioTags{m_info->title.value_or(QString()), m_info->uploader.value_or(QString()), {}, 0,
                              m_info->thumbnail.value_or(QString())};
     std::optional<SaveResult> saved;
     std::optional<QString> failure;
     try {
         QString address;
-        if (m_tiktok) {
+        if (m_road == Road::ytDlp) {
+            address = m_info->url;
+            options.kind = TransferKind::ytDlp;
+            options.format = audio ? AudioFormat::mp3 : AudioFormat::m4a;
+        } else if (m_tiktok) {
             const std::optional<QString> source = audio ? m_tiktok->audio : (m_tiktok->noWatermark ? m_tiktok->noWatermark
                                                                                                      : m_tiktok->watermark);
             if (!source || source->isEmpty())
@@ -121,6 +178,12 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
     }
     if (!self)
         co_return;
+    // The backend could not save it: the card offers yt-dlp's road for the next try.
+    if (failure && m_road == Road::backend && m_info) {
+        const QString link = m_info->url;
+        if (co_await takeSecondRoad(link); !self)
+            co_return;
+    }
     if (saved && saved->status == SaveStatus::saved)
         emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
     if (failure)

@@ -15,8 +15,10 @@ class QJSEngine;
 class QQmlEngine;
 
 // The Universal page: a link from any site analysed by the backend (TikTok links by the TikTok
-// service), then its video as MP4 or its audio as MP3 saved into the download folder. Links
-// shared into the application land in its field.
+// service), then its video as MP4 or its audio as MP3 saved into the download folder. When the
+// backend cannot analyse or save a link, the local yt-dlp is the second road (unless the user
+// turned it off). Links shared into the application land in its field.
+class AppSettings;
 class IncomingShare;
 
 class UniversalScreenState : public QObject {
@@ -30,14 +32,16 @@ class UniversalScreenState : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString uploader READ uploader NOTIFY changed)
     Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
+    Q_PROPERTY(QString road READ road NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
 public:
-    // `share`: where links shared from other programs arrive.
-    UniversalScreenState(DownloadService &downloads, IncomingShare &share, TiktokService::Limits limits = TiktokService::Limits(),
-                         QObject *parent = nullptr);
+    // `share`: where links shared from other programs arrive; `settings`: whether yt-dlp is the
+    // second road (none: it is).
+    UniversalScreenState(DownloadService &downloads, IncomingShare &share, AppSettings *settings = nullptr,
+                         TiktokService::Limits limits = TiktokService::Limits(), QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static UniversalScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~UniversalScreenState() override;
@@ -53,6 +57,10 @@ public:
     QString title() const { return m_info ? m_info->title.value_or(QStringLiteral("Media")) : QString(); }
     QString uploader() const { return m_info ? m_info->uploader.value_or(QString()) : QString(); }
     QString thumbnail() const { return m_info ? m_info->thumbnail.value_or(QString()) : QString(); }
+    // Which road the card's link takes, in one short line.
+    enum class Road { backend, tiktok, ytDlp };
+    Road roadTaken() const { return m_road; }
+    QString road() const;
     bool downloading() const { return m_save.running(); }
     double progress() const { return m_save.progress(); }
     QString progressText() const;
@@ -83,9 +91,13 @@ signals:
 
 private:
     void dropInfo();
+    bool secondRoadOpen(const QString &link) const;
+    // yt-dlp's card for `link` when it knows the link; false (nothing changed) when not.
+    QCoro::Task<bool> takeSecondRoad(QString link);
 
     DownloadService &m_downloads;
     IncomingShare &m_share;
+    AppSettings *m_settings;
     UniversalService m_service;
     TiktokService m_tiktokService;
     QString m_linkText;
@@ -93,6 +105,7 @@ private:
     std::optional<QString> m_error;
     std::optional<UniversalInfo> m_info;
     std::optional<TiktokResult> m_tiktok;
+    Road m_road = Road::backend;
     SaveRun m_save;
     QMetaObject::Connection m_sharedConnection;
 };

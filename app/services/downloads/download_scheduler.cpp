@@ -63,7 +63,12 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     if (options.cancellation)
         options.cancellation->checkpoint();
     co_await load(); // fails, adding nothing, while the stored list cannot be read
-    if (options.kind != TransferKind::localAudio) {
+    if (options.kind == TransferKind::ytDlp) {
+        // A page of any site, which yt-dlp reads itself: a web address, never a local file.
+        const QUrl url(link);
+        if ((url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
+            throw ApiException(QStringLiteral("Linkul trebuie să fie o adresă web (http sau https)."));
+    } else if (options.kind != TransferKind::localAudio) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
             throw ApiException(QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
@@ -77,6 +82,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
     t->bitrate = options.bitrate;
     t->tags = options.tags;
     t->onProgress = options.onProgress;
+    t->onRate = options.onRate;
     t->completion = OneShot<SaveResult>::make();
     const auto completion = t->completion;
     transfers().prepend(t);
@@ -133,6 +139,14 @@ void TransferAttempt::enter(TransferState state) const
 
 void TransferAttempt::progress(double value) const { m_service._update(m_t, value); }
 
+void TransferAttempt::rate(const TransferRate &value) const
+{
+    m_t->rate = value;
+    if (m_t->onRate)
+        m_t->onRate(value);
+    m_service._update(m_t);
+}
+
 QCoro::Task<> TransferAttempt::persist() const { return m_service._persist(); }
 
 QCoro::Task<QString> TransferAttempt::source(std::optional<QString> sourceUrl) const
@@ -164,8 +178,9 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     const auto signal = CancelSignal::make();
     t->token = signal;
     std::optional<QString> ownPath;
+    std::shared_ptr<TransferPipeline> pipeline;
     try {
-        const std::shared_ptr<TransferPipeline> pipeline = pipelineOf(*t);
+        pipeline = pipelineOf(*t);
         ownPath = pipeline->ownPath(*t);
         if (!t->path)
             t->path = ownPath ? *ownPath : DownloadFolder::reservePath(t->name);
@@ -200,6 +215,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         co_await Files::replaceInBackground(placed, *t->path);
         removeIfExists(part);
         removeIfExists(source);
+        pipeline->discard(*t);
         t->state = TransferState::done;
         t->progress = 1.0;
         t->part.reset();
@@ -223,6 +239,8 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             }
             t->state = TransferState::failed;
             t->error = message;
+            if (pipeline)
+                pipeline->discard(*t);
             // An empty reservation would sit in the user's folder as a 0-byte file; "Reia"
             // reserves a name again.
             if (t->path && !ownPath && isEmptyReservation(*t->path)) {
@@ -234,6 +252,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     }
     t->finishing = false;
     t->token.reset();
+    t->rate.reset();
     co_await _persist();
     emit changed();
     if (t->state == TransferState::done || t->state == TransferState::failed)
@@ -243,6 +262,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
 void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error)
 {
     t->onProgress = nullptr;
+    t->onRate = nullptr;
     if (!t->completion || t->completion->isCompleted())
         return;
     if (error)
@@ -314,6 +334,11 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
     if (t->part) {
         for (const char *suffix : {".source.json", ".mp3", ".mp3.part"})
             removeIfExists(*t->part + QLatin1String(suffix));
+        try {
+            pipelineOf(*t)->discard(*t);
+        } catch (...) {
+            // No pipeline, nothing of one to remove.
+        }
     }
     t->inputReady = false;
     t->part.reset();

@@ -33,6 +33,7 @@ public:
         AudioFormat format = AudioFormat::m4a;
         TransferKind kind = TransferKind::http;
         ProgressCallback onProgress;
+        RateCallback onRate;
         // Written into an MP3 or M4A before it is put in place.
         std::optional<AudioTags> tags;
     };

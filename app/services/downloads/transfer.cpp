@@ -28,13 +28,15 @@ QString transferKindName(TransferKind kind)
     case TransferKind::localAudio: return QStringLiteral("localAudio");
     case TransferKind::youtube: return QStringLiteral("youtube");
     case TransferKind::youtubePreview: return QStringLiteral("youtubePreview");
+    case TransferKind::ytDlp: return QStringLiteral("ytDlp");
     }
     return {};
 }
 
 std::optional<TransferKind> transferKindFromName(const QString &name)
 {
-    for (TransferKind kind : {TransferKind::http, TransferKind::localAudio, TransferKind::youtube, TransferKind::youtubePreview}) {
+    for (TransferKind kind : {TransferKind::http, TransferKind::localAudio, TransferKind::youtube, TransferKind::youtubePreview,
+                              TransferKind::ytDlp}) {
         if (transferKindName(kind) == name)
             return kind;
     }

@@ -5,6 +5,7 @@
 #include "core/audio_tags.h"
 #include "core/cancel_signal.h"
 #include "core/one_shot.h"
+#include "core/transfer_rate.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -21,6 +22,7 @@ enum class TransferKind {
     localAudio, // a local audio file converted to MP3
     youtube, // a YouTube video's audio
     youtubePreview, // the same for listening, kept in the temporary folder
+    ytDlp, // a page of any site, saved by the local yt-dlp
 };
 
 QString transferKindName(TransferKind kind);
@@ -52,6 +54,7 @@ struct Transfer {
     QString name;
     TransferState state = TransferState::queued;
     double progress = 0.0;
+    std::optional<TransferRate> rate; // while it runs, not stored
     std::optional<QString> path;
     std::optional<QString> part;
     std::optional<QString> remoteId;
@@ -65,6 +68,7 @@ struct Transfer {
     // lands untagged (its bytes are all there).
     CancelSignal::Ptr tagging;
     ProgressCallback onProgress;
+    RateCallback onRate;
     OneShot<SaveResult>::Ptr completion;
 
     // Microseconds since the epoch, then a secure random 32-bit number, both in decimal.

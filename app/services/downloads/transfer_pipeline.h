@@ -32,6 +32,8 @@ public:
     void enter(TransferState state) const;
     // The transfer's progress, 0 to 1 (below 0: unknown); listeners hear of it at most once a frame.
     void progress(double value) const;
+    // How fast it goes, when the source tells; heard with the progress.
+    void rate(const TransferRate &value) const;
     // Writes the manager's list with what this attempt learnt (a job id, an entity tag).
     QCoro::Task<> persist() const;
 
@@ -62,4 +64,7 @@ public:
     virtual std::optional<QString> ownPath(const Transfer &) const { return std::nullopt; }
     // Brings the transfer's bytes into its part file (or beside it) and returns the file to place.
     virtual QCoro::Task<QString> produce(const TransferAttempt &attempt) = 0;
+    // Removes what the pipeline keeps beside the part file; the scheduler calls it once the
+    // transfer is done, failed or cancelled (never while an attempt runs).
+    virtual void discard(const Transfer &) {}
 };

@@ -2,27 +2,18 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
-#include "core/one_shot.h"
+#include "services/ytdlp/yt_dlp_media.h"
+#include "services/ytdlp/yt_dlp_program.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
-#ifdef Q_OS_UNIX
 #include <cmath>
-#include <csignal>
-#include <unistd.h>
-#endif
 
 Q_LOGGING_CATEGORY(lcYtDlp, "sonivra.ytdlp")
 
@@ -61,121 +52,10 @@ void YtDlpClient::close()
     m_closed->cancel(QStringLiteral("closed"));
 }
 
-QString YtDlpClient::program()
-{
-    const QString given = qEnvironmentVariable("SONIVRA_YT_DLP");
-    if (!given.isEmpty())
-        return given;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yt-dlp"));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
-    return onPath.isEmpty() ? QStringLiteral("yt-dlp") : onPath;
-}
-
 QStringList YtDlpClient::requestProfile()
 {
     return {"--ignore-config", "--no-warnings", "--no-progress", "--socket-timeout", "20",
             "--extractor-args", "youtube:lang=en;player_client=default,android"};
-}
-
-QCoro::Task<QByteArray> YtDlpClient::run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
-                                         std::function<void(const QString &line)> onLine)
-{
-    if (cancel)
-        cancel->checkpoint();
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    Wakeup wake;
-    bool ended = false;
-    bool timedOut = false;
-    QObject::connect(&process, &QProcess::finished, &wake, [&] {
-        ended = true;
-        wake.poke();
-    });
-    QObject::connect(&process, &QProcess::errorOccurred, &wake, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            ended = true;
-            wake.poke();
-        }
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &wake, [&] {
-        timedOut = true;
-        wake.poke();
-    });
-    QByteArray out, err, partial;
-    // Progress is redrawn with carriage returns: each redraw is a line of its own.
-    const auto heard = [&onLine, &partial](const QByteArray &chunk) {
-        if (!onLine)
-            return;
-        partial += chunk;
-        static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-        qsizetype end;
-        while ((end = QString::fromLatin1(partial).indexOf(lineEnd)) >= 0) {
-            const QString line = QString::fromUtf8(partial.left(end)).trimmed();
-            partial.remove(0, end + 1);
-            if (!line.isEmpty())
-                onLine(line);
-        }
-    };
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &wake, [&] {
-        const QByteArray chunk = process.readAllStandardOutput();
-        out += chunk;
-        heard(chunk);
-    });
-    QObject::connect(&process, &QProcess::readyReadStandardError, &wake, [&] {
-        const QByteArray chunk = process.readAllStandardError();
-        err += chunk;
-        heard(chunk);
-    });
-    const int cancelId = cancel ? cancel->subscribe([&wake] { wake.poke(); }) : 0;
-    timer.start(limit);
-#ifdef Q_OS_UNIX
-    // Its own process group: a one-file release runs the real program as a child of its own,
-    // and ending the group ends both.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
-    process.start(program(), arguments);
-    std::exception_ptr failure;
-    try {
-        while (!ended) {
-            if (cancel)
-                cancel->checkpoint();
-            if (timedOut)
-                throw ApiException(QStringLiteral("yt-dlp timed out"));
-            co_await wake.wait();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (cancel)
-        cancel->unsubscribe(cancelId);
-    if (process.state() != QProcess::NotRunning) {
-#ifdef Q_OS_UNIX
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-#endif
-        process.kill();
-        process.waitForFinished(5000); // a killed process goes at once; never leave it behind
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    if (process.error() == QProcess::FailedToStart)
-        throw ApiException(QStringLiteral("yt-dlp could not be started: ") + program());
-    out += process.readAllStandardOutput();
-    err += process.readAllStandardError();
-    heard(QByteArray("\n"));
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString detail = QString::fromUtf8(err).trimmed();
-        qCDebug(lcYtDlp).noquote() << "yt-dlp failed:" << detail;
-        throw ApiException(QStringLiteral("yt-dlp failed: ") + detail.left(300));
-    }
-    co_return out;
 }
 
 namespace {
@@ -250,38 +130,6 @@ QList<VideoInfo> entriesOf(const QByteArray &json, int max)
     return videos;
 }
 
-// The smallest picture at least `width` wide; else the widest; else the last listed (yt-dlp
-// lists them from worst to best); else the single "thumbnail". HTTPS only.
-std::optional<QString> thumbnailOf(const QJsonObject &json, int width)
-{
-    const auto secure = [](const QString &url) { return url.startsWith(QLatin1String("https://")); };
-    std::optional<QString> fitting, widest, last;
-    int fittingWidth = 0, widestWidth = 0;
-    for (const QJsonValue &entry : json.value(QStringLiteral("thumbnails")).toArray()) {
-        const QString url = entry.toObject().value(QStringLiteral("url")).toString();
-        if (!secure(url))
-            continue;
-        last = url;
-        const int w = entry.toObject().value(QStringLiteral("width")).toInt();
-        if (w >= width && (!fitting || w < fittingWidth)) {
-            fitting = url;
-            fittingWidth = w;
-        }
-        if (w > widestWidth) {
-            widest = url;
-            widestWidth = w;
-        }
-    }
-    if (fitting)
-        return fitting;
-    if (widest)
-        return widest;
-    if (last)
-        return last;
-    const QString single = json.value(QStringLiteral("thumbnail")).toString();
-    return secure(single) ? std::optional(single) : std::nullopt;
-}
-
 } // namespace
 
 VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
@@ -299,8 +147,8 @@ VideoInfo YtDlpClient::videoFromJson(const QJsonObject &json)
         v.durationSeconds = duration.toDouble();
     // The pictures the metadata names, at the size each use needs; the platform's standard
     // per-video addresses when it names none.
-    v.thumbnailHigh = thumbnailOf(json, 480).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(v.id));
-    v.thumbnailMedium = thumbnailOf(json, 320).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/mqdefault.jpg").arg(v.id));
+    v.thumbnailHigh = YtDlpMedia::pictureOf(json, 480).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(v.id));
+    v.thumbnailMedium = YtDlpMedia::pictureOf(json, 320).value_or(QStringLiteral("https://i.ytimg.com/vi/%1/mqdefault.jpg").arg(v.id));
     return v;
 }
 
@@ -308,7 +156,7 @@ QCoro::Task<VideoInfo> YtDlpClient::video(QString url, CancelSignal::Ptr cancel)
 {
     QStringList arguments = requestProfile();
     arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--" << url;
-    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    const QByteArray json = co_await YtDlpProgram::run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
     VideoInfo info = videoFromJson(QJsonDocument::fromJson(json).object());
     if (info.id.isEmpty())
         throw ApiException(QStringLiteral("yt-dlp gave no video"));
@@ -320,7 +168,7 @@ QCoro::Task<QList<VideoInfo>> YtDlpClient::search(QString text, int count, Cance
     QStringList arguments = requestProfile();
     arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--"
               << QStringLiteral("ytsearch%1:%2").arg(count).arg(text);
-    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    const QByteArray json = co_await YtDlpProgram::run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
     co_return entriesOf(json, count);
 }
 
@@ -328,7 +176,7 @@ QCoro::Task<PlaylistInfo> YtDlpClient::playlist(QString url, CancelSignal::Ptr c
 {
     QStringList arguments = requestProfile();
     arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--playlist-end" << "1" << "--" << url;
-    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    const QByteArray json = co_await YtDlpProgram::run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     PlaylistInfo info{object.value(QStringLiteral("id")).toString(), object.value(QStringLiteral("title")).toString()};
     if (info.id.isEmpty())
@@ -341,7 +189,7 @@ QCoro::Task<QList<VideoInfo>> YtDlpClient::playlistVideos(QString playlistId, in
     QStringList arguments = requestProfile();
     arguments << "--dump-single-json" << "--flat-playlist" << "--skip-download" << "--playlist-end" << QString::number(max)
               << "--" << QStringLiteral("https://www.youtube.com/playlist?list=") + playlistId;
-    const QByteArray json = co_await run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
+    const QByteArray json = co_await YtDlpProgram::run(std::move(arguments), CancelSignal::anyOf(cancel, m_closed), processLimit);
     co_return entriesOf(json, max);
 }
 
@@ -350,7 +198,7 @@ QCoro::Task<QList<AudioStream>> YtDlpClient::audioStreams(QString videoId, Cance
     const auto signal = CancelSignal::anyOf(cancel, m_closed);
     QStringList arguments = requestProfile();
     arguments << "--dump-single-json" << "--no-playlist" << "--skip-download" << "--" << watchLink(videoId);
-    const QByteArray json = co_await run(std::move(arguments), signal, std::chrono::seconds(60));
+    const QByteArray json = co_await YtDlpProgram::run(std::move(arguments), signal, std::chrono::seconds(60));
     co_return audioStreamsFromJson(json);
 }
 

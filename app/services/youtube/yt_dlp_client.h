@@ -23,20 +23,12 @@ public:
     QCoro::Task<> bytes(AudioStream stream, qint64 offset, ChunkCallback onChunk, CancelSignal::Ptr cancel) override;
     void close() override;
 
-    // The program: $SONIVRA_YT_DLP, else beside our program, else on PATH.
-    static QString program();
     // Language "en", time zone UTC, the player clients that answer with MP4 audio.
     static QStringList requestProfile();
     // One entry of yt-dlp's JSON (a video, or a flat search or playlist entry).
     static VideoInfo videoFromJson(const QJsonObject &json);
     // yt-dlp's JSON for one video turned into its audio-only streams.
     static QList<AudioStream> audioStreamsFromJson(const QByteArray &json);
-
-    // Runs yt-dlp with `arguments` and returns its standard output; throws when it fails,
-    // is cancelled (the signal's reason) or outlives `limit`. The process never outlives the call.
-    // `onLine` hears each line of either output as it comes.
-    static QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
-                                       std::function<void(const QString &line)> onLine = {});
 
 private:
     std::unique_ptr<HttpTransport> m_http;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/cancel_signal.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// What the local yt-dlp reads from a page of any site it knows.
+namespace YtDlpMedia {
+
+struct Description {
+    std::optional<QString> title;
+    std::optional<QString> uploader;
+    std::optional<QString> thumbnail; // HTTPS only
+};
+
+// yt-dlp's metadata of the one video or song behind `link` (never a whole playlist). Throws
+// ApiException when yt-dlp does not know the link, cannot run, or says nothing in time.
+QCoro::Task<Description> describe(QString link, CancelSignal::Ptr cancel = {});
+// The same from yt-dlp's JSON; none when it describes no single video.
+std::optional<Description> descriptionFromJson(const QJsonObject &json);
+
+// The smallest picture at least `width` wide; else the widest; else the last listed (yt-dlp
+// lists them from worst to best); else the single "thumbnail". HTTPS only.
+std::optional<QString> pictureOf(const QJsonObject &json, int width);
+
+} // namespace YtDlpMedia

@@ -1,0 +1,226 @@
+#include "services/ytdlp/yt_dlp_pipeline.h"
+
+#include "core/api_exception.h"
+#include "services/downloads/download_service.h"
+#include "services/ytdlp/yt_dlp_program.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::chrono::hours runLimit{12}; // yt-dlp's own time-outs and retries come first
+
+// How far the whole save is: a video's first file (the picture) is most of it, its second (the
+// sound) the rest before the merge; a song's one file all of it before its conversion.
+class ProgressMap {
+public:
+    explicit ProgressMap(bool audio) : m_audio(audio) {}
+
+    void newFile() { ++m_file; }
+    double fraction(double ofFile) const
+    {
+        const int file = std::max(m_file, 0);
+        const double from = m_audio ? (file == 0 ? 0.0 : 0.9) : (file == 0 ? 0.0 : file == 1 ? 0.85 : 0.97);
+        const double to = m_audio ? 0.9 : (file == 0 ? 0.85 : 0.97);
+        return from + std::clamp(ofFile, 0.0, 1.0) * (to - from);
+    }
+
+private:
+    bool m_audio;
+    int m_file = -1;
+};
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && value >= 0 ? std::optional(value) : std::nullopt;
+}
+
+// A yt-dlp of an earlier run of ours (killed with its window, its children orphaned) that still
+// writes into `staging`: it would write the same files as the attempt about to start.
+void endStale(const QString &staging)
+{
+#ifdef Q_OS_LINUX
+    const QDir proc(QStringLiteral("/proc"));
+    const QString inside = staging + u'/';
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (!isPid || pid == ::getpid())
+            continue;
+        QFile cmdline(proc.filePath(entry + QStringLiteral("/cmdline")));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &argument : cmdline.readAll().split('\0')) {
+            const QString text = QString::fromLocal8Bit(argument);
+            if (text == staging || text.startsWith(inside)) {
+                ::kill(pid, SIGKILL);
+                break;
+            }
+        }
+    }
+#else
+    Q_UNUSED(staging);
+#endif
+}
+
+// The file yt-dlp finished: "media.<ext>", never one of its part, fragment or unmerged files.
+std::optional<QString> finishedFile(const QString &staging, bool audio)
+{
+    const QDir dir(staging);
+    const QString preferred = audio ? QStringLiteral("media.mp3") : QStringLiteral("media.mp4");
+    if (QFileInfo(dir.filePath(preferred)).isFile())
+        return dir.filePath(preferred);
+    static const QRegularExpression finished(QStringLiteral("^media\\.[A-Za-z0-9]{2,5}$"));
+    QStringList found;
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (finished.match(name).hasMatch())
+            found.append(name);
+    }
+    if (found.size() != 1)
+        return std::nullopt;
+    return dir.filePath(found.first());
+}
+
+QString userReason(const ApiException &e, const QString &lastError)
+{
+    if (e.error.startsWith(QLatin1String("yt-dlp could not be started")))
+        return QStringLiteral("Nu găsesc yt-dlp. Instalează-l din Setări.");
+    if (e.error.startsWith(QLatin1String("yt-dlp timed out")))
+        return QStringLiteral("yt-dlp nu a terminat la timp.");
+    return QStringLiteral("yt-dlp: ") + (lastError.isEmpty() ? e.error : lastError);
+}
+
+} // namespace
+
+QString YtDlpPipeline::stagingOf(const Transfer &t)
+{
+    return QFileInfo(t.part.value_or(QString())).dir().filePath(QStringLiteral(".transfer-") + t.id + QStringLiteral(".yt-dlp"));
+}
+
+QStringList YtDlpPipeline::arguments(const Transfer &t, const QString &staging)
+{
+    QStringList list{
+        "--ignore-config", "--no-warnings", "--socket-timeout", "20", "--no-playlist", "--no-mtime", "--continue",
+        // One line per report, in a shape of our own.
+        "--newline", "--progress", "--progress-template",
+        "download:[sonivra] %(progress.downloaded_bytes)s %(progress.total_bytes,progress.total_bytes_estimate)s "
+        "%(progress.speed)s %(progress.eta)s",
+        // A fixed name in the private folder: the page's title never becomes a path here.
+        "-P", staging, "-o", "media.%(ext)s"};
+    if (t.format == AudioFormat::mp3) {
+        list << "-f" << "ba/b" << "-x" << "--audio-format" << "mp3" << "--audio-quality" << QString::number(t.bitrate) + u'K';
+    } else {
+        list << "-f" << "bv*[height<=?1080]+ba/b[height<=?1080]/bv*+ba/b" << "-S" << "res:1080,ext:mp4:m4a"
+             << "--merge-output-format" << "mp4";
+    }
+    const QString ffmpeg = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ffmpeg"));
+    if (QFileInfo(ffmpeg).isExecutable())
+        list << "--ffmpeg-location" << ffmpeg;
+    list << "--" << t.url;
+    return list;
+}
+
+YtDlpPipeline::Line YtDlpPipeline::read(const QString &text)
+{
+    Line line;
+    if (text.startsWith(QLatin1String("[sonivra] "))) {
+        const QStringList fields = text.mid(10).split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() < 4)
+            return line;
+        line.kind = Line::progress;
+        line.downloaded = qint64(number(fields[0]).value_or(0));
+        line.total = number(fields[1]);
+        line.speed = number(fields[2]);
+        if (const auto eta = number(fields[3]); eta && *eta < 1e7)
+            line.eta = int(*eta);
+        if (line.total && *line.total <= 0)
+            line.total.reset();
+    } else if (text.startsWith(QLatin1String("[download] Destination: "))) {
+        line.kind = Line::newFile;
+    } else if (text.startsWith(QLatin1String("[download] ")) && text.endsWith(QLatin1String(" has already been downloaded"))) {
+        line.kind = Line::newFile;
+        line.downloaded = 1;
+        line.total = 1;
+    } else if (text.startsWith(QLatin1String("[Merger]")) || text.startsWith(QLatin1String("[ExtractAudio]"))) {
+        line.kind = Line::processing;
+    } else if (text.startsWith(QLatin1String("ERROR:"))) {
+        line.kind = Line::error;
+        line.text = text.mid(6).trimmed();
+    }
+    return line;
+}
+
+QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
+{
+    const Transfer::Ptr t = attempt.transfer();
+    const bool audio = t->format == AudioFormat::mp3;
+    const QString staging = stagingOf(*t);
+    if (!QDir().mkpath(staging))
+        throw FileError(QStringLiteral("Cannot create %1").arg(staging));
+    QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    endStale(staging);
+    attempt.enter(TransferState::downloading);
+    attempt.progress(0.0);
+
+    ProgressMap map(audio);
+    QString lastError;
+    const TransferAttempt self = attempt;
+    std::function<void(const QString &)> onLine = [&map, &lastError, self](const QString &text) {
+        const Line line = read(text);
+        switch (line.kind) {
+        case Line::newFile:
+            map.newFile();
+            if (line.total)
+                self.progress(map.fraction(1.0));
+            break;
+        case Line::progress:
+            self.progress(line.total ? map.fraction(double(line.downloaded) / *line.total) : -1.0);
+            self.rate(TransferRate{line.speed, line.eta});
+            break;
+        case Line::processing:
+            if (!self.cancellation() || !self.cancellation()->isCancelled()) {
+                self.enter(TransferState::converting);
+                self.rate(TransferRate{});
+            }
+            break;
+        case Line::error:
+            lastError = line.text;
+            break;
+        case Line::other:
+            break;
+        }
+    };
+    try {
+        co_await YtDlpProgram::run(arguments(*t, staging), attempt.cancellation(), runLimit, onLine);
+    } catch (const ApiException &e) {
+        attempt.checkpoint(); // a pause or cancel is never a failure
+        throw ApiException(userReason(e, lastError));
+    }
+    attempt.checkpoint();
+    const std::optional<QString> file = finishedFile(staging, audio);
+    if (!file)
+        throw ApiException(QStringLiteral("yt-dlp nu a lăsat fișierul așteptat."));
+    co_return *file;
+}
+
+void YtDlpPipeline::discard(const Transfer &t)
+{
+    if (!t.part)
+        return;
+    const QString staging = stagingOf(t);
+    endStale(staging);
+    QDir(staging).removeRecursively();
+}
+
+void useYtDlp(DownloadService &downloads) { downloads.setPipeline(TransferKind::ytDlp, std::make_shared<YtDlpPipeline>()); }

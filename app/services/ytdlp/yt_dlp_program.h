@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/cancel_signal.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+
+// The yt-dlp program itself: which one runs, running it, and what the settings page shows of it
+// (its version, updating a standalone release in place, never on its own).
+namespace YtDlpProgram {
+
+// The program: $SONIVRA_YT_DLP, else the current release installed for this user, else one
+// beside our program, else one on PATH.
+QString path();
+// Where "Instalează yt-dlp actual" puts the release: the user's data folder.
+QString installedPath();
+
+// Runs yt-dlp with `arguments` (never through a shell) and returns its standard output; throws
+// when it fails, is cancelled (the signal's reason) or outlives `limit`. The process and its
+// children never outlive the call, nor our program. `onLine` hears each line of either output
+// as it comes; the standard output is then not kept.
+QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
+                            std::function<void(const QString &line)> onLine = {});
+
+struct Info {
+    QString path; // the program that runs, symbolic links followed
+    QString version; // empty: not found, or it would not say
+    bool canUpdate = false;
+    // A distribution's or pip's yt-dlp, or none: a current release can be installed for this user.
+    bool canInstall = false;
+};
+
+// Asks the program for its version (within `limit`).
+QCoro::Task<Info> inspect(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A release that updates itself with "-U" (a one-file executable or a Python zip application)
+// that this user may replace; a packaged or pip-installed yt-dlp updates through its installer.
+bool isStandaloneRelease(const QString &path);
+
+// Runs "yt-dlp -U": each line of its output reaches `onLine` as it comes. Throws ApiException
+// with the reason when it fails, is cancelled or outlives `limit`.
+QCoro::Task<> update(std::function<void(const QString &line)> onLine, CancelSignal::Ptr cancel,
+                     std::chrono::milliseconds limit = std::chrono::minutes(5));
+
+} // namespace YtDlpProgram
