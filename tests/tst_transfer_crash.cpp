@@ -1,3 +1,4 @@
+#include "support/media_fixtures.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
 
@@ -71,6 +72,67 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256),
                  QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    }
+
+    // The same through yt-dlp: killed with the application, the stand-in stops writing; "Reia"
+    // goes on from its part file and the finished file is the one it merged.
+    void killedMidYtDlpSaveResumes()
+    {
+        QTemporaryDir home;
+        const QString media = home.filePath(QStringLiteral("media"));
+        QVERIFY(QDir().mkpath(media));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4",
+                                     media + QStringLiteral("/video.mp4")}));
+        QVERIFY(MediaFixtures::tone(media + QStringLiteral("/audio.m4a"), 4));
+        const QString link = QStringLiteral("https://video.example/watch/1");
+        const QString args = home.filePath(QStringLiteral("yt-dlp-args"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("SONIVRA_YT_DLP"), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")));
+        environment.insert(QStringLiteral("FAKE_YTDLP_ARGS"), args);
+        environment.insert(QStringLiteral("FAKE_YTDLP_MEDIA"), media);
+        environment.insert(QStringLiteral("FAKE_YTDLP_SITE"), link);
+        environment.insert(QStringLiteral("FAKE_YTDLP_CHUNK"), QStringLiteral("4096"));
+        environment.insert(QStringLiteral("FAKE_YTDLP_DELAY"), QStringLiteral("0.02"));
+        const QStringList common{home.filePath(QStringLiteral("prefs.sqlite")), TestServer::authorityPath()};
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"ytdlp", link});
+        QVERIFY(first.waitForStarted());
+        double progress = 0;
+        while (progress < 0.2) {
+            QVERIFY2(first.waitForReadyRead(30000), first.readAllStandardError().constData());
+            while (first.canReadLine())
+                progress = qMax(progress, first.readLine().trimmed().toDouble());
+        }
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(30000));
+        // The stand-in ends with the application: its part file stops growing.
+        const QStringList parts = QDir(home.filePath(QStringLiteral("Downloads/Sonivra"))).entryList({".transfer-*"}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        const QString part = home.filePath(QStringLiteral("Downloads/Sonivra/") + parts.first() + QStringLiteral("/media.f137.mp4.part"));
+        QTest::qWait(300);
+        const qint64 kept = QFileInfo(part).size();
+        QVERIFY(kept > 0);
+        QTest::qWait(300);
+        QCOMPARE(QFileInfo(part).size(), kept);
+
+        environment.insert(QStringLiteral("FAKE_YTDLP_DELAY"), QStringLiteral("0"));
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"resume"});
+        QVERIFY(second.waitForFinished(120000));
+        const QString out = QString::fromUtf8(second.readAllStandardOutput());
+        QVERIFY2(second.exitCode() == 0, qPrintable(out + QString::fromUtf8(second.readAllStandardError())));
+        QVERIFY2(out.contains(QStringLiteral("state paused\n")), qPrintable(out));
+        const QString path = home.filePath(QStringLiteral("Downloads/Sonivra/Concert.mp4"));
+        QVERIFY2(out.contains(QStringLiteral("final done ") + path), qPrintable(out));
+        QVERIFY(TestFiles::readAll(args + QStringLiteral(".resumed")).trimmed().toLongLong() >= kept);
+        QCOMPARE(TestFiles::readAll(path), TestFiles::readAll(args + QStringLiteral(".out")));
+        QCOMPARE(QDir(home.filePath(QStringLiteral("Downloads/Sonivra"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Concert.mp4"});
     }
 };
 

@@ -272,16 +272,18 @@ private slots:
         TransferList list;
         QVERIFY(runSync(list.load()).ok());
         const auto tasks = list.items();
-        QCOMPARE(tasks.size(), 4);
+        QCOMPARE(tasks.size(), 5);
         QStringList kinds, formats, states;
         for (const auto &t : tasks) {
             kinds << kindText(*t);
             formats << formatText(*t);
             states << transferStateName(t->state);
         }
-        QCOMPARE(kinds, (QStringList{"youtube", "youtubePreview", "localAudio", "http"}));
-        QCOMPARE(formats, (QStringList{"mp3", "m4a", "mp3", "m4a"}));
-        QCOMPARE(states, (QStringList{"paused", "done", "done", "paused"}));
+        QCOMPARE(kinds, (QStringList{"youtube", "youtubePreview", "localAudio", "http", "ytDlp"}));
+        QCOMPARE(formats, (QStringList{"mp3", "m4a", "mp3", "m4a", "m4a"}));
+        QCOMPARE(states, (QStringList{"paused", "done", "done", "paused", "paused"}));
+        QCOMPARE(tasks[4]->kind, TransferKind::ytDlp); // a kind of this build, not a foreign one
+        QVERIFY(!tasks[4]->foreignKind);
         QCOMPARE(tasks[0]->bitrate, 192);
         QVERIFY(tasks[0]->inputReady);
         QCOMPARE(tasks[0]->remoteId, std::optional<QString>(QStringLiteral("g-77")));

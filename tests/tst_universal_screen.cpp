@@ -1,12 +1,14 @@
 // The Universal page on the local HTTPS server, which plays the backend (analysis, conversion
 // jobs and their files), the TikTok resolver and the media host: its state, then the page.
 
+#include "core/app_settings.h"
 #include "core/service_addresses.h"
 #include "features/universal/universal_screen_state.h"
 #include "root/instances.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
+#include "services/ytdlp/yt_dlp_pipeline.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
@@ -38,6 +40,14 @@ QStringList savedFiles()
     return names;
 }
 
+// Every entry of the Sonivra folder, hidden ones too: what a save leaves behind.
+QStringList everythingInFolder()
+{
+    QStringList names = DownloadFolder::sonivraDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
 const QString concert = QStringLiteral("https://www.instagram.com/reel/C0ncert/?igsh=a+b");
 const QString post = QStringLiteral("https://vm.tiktok.com/ZM123/");
 
@@ -48,6 +58,8 @@ class TestUniversalScreen : public QObject {
 
     QTemporaryDir home;
     QByteArray clip, song;
+    QString ytDlpArgs; // what the yt-dlp stand-in was last given; ".out": the file it finished
+    AppSettings settings; // the second road on, tags off: saved bytes are the stand-in's own
     std::unique_ptr<TestStore> store;
     std::unique_ptr<TestServer> server;
     std::unique_ptr<DownloadService> downloads;
@@ -99,6 +111,36 @@ private slots:
         QVERIFY(MediaFixtures::tone(mp3, 1));
         clip = TestFiles::readAll(mp4);
         song = TestFiles::readAll(mp3);
+
+        // What the yt-dlp stand-in "downloads": a picture without sound and a sound, merged by
+        // ffmpeg into the MP4, and the MP3 it "extracts".
+        const QString media = home.filePath(QStringLiteral("ytmedia"));
+        QVERIFY(QDir().mkpath(media));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-c:v", "mpeg4",
+                                     media + QStringLiteral("/video.mp4")}));
+        QVERIFY(MediaFixtures::tone(media + QStringLiteral("/audio.m4a"), 2));
+        QVERIFY(QFile::copy(mp3, media + QStringLiteral("/song.mp3")));
+        ytDlpArgs = home.filePath(QStringLiteral("yt-dlp-args"));
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
+        qputenv("FAKE_YTDLP_ARGS", ytDlpArgs.toLocal8Bit());
+        qputenv("FAKE_YTDLP_MEDIA", media.toLocal8Bit());
+        qputenv("FAKE_YTDLP_SITE_JSON", home.filePath(QStringLiteral("site.json")).toLocal8Bit());
+        QVERIFY(runSync(settings.setAudioTags(false)).ok());
+    }
+
+    QStringList ytDlpArguments() const
+    {
+        return QString::fromUtf8(TestFiles::readAll(ytDlpArgs)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // A page the backend refuses and the stand-in knows.
+    std::unique_ptr<UniversalScreenState> secondRoadState()
+    {
+        qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), &settings);
+        state->setLinkText(concert);
+        return state;
     }
 
     void init()
@@ -109,8 +151,20 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.tiktokResolverBase = server->otherHostUrl();
         ServiceAddresses::overrideForTests(addresses);
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(&settings);
         downloads->limits.pollInterval = 30ms;
+        useYtDlp(*downloads);
+        qputenv("FAKE_YTDLP_SITE", "");
+        qputenv("FAKE_YTDLP_MODE", "");
+        qputenv("FAKE_YTDLP_DELAY", "0");
+        qputenv("FAKE_YTDLP_CHUNK", "65536");
+        QFile::remove(ytDlpArgs);
+        QFile::remove(ytDlpArgs + QStringLiteral(".resumed"));
+        TestFiles::write(home.filePath(QStringLiteral("site.json")),
+                         json("{'_type': 'video', 'id': 'C0ncert', 'title': 'Concert (yt-dlp)', 'uploader': 'Sala Mare', "
+                              "'thumbnails': [{'url': 'http://cdn/plain.jpg', 'width': 640}, "
+                              "{'url': 'https://cdn/small.jpg', 'width': 120}, {'url': 'https://cdn/big.jpg', 'width': 640}]}"));
+        QVERIFY(runSync(settings.setYtDlpFallback(true)).ok());
     }
 
     void cleanup()
@@ -248,6 +302,148 @@ private slots:
         QTest::qWait(50);
         QVERIFY(server->received().isEmpty());
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QString());
+    }
+
+    // The backend refuses the page, or cannot be reached: yt-dlp describes it and saves it, MP4
+    // and MP3, byte for byte as it finished them, and nothing of its work stays in the folder.
+    void theSecondRoad_data()
+    {
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("the backend refuses") << false;
+        QTest::newRow("no connection to the backend") << true;
+    }
+    void theSecondRoad()
+    {
+        QFETCH(bool, unreachable);
+        auto state = secondRoadState();
+        if (unreachable)
+            ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1")));
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(state->title(), QStringLiteral("Concert (yt-dlp)"));
+        QCOMPARE(state->uploader(), QStringLiteral("Sala Mare"));
+        QCOMPARE(state->thumbnail(), QStringLiteral("https://cdn/big.jpg")); // never a plain-HTTP picture
+        QCOMPARE(state->road(), QStringLiteral("Prin yt-dlp local: serverul nu a putut"));
+        QStringList args = ytDlpArguments();
+        QVERIFY(args.contains(QStringLiteral("--dump-single-json")) && args.contains(QStringLiteral("--no-playlist")));
+        QCOMPARE(args.mid(args.size() - 2), (QStringList{"--", concert}));
+
+        download(*state, QStringLiteral("video"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(savedFiles(), QStringList{"Concert (yt-dlp).mp4"});
+        const QString mp4 = DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp4"));
+        QCOMPARE(TestFiles::readAll(mp4), TestFiles::readAll(ytDlpArgs + QStringLiteral(".out")));
+        QCOMPARE(MediaFixtures::streams(mp4), (QStringList{"video", "audio"}));
+        QCOMPARE(downloads->tasks().first()->kind, TransferKind::ytDlp);
+        args = ytDlpArguments();
+        QCOMPARE(args.mid(args.size() - 2), (QStringList{"--", concert}));
+        QVERIFY(args.contains(QStringLiteral("--merge-output-format")));
+        const QString staging = args.at(args.indexOf(QStringLiteral("-P")) + 1);
+        QCOMPARE(QFileInfo(staging).dir(), DownloadFolder::sonivraDir());
+        QVERIFY(QFileInfo(staging).fileName().startsWith(u'.')); // hidden from the library
+
+        download(*state, QStringLiteral("audio"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(savedFiles(), (QStringList{"Concert (yt-dlp).mp3", "Concert (yt-dlp).mp4"}));
+        QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp3"))), song);
+        QVERIFY(ytDlpArguments().join(u' ').contains(QStringLiteral("-x --audio-format mp3 --audio-quality 320K")));
+        QCOMPARE(everythingInFolder(), savedFiles());
+        QVERIFY(!paths().contains(QStringLiteral("/app/api/grab/start")));
+    }
+
+    // yt-dlp does not know the page either, or the user turned the second road off: the
+    // backend's answer stands.
+    void theBackendsAnswerStands()
+    {
+        auto state = secondRoadState();
+        qputenv("FAKE_YTDLP_SITE", "https://elsewhere.example/");
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
+        QVERIFY(!state->hasInfo());
+        QCOMPARE(ytDlpArguments().last(), concert); // it was asked
+
+        qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
+        QFile::remove(ytDlpArgs);
+        QVERIFY(runSync(settings.setYtDlpFallback(false)).ok());
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
+        QVERIFY(!QFile::exists(ytDlpArgs)); // never asked
+    }
+
+    // The backend analyses the page but its conversion fails: the card turns to yt-dlp's road.
+    void aFailedGrabOffersTheSecondRoad()
+    {
+        auto state = secondRoadState();
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'title': 'Concert live'}"));
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->road(), QStringLiteral("Prin serverul Sonivra"));
+        server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"j1"})");
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, json("{'state': 'error', 'error': 'Jobul a eșuat.'}"));
+        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Jobul a eșuat."));
+        QCOMPARE(state->road(), QStringLiteral("Prin yt-dlp local: serverul nu a putut"));
+        QCOMPARE(state->title(), QStringLiteral("Concert (yt-dlp)"));
+        QCOMPARE(savedFiles(), QStringList());
+
+        download(*state, QStringLiteral("video"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(savedFiles(), QStringList{"Concert (yt-dlp).mp4"});
+    }
+
+    // Paused mid-way, the save goes on from yt-dlp's part file; cancelled, nothing stays.
+    void pausedThenResumedAndCancelled()
+    {
+        qputenv("FAKE_YTDLP_CHUNK", "2048");
+        qputenv("FAKE_YTDLP_DELAY", "0.03");
+        auto state = secondRoadState();
+        QVERIFY(runSync(state->_analyze()).ok());
+        state->download(QStringLiteral("video"));
+        QTRY_COMPARE(downloads->tasks().size(), 1);
+        const Transfer::Ptr t = downloads->tasks().first();
+        const QString part = YtDlpPipeline::stagingOf(*t) + QStringLiteral("/media.f137.mp4.part");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() >= 4096, 20000);
+        QTRY_VERIFY(!state->progressText().isEmpty() && state->progressText().contains(QStringLiteral("1.0 MB/s")));
+        downloads->pause(t);
+        QTRY_VERIFY(!state->downloading());
+        QTRY_COMPARE(downloads->running(), 0);
+        QCOMPARE(t->state, TransferState::paused);
+        const qint64 kept = QFileInfo(part).size();
+        QVERIFY(kept > 0);
+        QTest::qWait(200);
+        QCOMPARE(QFileInfo(part).size(), kept); // the stand-in is gone, not still writing
+
+        qputenv("FAKE_YTDLP_DELAY", "0");
+        QVERIFY(runSync(downloads->resume(t)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QVERIFY(TestFiles::readAll(ytDlpArgs + QStringLiteral(".resumed")).trimmed().toLongLong() >= kept);
+        const QString mp4 = DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp4"));
+        QCOMPARE(TestFiles::readAll(mp4), TestFiles::readAll(ytDlpArgs + QStringLiteral(".out")));
+        QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
+
+        qputenv("FAKE_YTDLP_DELAY", "0.03");
+        state->download(QStringLiteral("audio"));
+        QTRY_COMPARE(downloads->tasks().size(), 2);
+        const Transfer::Ptr song = downloads->tasks().first();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(YtDlpPipeline::stagingOf(*song) + QStringLiteral("/media.m4a.part")).size() > 0, 20000);
+        QVERIFY(runSync(downloads->cancel(song)).ok());
+        QTRY_VERIFY(!state->downloading());
+        QCOMPARE(song->state, TransferState::cancelled);
+        QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
+    }
+
+    // A title that climbs out of the folder, or turns its extension around, saves inside it.
+    void aTitleStaysInsideTheFolder()
+    {
+        auto state = secondRoadState();
+        const QString title = QStringLiteral("../../evil\u202Egpj");
+        TestFiles::write(home.filePath(QStringLiteral("site.json")),
+                         QJsonDocument(QJsonObject{{"_type", "video"}, {"title", title}}).toJson());
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->title(), title);
+        download(*state, QStringLiteral("audio"));
+        QCOMPARE(state->error(), QString());
+        QCOMPARE(everythingInFolder(), QStringList{"evilgpj.mp3"});
+        QVERIFY(!QFileInfo::exists(DownloadFolder::sonivraDir().filePath(QStringLiteral("../../evil"))));
     }
 
     // The page as the application builds it: pasted link, "Analizează", "MP3", the snack.

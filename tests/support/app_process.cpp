@@ -1,5 +1,6 @@
 // A separate application process, for tests that kill one and start another.
 //   app_process PREFS CA start URL      saves URL as "big.mp3", printing each progress value, until killed
+//   app_process PREFS CA ytdlp URL      saves the page URL through yt-dlp as "Concert.mp4", the same way
 //   app_process PREFS CA resume         loads the list, reports the transfer, resumes it to the end
 //   app_process PREFS CA song BACKEND   saves the project "Iarna" and asks BACKEND for its song,
 //                                       printing each status, until killed
@@ -12,6 +13,7 @@
 #include "services/downloads/download_service.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/lyrics/music_service.h"
+#include "services/ytdlp/yt_dlp_pipeline.h"
 #include "support/async_test.h"
 
 #include <QCoreApplication>
@@ -30,14 +32,18 @@ int main(int argc, char **argv)
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
     const QByteArray mode = argv[3];
     DownloadService service;
+    useYtDlp(service);
 
-    if (mode == "start" && argc > 4) {
+    if ((mode == "start" || mode == "ytdlp") && argc > 4) {
         DownloadService::SaveOptions options;
         options.onProgress = [](double v) {
             std::printf("%f\n", v);
             std::fflush(stdout);
         };
-        const auto outcome = runSync(service.save(QString::fromLocal8Bit(argv[4]), QStringLiteral("big.mp3"), options));
+        if (mode == "ytdlp")
+            options.kind = TransferKind::ytDlp;
+        const QString name = mode == "ytdlp" ? QStringLiteral("Concert.mp4") : QStringLiteral("big.mp3");
+        const auto outcome = runSync(service.save(QString::fromLocal8Bit(argv[4]), name, options));
         std::printf("ended: %s\n", qPrintable(outcome.errorText()));
         return 0;
     }
