@@ -3,10 +3,14 @@
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/qml_harness.h"
+#include "services/ytdlp/yt_dlp_installer.h"
+#include "services/ytdlp/yt_dlp_program.h"
 #include "support/test_files.h"
+#include "support/test_server.h"
 #include "support/test_store.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +126,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("notifications") << "notifyTransfers";
         QTest::newRow("tags in audio files") << "audioTags";
+        QTest::newRow("yt-dlp when the server cannot") << "ytDlpFallback";
     }
 
     // Each switch writes its setting, by mouse and by keyboard, and follows a change made elsewhere.
@@ -129,7 +134,11 @@ private slots:
     {
         QFETCH(QString, key);
         const auto set = [&key](bool on) {
-            return runSync(key == QStringLiteral("audioTags") ? AppSettings::I().setAudioTags(on) : AppSettings::I().setNotifyTransfers(on)).ok();
+            AppSettings &settings = AppSettings::I();
+            return runSync(key == QStringLiteral("audioTags")       ? settings.setAudioTags(on)
+                           : key == QStringLiteral("ytDlpFallback") ? settings.setYtDlpFallback(on)
+                                                                    : settings.setNotifyTransfers(on))
+                .ok();
         };
         const auto current = [&key] { return AppSettings::I().property(key.toLatin1()).toBool(); };
         QVERIFY(set(true));
@@ -211,6 +220,65 @@ private slots:
                  QStringLiteral("Current version: 2023.03.04\nLatest version: 2026.12.01\nUpdating to 2026.12.01 ...\n"
                                 "Updated yt-dlp to 2026.12.01"));
         qunsetenv("SONIVRA_YT_DLP");
+    }
+
+    // A distribution's yt-dlp: "Instalează yt-dlp actual" downloads the signed release, shows its
+    // progress, and the page then shows the installed one, which "Actualizează yt-dlp" can update.
+    // A release signed by another key installs nothing and says so.
+    void installingACurrentYtDlp()
+    {
+        TestServer server;
+        const auto fixture = [](const QString &name) {
+            return TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/") + name));
+        };
+        server.bytes(QStringLiteral("/rel/SHA2-256SUMS"), fixture(QStringLiteral("SHA2-256SUMS")));
+        server.bytes(QStringLiteral("/rel/SHA2-256SUMS.sig"), fixture(QStringLiteral("SHA2-256SUMS.other.sig")));
+        server.bytes(QStringLiteral("/rel/") + YtDlpInstaller::releaseName(), fixture(QStringLiteral("release")),
+                     {.chunkSize = 4, .pause = std::chrono::milliseconds(60)}); // slow enough to be seen
+        // The test's own data folder (Qt's test mode), emptied before and after.
+        const QDir installed = QFileInfo(YtDlpProgram::installedPath()).dir();
+        QDir(installed).removeRecursively();
+        const auto removeInstalled = qScopeGuard([installed] { QDir(installed).removeRecursively(); });
+        const QByteArray path = qgetenv("PATH");
+        const QString distro = ytDlp(QStringLiteral("distro"), false);
+        qputenv("PATH", QFileInfo(distro).absolutePath().toLocal8Bit() + ":" + path);
+
+        QmlHarness harness(1280, 1800);
+        QQuickItem *root = harness.load("SettingsScreen {}");
+        auto *state = root->property("screenState").value<SettingsScreenState *>();
+        state->m_ytDlpRelease = {server.url(QStringLiteral("/rel")),
+                                 TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release-key.asc"))};
+        QTRY_VERIFY(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString() != QStringLiteral("Se verifică…"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, "installYtDlpButton"));
+        QVERIFY(QmlHarness::findVisible(root, "ytDlpInstallHint"));
+        QVERIFY(!QmlHarness::findVisible(root, "updateYtDlpButton"));
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(), QFileInfo(distro).canonicalFilePath());
+
+        QmlHarness::click(QmlHarness::findVisible(root, "installYtDlpButton"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, "ytDlpError"));
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpError")->property("message").toString(),
+                 QStringLiteral("Instalarea yt-dlp a eșuat: semnătura listei de sume nu este a echipei yt-dlp."));
+        QVERIFY(!QFile::exists(YtDlpProgram::installedPath()));
+
+        server.bytes(QStringLiteral("/rel/SHA2-256SUMS.sig"), fixture(QStringLiteral("SHA2-256SUMS.sig")));
+        QSignalSpy snack(state, &SettingsScreenState::snack);
+        QmlHarness::click(QmlHarness::findVisible(root, "installYtDlpButton"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, "ytDlpInstallProgress"));
+        QVERIFY(!QmlHarness::findVisible(root, "installYtDlpButton"));
+        QVERIFY(root->findChild<QQuickItem *>("ytDlpInstallProgress")->property("text").toString().startsWith(
+            QStringLiteral("Se instalează yt-dlp… ")));
+        QTRY_VERIFY(state->property("ytDlpInstallProgress").toDouble() > 0.2);
+        harness.shot(QStringLiteral("settings-installing-yt-dlp"));
+        QTRY_COMPARE_WITH_TIMEOUT(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString(),
+                                  QStringLiteral("Versiunea 2026.12.01"), 20000);
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(), YtDlpProgram::installedPath());
+        QCOMPARE(snack.size(), 1);
+        QCOMPARE(snack.first().first().toString(), QStringLiteral("yt-dlp actual e instalat ✓"));
+        QTRY_VERIFY(QmlHarness::findVisible(root, "updateYtDlpButton"));
+        QVERIFY(!QmlHarness::findVisible(root, "installYtDlpButton"));
+        QVERIFY(!QmlHarness::findVisible(root, "ytDlpError"));
+        harness.shot(QStringLiteral("settings-yt-dlp-installed"));
+        qputenv("PATH", path);
     }
 
     void copyAndOpenTheFolder()

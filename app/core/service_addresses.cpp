@@ -26,6 +26,7 @@ ServiceAddresses ServiceAddresses::forBackendHost(const QString &host)
     a.tiktokResolverBase = QStringLiteral(SONIVRA_TIKTOK_RESOLVER_BASE);
     a.syncedLyricsSearchUrl = QStringLiteral(SONIVRA_SYNCED_LYRICS_SEARCH_URL);
     a.productSiteUrl = QStringLiteral(SONIVRA_PRODUCT_SITE_URL);
+    a.ytDlpReleaseBase = QStringLiteral(SONIVRA_YT_DLP_RELEASE_BASE);
     return a;
 }
 

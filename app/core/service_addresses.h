@@ -10,6 +10,7 @@ struct ServiceAddresses {
     QString tiktokResolverBase;
     QString syncedLyricsSearchUrl;
     QString productSiteUrl;
+    QString ytDlpReleaseBase; // the current yt-dlp release's files
 
     static const ServiceAddresses &current();
     // The addresses a backend on `host` (scheme, host and port) would have, the others as built.

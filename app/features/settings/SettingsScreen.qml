@@ -190,6 +190,32 @@ AmbientBackground {
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
                 }
+                Label {
+                    objectName: "ytDlpInstallHint"
+                    Layout.fillWidth: true
+                    visible: settings.ytDlpCanInstall && settings.ytDlpVersion !== "negăsit"
+                    text: "Acesta e yt-dlp-ul sistemului, adesea vechi pentru site-uri. Versiunea actuală se instalează doar pentru tine, verificată cu semnătura echipei yt-dlp."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                GradientButton {
+                    objectName: "installYtDlpButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    visible: settings.ytDlpCanInstall && !settings.ytDlpInstalling
+                    label: "Instalează yt-dlp actual"
+                    glyph: "download"
+                    handler: () => settings.installYtDlp()
+                }
+                SaveProgress {
+                    objectName: "ytDlpInstallProgress"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    visible: settings.ytDlpInstalling
+                    progress: settings.ytDlpInstallProgress
+                    text: "Se instalează yt-dlp… " + Math.round(settings.ytDlpInstallProgress * 100) + "%"
+                }
                 GradientButton {
                     objectName: "updateYtDlpButton"
                     Layout.fillWidth: true
@@ -216,6 +242,18 @@ AmbientBackground {
                     Layout.fillWidth: true
                     visible: settings.ytDlpError !== ""
                     message: settings.ytDlpError
+                }
+            }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                SwitchRow {
+                    objectName: "ytDlpFallback"
+                    Layout.fillWidth: true
+                    label: "Folosește yt-dlp local când serverul nu poate"
+                    description: "Pe pagina Universal, un link pe care serverul Sonivra nu îl poate analiza sau salva trece prin yt-dlp de pe acest calculator."
+                    checked: settings.ytDlpFallback
+                    onToggled: on => settings.chooseYtDlpFallback(on)
                 }
             }
 

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/api_exception.h"
 #include "services/downloads/download_service.h"
+#include "services/ytdlp/yt_dlp_installer.h"
 #include "services/ytdlp/yt_dlp_program.h"
 
 #include <QClipboard>
@@ -100,6 +101,10 @@ void SettingsScreenState::chooseNotifyTransfers(bool on) { Async::spawn(m_settin
 
 void SettingsScreenState::chooseAudioTags(bool on) { Async::spawn(m_settings.setAudioTags(on)); }
 
+void SettingsScreenState::chooseYtDlpFallback(bool on) { Async::spawn(m_settings.setYtDlpFallback(on)); }
+
+bool SettingsScreenState::ytDlpFallback() const { return m_settings.ytDlpFallback(); }
+
 QCoro::Task<> SettingsScreenState::inspectYtDlp()
 {
     QPointer<SettingsScreenState> self(this);
@@ -110,7 +115,42 @@ QCoro::Task<> SettingsScreenState::inspectYtDlp()
     self->m_ytDlpPath = info.path;
     self->m_ytDlpVersion = info.version.isEmpty() ? QStringLiteral("negăsit") : info.version;
     self->m_ytDlpCanUpdate = info.canUpdate;
+    self->m_ytDlpCanInstall = info.canInstall;
     emit self->ytDlpChanged();
+}
+
+void SettingsScreenState::installYtDlp() { Async::spawn(runYtDlpInstall()); }
+
+QCoro::Task<> SettingsScreenState::runYtDlpInstall()
+{
+    if (m_ytDlpInstalling || m_ytDlpUpdating)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    m_ytDlpInstalling = true;
+    m_ytDlpInstallProgress = 0.0;
+    m_ytDlpOutput.clear();
+    m_ytDlpError.clear();
+    emit ytDlpChanged();
+    const ProgressCallback progress = [self](double fraction) {
+        if (!self)
+            return;
+        self->m_ytDlpInstallProgress = fraction;
+        emit self->ytDlpChanged();
+    };
+    QString error;
+    try {
+        co_await YtDlpInstaller::install(m_ytDlpRelease, progress);
+    } catch (const ApiException &e) {
+        error = e.error;
+    }
+    if (!self)
+        co_return;
+    self->m_ytDlpInstalling = false;
+    self->m_ytDlpError = error;
+    emit self->ytDlpChanged();
+    if (error.isEmpty())
+        emit self->snack(QStringLiteral("yt-dlp actual e instalat ✓"));
+    co_await self->inspectYtDlp(); // the one used now
 }
 
 void SettingsScreenState::updateYtDlp() { Async::spawn(runYtDlpUpdate()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ytdlp/yt_dlp_installer.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -22,12 +24,17 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QStringList qualities READ qualities CONSTANT)
     Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY settingsChanged)
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY settingsChanged)
+    Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY settingsChanged)
     // The yt-dlp in use: nothing until asked; the version "negăsit" when there is none.
     Q_PROPERTY(bool ytDlpKnown MEMBER m_ytDlpKnown NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpPath MEMBER m_ytDlpPath NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpVersion MEMBER m_ytDlpVersion NOTIFY ytDlpChanged)
     Q_PROPERTY(bool ytDlpCanUpdate MEMBER m_ytDlpCanUpdate NOTIFY ytDlpChanged)
     Q_PROPERTY(bool ytDlpUpdating MEMBER m_ytDlpUpdating NOTIFY ytDlpChanged)
+    // A distribution's yt-dlp, or none: "Instalează yt-dlp actual" is offered.
+    Q_PROPERTY(bool ytDlpCanInstall MEMBER m_ytDlpCanInstall NOTIFY ytDlpChanged)
+    Q_PROPERTY(bool ytDlpInstalling MEMBER m_ytDlpInstalling NOTIFY ytDlpChanged)
+    Q_PROPERTY(double ytDlpInstallProgress MEMBER m_ytDlpInstallProgress NOTIFY ytDlpChanged)
     // What "yt-dlp -U" printed, and why it failed.
     Q_PROPERTY(QString ytDlpOutput MEMBER m_ytDlpOutput NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpError MEMBER m_ytDlpError NOTIFY ytDlpChanged)
@@ -45,6 +52,7 @@ public:
     QStringList qualities() const;
     bool notifyTransfers() const;
     bool audioTags() const;
+    bool ytDlpFallback() const;
 
     // Asks for the folder; the answer is kept only while the page is shown.
     Q_INVOKABLE void load();
@@ -55,13 +63,19 @@ public:
     Q_INVOKABLE void chooseQuality(const QString &value);
     Q_INVOKABLE void chooseNotifyTransfers(bool on);
     Q_INVOKABLE void chooseAudioTags(bool on);
+    Q_INVOKABLE void chooseYtDlpFallback(bool on);
     Q_INVOKABLE void updateYtDlp();
+    Q_INVOKABLE void installYtDlp();
 
     QCoro::Task<> loadFolder();
     QCoro::Task<> setFormat(QString value);
     QCoro::Task<> setQuality(QString value);
     QCoro::Task<> inspectYtDlp();
     QCoro::Task<> runYtDlpUpdate();
+    QCoro::Task<> runYtDlpInstall();
+
+    // Where the installer takes the release from; tests point it at their server and key.
+    YtDlpInstaller::Release m_ytDlpRelease = YtDlpInstaller::standard();
 
 signals:
     void folderPathChanged();
@@ -80,6 +94,9 @@ private:
     QString m_ytDlpVersion;
     bool m_ytDlpCanUpdate = false;
     bool m_ytDlpUpdating = false;
+    bool m_ytDlpCanInstall = false;
+    bool m_ytDlpInstalling = false;
+    double m_ytDlpInstallProgress = 0.0;
     QString m_ytDlpOutput;
     QString m_ytDlpError;
 #ifdef Q_OS_WIN

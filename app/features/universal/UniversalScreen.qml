@@ -126,10 +126,23 @@ AmbientBackground {
                         Label {
                             objectName: "infoUploader"
                             visible: page.screenState.uploader !== ""
+                            Layout.fillWidth: true
                             textFormat: Text.PlainText
                             text: page.screenState.uploader
                             font.pixelSize: 13
                             color: AppTheme.secondary
+                            elide: Text.ElideRight
+                        }
+                        // Which road the save takes: the backend, TikTok, or the local yt-dlp.
+                        Label {
+                            objectName: "infoRoad"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: page.screenState.road
+                            font.pixelSize: 12
+                            color: AppTheme.secondary
+                            elide: Text.ElideRight
+                            Accessible.name: text
                         }
                     }
                 }

@@ -1,0 +1,251 @@
+#include "services/ytdlp/yt_dlp_installer.h"
+
+#include "core/api_exception.h"
+#include "core/assets.h"
+#include "core/files.h"
+#include "core/network/api_client.h"
+#include "core/network/http_transport.h"
+#include "core/service_addresses.h"
+#include "services/ytdlp/yt_dlp_program.h"
+
+#include <QCoroProcess>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace YtDlpInstaller {
+
+namespace {
+
+constexpr qint64 maxListBytes = 64 * 1024; // the checksum list and its signature
+constexpr qint64 maxProgramBytes = 256 * 1024 * 1024; // a release is some 35 MB
+
+[[noreturn]] void fail(const QString &reason) { throw ApiException(QStringLiteral("Instalarea yt-dlp a eșuat: ") + reason); }
+
+// A failed request in the user's words: the transfer's own cancel passes through.
+QString reasonOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &e) {
+        if (e.kind == HttpError::Kind::badStatus && e.response)
+            return QStringLiteral("serverul versiunilor a răspuns cu HTTP %1.").arg(e.response->status);
+        if (e.kind == HttpError::Kind::tooLarge)
+            return QStringLiteral("serverul versiunilor a trimis mai mult decât se aștepta.");
+        return QStringLiteral("descărcarea nu s-a terminat. Verifică conexiunea la internet.");
+    } catch (const FileError &e) {
+        return QStringLiteral("nu pot scrie în folderul programului: ") + e.message();
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
+// The key as gpgv reads it: OpenPGP packets, not the armoured text they are published in.
+QByteArray dearmoured(const QByteArray &key)
+{
+    if (!key.startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"))
+        return key;
+    QByteArray base64;
+    bool body = false;
+    for (const QByteArray &raw : key.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!body) {
+            body = line.isEmpty(); // armour headers end at the first empty line
+            continue;
+        }
+        if (line.startsWith('=') || line.startsWith("-----"))
+            break; // the checksum line, or the end
+        base64 += line;
+    }
+    return QByteArray::fromBase64(base64);
+}
+
+// The digest the checksum list gives `name`, in lower case; empty when it gives none.
+QByteArray listedDigest(const QByteArray &list, const QString &name)
+{
+    for (const QByteArray &raw : list.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype space = line.indexOf(' ');
+        if (space != 64)
+            continue;
+        QByteArray file = line.mid(space).trimmed();
+        if (file.startsWith('*'))
+            file.remove(0, 1); // binary mode
+        if (file == name.toUtf8())
+            return line.left(64).toLower();
+    }
+    return {};
+}
+
+struct Fetcher {
+    HttpTransport &http;
+    CancelSignal::Ptr cancel;
+
+    QCoro::Task<QByteArray> small(QString url)
+    {
+        HttpRequest request;
+        request.url = std::move(url);
+        request.cancel = cancel;
+        request.maxBodyBytes = maxListBytes;
+        const HttpResponse reply = co_await http.send(std::move(request));
+        co_return reply.body;
+    }
+
+    QCoro::Task<> toFile(QString url, QString path, ProgressCallback onProgress)
+    {
+        auto file = std::make_shared<QFile>(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw FileError(file->errorString());
+        qint64 total = -1;
+        qint64 received = 0;
+        HttpRequest request;
+        request.url = std::move(url);
+        request.cancel = cancel;
+        request.onResponse = [&total](const HttpResponse &response) -> QCoro::Task<> {
+            total = response.header("Content-Length").toLongLong();
+            if (total > maxProgramBytes)
+                throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("release too large"));
+            co_return;
+        };
+        request.onChunk = [file, &received](const QByteArray &chunk) {
+            received += chunk.size();
+            if (received > maxProgramBytes)
+                throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("release too large"));
+            if (file->write(chunk) != chunk.size())
+                throw FileError(file->errorString());
+        };
+        // Progress is read off the file's size once a frame, on this thread.
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (onProgress && total > 0)
+                onProgress(double(file->size()) / double(total));
+        });
+        timer.start(100);
+        co_await http.send(std::move(request));
+        timer.stop();
+        if (!file->flush())
+            throw FileError(file->errorString());
+        file->close();
+        if (onProgress)
+            onProgress(1.0);
+    }
+};
+
+// Runs gpgv on the list and its signature with the release key as the only key it trusts.
+QCoro::Task<bool> signatureHolds(QString folder, QByteArray key, CancelSignal::Ptr cancel)
+{
+    const QDir dir(folder);
+    Files::writeDurably(dir.filePath(QStringLiteral("release-key.gpg")), dearmoured(key));
+    const QString gpgv = QStandardPaths::findExecutable(QStringLiteral("gpgv"));
+    if (gpgv.isEmpty())
+        fail(QStringLiteral("lipsește programul gpgv, care verifică semnătura (pachetul gpgv)."));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    // A home of its own: the user's keys and settings have no say.
+    process.start(gpgv, {QStringLiteral("--homedir"), dir.filePath(QStringLiteral("gnupg")), QStringLiteral("--keyring"),
+                         dir.filePath(QStringLiteral("release-key.gpg")), dir.filePath(QStringLiteral("SHA2-256SUMS.sig")),
+                         dir.filePath(QStringLiteral("SHA2-256SUMS"))});
+    const auto finished = co_await qCoro(process).waitForFinished(std::chrono::seconds(30));
+    if (cancel)
+        cancel->checkpoint();
+    co_return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+Release standard()
+{
+    return {ServiceAddresses::current().ytDlpReleaseBase, QDir(Assets::folder()).filePath(QStringLiteral("keys/yt-dlp-release.asc"))};
+}
+
+QString releaseName()
+{
+#ifdef Q_OS_LINUX
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    if (cpu == QLatin1String("x86_64"))
+        return QStringLiteral("yt-dlp_linux");
+    if (cpu == QLatin1String("arm64"))
+        return QStringLiteral("yt-dlp_linux_aarch64");
+    if (cpu == QLatin1String("arm"))
+        return QStringLiteral("yt-dlp_linux_armv7l");
+#endif
+    return QStringLiteral("yt-dlp"); // runs wherever Python 3 does
+}
+
+QCoro::Task<> install(Release release, ProgressCallback onProgress, CancelSignal::Ptr cancel)
+{
+    QString base = release.base;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QUrl baseUrl(base);
+    if (baseUrl.scheme() != QLatin1String("https") || baseUrl.host().isEmpty())
+        fail(QStringLiteral("adresa versiunilor nu folosește HTTPS."));
+    QFile keyFile(release.keyFile);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("lipsește cheia publică a versiunilor yt-dlp din program."));
+    const QByteArray key = keyFile.readAll();
+
+    const QString target = YtDlpProgram::installedPath();
+    const QDir targetDir = QFileInfo(target).dir();
+    if (!targetDir.mkpath(QStringLiteral(".")))
+        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+    // Beside the target, so the checked program is renamed into place in one step; gone afterwards.
+    QTemporaryDir work(targetDir.filePath(QStringLiteral(".install-XXXXXX")));
+    if (!work.isValid())
+        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+    const QString name = releaseName();
+    const auto http = ApiClient::media();
+    Fetcher fetch{*http, cancel};
+    QByteArray list;
+    const QString program = work.filePath(name);
+    try {
+        list = co_await fetch.small(base + QStringLiteral("/SHA2-256SUMS"));
+        const QByteArray signature = co_await fetch.small(base + QStringLiteral("/SHA2-256SUMS.sig"));
+        Files::writeDurably(work.filePath(QStringLiteral("SHA2-256SUMS")), list);
+        Files::writeDurably(work.filePath(QStringLiteral("SHA2-256SUMS.sig")), signature);
+    } catch (const ApiException &) {
+        throw;
+    } catch (...) {
+        if (cancel)
+            cancel->checkpoint();
+        fail(reasonOf(std::current_exception()));
+    }
+    if (!co_await signatureHolds(work.path(), key, cancel))
+        fail(QStringLiteral("semnătura listei de sume nu este a echipei yt-dlp."));
+    const QByteArray expected = listedDigest(list, name);
+    if (expected.isEmpty())
+        fail(QStringLiteral("nu există o versiune pentru acest calculator (") + name + u')');
+
+    try {
+        co_await fetch.toFile(base + u'/' + name, program, onProgress);
+    } catch (...) {
+        if (cancel)
+            cancel->checkpoint();
+        fail(reasonOf(std::current_exception()));
+    }
+    QFile downloaded(program);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!downloaded.open(QIODevice::ReadOnly) || !digest.addData(&downloaded))
+        fail(QStringLiteral("nu pot citi programul descărcat."));
+    downloaded.close();
+    if (digest.result().toHex() != expected)
+        fail(QStringLiteral("suma de control a programului descărcat nu se potrivește."));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                       | QFileDevice::ExeOther);
+    try {
+        co_await Files::replaceInBackground(program, target);
+    } catch (...) {
+        fail(reasonOf(std::current_exception()));
+    }
+}
+
+} // namespace YtDlpInstaller
