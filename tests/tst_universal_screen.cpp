@@ -431,6 +431,32 @@ private slots:
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
     }
 
+    // Stopped while yt-dlp made the MP3: the half-made MP3 is not taken for the song on "Reia".
+    void anExtractionCutShortIsMadeAgain()
+    {
+        qputenv("FAKE_YTDLP_CHUNK", "2048");
+        qputenv("FAKE_YTDLP_DELAY", "0.03");
+        auto state = secondRoadState();
+        QVERIFY(runSync(state->_analyze()).ok());
+        state->download(QStringLiteral("audio"));
+        QTRY_COMPARE(downloads->tasks().size(), 1);
+        const Transfer::Ptr t = downloads->tasks().first();
+        const QDir staging(YtDlpPipeline::stagingOf(*t));
+        QTRY_VERIFY_WITH_TIMEOUT(staging.exists(QStringLiteral("media.m4a.part")), 20000);
+        downloads->pause(t);
+        QTRY_COMPARE(downloads->running(), 0);
+        // As a pause during the extraction leaves it: the source whole, the MP3 cut.
+        QFile::remove(staging.filePath(QStringLiteral("media.m4a.part")));
+        QVERIFY(QFile::copy(qEnvironmentVariable("FAKE_YTDLP_MEDIA") + QStringLiteral("/audio.m4a"), staging.filePath(QStringLiteral("media.m4a"))));
+        TestFiles::write(staging.filePath(QStringLiteral("media.mp3")), song.left(song.size() / 2));
+
+        qputenv("FAKE_YTDLP_DELAY", "0");
+        QVERIFY(runSync(downloads->resume(t)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
+        QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp3"))), song);
+        QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp3"});
+    }
+
     // A title that climbs out of the folder, or turns its extension around, saves inside it.
     void aTitleStaysInsideTheFolder()
     {

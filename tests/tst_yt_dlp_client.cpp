@@ -1,4 +1,5 @@
 #include "services/youtube/yt_dlp_client.h"
+#include "services/ytdlp/yt_dlp_pipeline.h"
 #include "services/ytdlp/yt_dlp_program.h"
 #include "support/async_test.h"
 #include "support/test_files.h"
@@ -162,6 +163,67 @@ private slots:
         const VideoInfo v = YtDlpClient::videoFromJson(QJsonDocument::fromJson(json).object());
         QTEST(v.thumbnailHigh, "high");
         QTEST(v.thumbnailMedium, "medium");
+    }
+
+    // What the second road reads of yt-dlp's output: lines as yt-dlp 2023.03 printed them for our
+    // progress template, and what they are taken for.
+    void readsYtDlpsLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reading"); // downloaded/total/speed/eta, "-" for none; files; or the error
+        using L = YtDlpPipeline::Line;
+        QTest::newRow("progress") << "[sonivra] 15360 59002 13807224.483497642 0" << int(L::progress) << "15360/59002/13807224/0";
+        QTest::newRow("nothing known yet") << "[sonivra] 1024 59002 NA NA" << int(L::progress) << "1024/59002/-/-";
+        QTest::newRow("an estimate") << "[sonivra] 2048 1.5e6 NA 12" << int(L::progress) << "2048/1500000/-/12";
+        QTest::newRow("no total") << "[sonivra] 2048 NA 100.5 NA" << int(L::progress) << "2048/-/100/-";
+        QTest::newRow("cut short") << "[sonivra] 2048" << int(L::other) << "";
+        QTest::newRow("one file") << "[info] clip: Downloading 1 format(s): mp4" << int(L::plan) << "1";
+        QTest::newRow("picture and sound") << "[info] dQw4w9WgXcQ: Downloading 1 format(s): 137+140" << int(L::plan) << "2";
+        QTest::newRow("a file begins") << "[download] Destination: /s/media.f137.mp4" << int(L::newFile) << "";
+        QTest::newRow("a file already here") << "[download] /s/media.mp3 has already been downloaded" << int(L::newFile) << "";
+        QTest::newRow("merging") << "[Merger] Merging formats into \"/s/media.mp4\"" << int(L::processing) << "";
+        QTest::newRow("extracting") << "[ExtractAudio] Destination: /s/media.mp3" << int(L::processing) << "";
+        QTest::newRow("an error") << "ERROR: [generic] None: Unable to download webpage: HTTP Error 404" << int(L::error)
+                                  << "[generic] None: Unable to download webpage: HTTP Error 404";
+        QTest::newRow("anything else") << "Deleting original file /s/media.mp4 (pass -k to keep)" << int(L::other) << "";
+    }
+
+    void readsYtDlpsLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, kind);
+        const YtDlpPipeline::Line read = YtDlpPipeline::read(line);
+        QCOMPARE(int(read.kind), kind);
+        const auto shown = [](const auto &value) { return value ? QString::number(qint64(*value)) : QStringLiteral("-"); };
+        if (read.kind == YtDlpPipeline::Line::progress)
+            QTEST(QString::number(read.downloaded) + u'/' + shown(read.total) + u'/' + shown(read.speed) + u'/' + shown(read.eta), "reading");
+        else if (read.kind == YtDlpPipeline::Line::plan)
+            QTEST(QString::number(read.files), "reading");
+        else if (read.kind == YtDlpPipeline::Line::error)
+            QTEST(read.text, "reading");
+    }
+
+    // The link is yt-dlp's one argument after "--", whatever it looks like; the page's title is
+    // never part of a path.
+    void theSecondRoadsArguments()
+    {
+        Transfer t;
+        t.id = QStringLiteral("42");
+        t.part = QStringLiteral("/home/ana/Downloads/Sonivra/.transfer-42.part");
+        t.url = QStringLiteral("https://site.test/v?a=1&b=--exec=rm");
+        t.name = QStringLiteral("$(rm -rf ~).mp4");
+        const QString staging = YtDlpPipeline::stagingOf(t);
+        QCOMPARE(staging, QStringLiteral("/home/ana/Downloads/Sonivra/.transfer-42.yt-dlp"));
+        const QStringList video = YtDlpPipeline::arguments(t, staging);
+        QCOMPARE(video.mid(video.size() - 2), (QStringList{"--", t.url}));
+        QCOMPARE(video.count(QStringLiteral("--")), 1);
+        QVERIFY(!video.join(u' ').contains(QStringLiteral("rm -rf")));
+        QCOMPARE(video.at(video.indexOf(QStringLiteral("-o")) + 1), QStringLiteral("media.%(ext)s"));
+        QVERIFY(video.contains(QStringLiteral("--merge-output-format")) && !video.contains(QStringLiteral("-x")));
+        t.format = AudioFormat::mp3;
+        t.bitrate = 192;
+        QVERIFY(YtDlpPipeline::arguments(t, staging).join(u' ').contains(QStringLiteral("-x --audio-format mp3 --audio-quality 192K")));
     }
 
     void failingAndHangingYtDlp()

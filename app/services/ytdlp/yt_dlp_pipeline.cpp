@@ -19,23 +19,26 @@ namespace {
 
 constexpr std::chrono::hours runLimit{12}; // yt-dlp's own time-outs and retries come first
 
-// How far the whole save is: a video's first file (the picture) is most of it, its second (the
-// sound) the rest before the merge; a song's one file all of it before its conversion.
+// How far the whole save is: downloading is most of it, the merge or the conversion the rest.
+// Of two files (picture and sound) the picture is the larger part.
 class ProgressMap {
 public:
-    explicit ProgressMap(bool audio) : m_audio(audio) {}
+    explicit ProgressMap(bool audio) : m_end(audio ? 0.9 : 0.97) {}
 
+    void plan(int files) { m_files = std::clamp(files, 1, 2); }
     void newFile() { ++m_file; }
     double fraction(double ofFile) const
     {
-        const int file = std::max(m_file, 0);
-        const double from = m_audio ? (file == 0 ? 0.0 : 0.9) : (file == 0 ? 0.0 : file == 1 ? 0.85 : 0.97);
-        const double to = m_audio ? 0.9 : (file == 0 ? 0.85 : 0.97);
+        const int file = std::clamp(m_file, 0, m_files - 1);
+        const double split = m_files == 2 ? 0.85 : m_end;
+        const double from = file == 0 ? 0.0 : split;
+        const double to = file == 0 ? split : m_end;
         return from + std::clamp(ofFile, 0.0, 1.0) * (to - from);
     }
 
 private:
-    bool m_audio;
+    double m_end;
+    int m_files = 1;
     int m_file = -1;
 };
 
@@ -92,6 +95,20 @@ std::optional<QString> finishedFile(const QString &staging, bool audio)
     return dir.filePath(found.first());
 }
 
+// An extraction cut short leaves a partial MP3 under the final name, which yt-dlp would take as
+// finished. yt-dlp removes the file it extracts from only once the MP3 is whole: while that file
+// (or its part) is still here, the MP3 is not.
+void dropUnfinishedExtraction(const QString &staging)
+{
+    const QDir dir(staging);
+    const QString mp3 = dir.filePath(QStringLiteral("media.mp3"));
+    if (!QFileInfo::exists(mp3))
+        return;
+    const QStringList sources = dir.entryList({QStringLiteral("media.*")}, QDir::Files);
+    if (std::any_of(sources.cbegin(), sources.cend(), [](const QString &name) { return name != QLatin1String("media.mp3"); }))
+        QFile::remove(mp3);
+}
+
 QString userReason(const ApiException &e, const QString &lastError)
 {
     if (e.error.startsWith(QLatin1String("yt-dlp could not be started")))
@@ -133,6 +150,7 @@ QStringList YtDlpPipeline::arguments(const Transfer &t, const QString &staging)
 
 YtDlpPipeline::Line YtDlpPipeline::read(const QString &text)
 {
+    static const QRegularExpression plan(QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)$"));
     Line line;
     if (text.startsWith(QLatin1String("[sonivra] "))) {
         const QStringList fields = text.mid(10).split(u' ', Qt::SkipEmptyParts);
@@ -146,6 +164,9 @@ YtDlpPipeline::Line YtDlpPipeline::read(const QString &text)
             line.eta = int(*eta);
         if (line.total && *line.total <= 0)
             line.total.reset();
+    } else if (const auto match = plan.match(text); match.hasMatch()) {
+        line.kind = Line::plan;
+        line.files = int(match.captured(1).count(u'+')) + 1; // "137+140": a picture and a sound
     } else if (text.startsWith(QLatin1String("[download] Destination: "))) {
         line.kind = Line::newFile;
     } else if (text.startsWith(QLatin1String("[download] ")) && text.endsWith(QLatin1String(" has already been downloaded"))) {
@@ -170,6 +191,8 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
         throw FileError(QStringLiteral("Cannot create %1").arg(staging));
     QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     endStale(staging);
+    if (audio)
+        dropUnfinishedExtraction(staging);
     attempt.enter(TransferState::downloading);
     attempt.progress(0.0);
 
@@ -179,6 +202,9 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
     std::function<void(const QString &)> onLine = [&map, &lastError, self](const QString &text) {
         const Line line = read(text);
         switch (line.kind) {
+        case Line::plan:
+            map.plan(line.files);
+            break;
         case Line::newFile:
             map.newFile();
             if (line.total)

@@ -22,7 +22,8 @@ public:
 
     // One line of yt-dlp's output as the pipeline reads it.
     struct Line {
-        enum Kind { other, progress, newFile, processing, error } kind = other;
+        enum Kind { other, plan, progress, newFile, processing, error } kind = other;
+        int files = 1; // with plan: the files yt-dlp downloads before merging them
         qint64 downloaded = 0;
         std::optional<double> total; // bytes, or yt-dlp's estimate
         std::optional<double> speed; // bytes per second
