@@ -43,6 +43,8 @@ GlassCard {
         value: Math.max(0, transferCard.card.progress)
     }
     Flow {
+        // A Flow keeps the height of buttons that were shown: without any, it goes.
+        visible: transferCard.card.canPause || transferCard.card.canResume || transferCard.card.canCancel
         Layout.fillWidth: true
         spacing: 4
         CardButton { objectName: "pauseButton"; visible: transferCard.card.canPause; text: "Pauză"; glyph: "pause"; onClicked: transferCard.pause() }
