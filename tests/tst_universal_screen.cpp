@@ -517,6 +517,30 @@ private slots:
                  QStringLiteral("Site nesuportat."));
         QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("infoCard")));
         harness.shot(QStringLiteral("universal-5-error"));
+
+        // The same refusal with yt-dlp knowing the page: its card, which says so, and its save.
+        const QString picture = home.filePath(QStringLiteral("thumb.jpg"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc2=size=320x180", "-frames:v", "1", picture}));
+        server->bytes(QStringLiteral("/t.jpg"), TestFiles::readAll(picture), {.contentType = "image/jpeg"});
+        TestFiles::write(home.filePath(QStringLiteral("site.json")),
+                         QJsonDocument(QJsonObject{{"_type", "video"}, {"title", "Concert (yt-dlp)"}, {"uploader", "Sala Mare"},
+                                                   {"thumbnail", server->url(QStringLiteral("/t.jpg"))}})
+                             .toJson());
+        qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("analyzeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("infoCard")), 20000);
+        QVERIFY(!QmlHarness::findVisible(root, QStringLiteral("errorBanner")));
+        QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("infoRoad"))->property("text").toString(),
+                 QStringLiteral("Prin yt-dlp local: serverul nu a putut"));
+        harness.shot(QStringLiteral("universal-6-second-road"));
+        qputenv("FAKE_YTDLP_CHUNK", "4096");
+        qputenv("FAKE_YTDLP_DELAY", "0.03");
+        QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("videoButton")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("saveProgress")));
+        QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("progressText"))->property("text").toString().contains(QStringLiteral(" MB/s")));
+        harness.shot(QStringLiteral("universal-7-second-road-saving"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, QStringLiteral("videoButton")), 20000);
+        QCOMPARE(savedFiles(), (QStringList{"Concert (yt-dlp).mp4", "Concert live.mp3"}));
         SONIVRA_NO_QML_WARNINGS();
     }
 };

@@ -140,7 +140,7 @@ AmbientBackground {
                             textFormat: Text.PlainText
                             text: page.screenState.road
                             font.pixelSize: 12
-                            color: AppTheme.secondary
+                            color: AppTheme.muted
                             elide: Text.ElideRight
                             Accessible.name: text
                         }
