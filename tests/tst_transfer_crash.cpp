@@ -16,6 +16,39 @@ using namespace std::chrono_literals;
 class TransferCrashTest : public QObject {
     Q_OBJECT
 
+    // Starts the application process with `arguments` and kills it once its save has reached
+    // `progress`; false when it never did.
+    static bool killedAt(const QProcessEnvironment &environment, const QStringList &arguments, double progress)
+    {
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), arguments);
+        if (!first.waitForStarted())
+            return false;
+        double reached = 0;
+        while (reached < progress) {
+            if (!first.waitForReadyRead(30000)) {
+                qWarning() << first.readAllStandardError();
+                return false;
+            }
+            while (first.canReadLine())
+                reached = qMax(reached, first.readLine().trimmed().toDouble());
+        }
+        ::kill(pid_t(first.processId()), SIGKILL);
+        return first.waitForFinished(30000);
+    }
+
+    // A new application process that loads the list and resumes its one transfer: what it printed.
+    static QString resumedBy(const QProcessEnvironment &environment, const QStringList &common)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"resume"});
+        if (!second.waitForFinished(120000) || second.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(second.readAllStandardOutput() + second.readAllStandardError());
+        return QString::fromUtf8(second.readAllStandardOutput());
+    }
+
 private slots:
     void killedMidDownloadResumes()
     {
@@ -32,26 +65,10 @@ private slots:
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         const QStringList common{home.filePath(QStringLiteral("prefs.sqlite")), TestServer::authorityPath()};
 
-        QProcess first;
-        first.setProcessEnvironment(environment);
-        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"start", server.otherHostUrl(QStringLiteral("/big.mp3"))});
-        QVERIFY(first.waitForStarted());
-        double progress = 0;
-        while (progress < 0.3) {
-            QVERIFY2(first.waitForReadyRead(30000), first.readAllStandardError().constData());
-            while (first.canReadLine())
-                progress = qMax(progress, first.readLine().trimmed().toDouble());
-        }
-        ::kill(pid_t(first.processId()), SIGKILL);
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(killedAt(environment, common + QStringList{"start", server.otherHostUrl(QStringLiteral("/big.mp3"))}, 0.3));
         server.clearReceived();
 
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"resume"});
-        QVERIFY(second.waitForFinished(120000));
-        const QString out = QString::fromUtf8(second.readAllStandardOutput());
-        QVERIFY2(second.exitCode() == 0, qPrintable(out + QString::fromUtf8(second.readAllStandardError())));
+        const QString out = resumedBy(environment, common);
         QVERIFY2(out.contains(QStringLiteral("state paused\npart present\n")), qPrintable(out));
         const QString path = home.filePath(QStringLiteral("Downloads/Sonivra/big.mp3"));
         QVERIFY2(out.contains(QStringLiteral("final done ") + path), qPrintable(out));
@@ -97,18 +114,7 @@ private slots:
         environment.insert(QStringLiteral("FAKE_YTDLP_DELAY"), QStringLiteral("0.02"));
         const QStringList common{home.filePath(QStringLiteral("prefs.sqlite")), TestServer::authorityPath()};
 
-        QProcess first;
-        first.setProcessEnvironment(environment);
-        first.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"ytdlp", link});
-        QVERIFY(first.waitForStarted());
-        double progress = 0;
-        while (progress < 0.2) {
-            QVERIFY2(first.waitForReadyRead(30000), first.readAllStandardError().constData());
-            while (first.canReadLine())
-                progress = qMax(progress, first.readLine().trimmed().toDouble());
-        }
-        ::kill(pid_t(first.processId()), SIGKILL);
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(killedAt(environment, common + QStringList{"ytdlp", link}, 0.2));
         // The stand-in ends with the application: its part file stops growing.
         const QStringList parts = QDir(home.filePath(QStringLiteral("Downloads/Sonivra"))).entryList({".transfer-*"}, QDir::Dirs | QDir::Hidden);
         QCOMPARE(parts.size(), 1);
@@ -120,12 +126,7 @@ private slots:
         QCOMPARE(QFileInfo(part).size(), kept);
 
         environment.insert(QStringLiteral("FAKE_YTDLP_DELAY"), QStringLiteral("0"));
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.start(TestFiles::fromBuild(QStringLiteral(APP_PROCESS)), common + QStringList{"resume"});
-        QVERIFY(second.waitForFinished(120000));
-        const QString out = QString::fromUtf8(second.readAllStandardOutput());
-        QVERIFY2(second.exitCode() == 0, qPrintable(out + QString::fromUtf8(second.readAllStandardError())));
+        const QString out = resumedBy(environment, common);
         QVERIFY2(out.contains(QStringLiteral("state paused\n")), qPrintable(out));
         const QString path = home.filePath(QStringLiteral("Downloads/Sonivra/Concert.mp4"));
         QVERIFY2(out.contains(QStringLiteral("final done ") + path), qPrintable(out));

@@ -133,6 +133,21 @@ private slots:
         return QString::fromUtf8(TestFiles::readAll(ytDlpArgs)).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // A save through the stand-in, slowed down, once yt-dlp's part file `part` (in the transfer's
+    // staging folder) has bytes in it; none when it never got there.
+    Transfer::Ptr slowSaveUnderWay(UniversalScreenState &state, const QString &type, const QString &part)
+    {
+        qputenv("FAKE_YTDLP_CHUNK", "2048");
+        qputenv("FAKE_YTDLP_DELAY", "0.03");
+        const qsizetype before = downloads->tasks().size();
+        state.download(type);
+        if (!QTest::qWaitFor([&] { return downloads->tasks().size() > before; }, 5000))
+            return nullptr;
+        const Transfer::Ptr t = downloads->tasks().first();
+        const QString path = YtDlpPipeline::stagingOf(*t) + u'/' + part;
+        return QTest::qWaitFor([&] { return QFileInfo(path).size() >= 4096; }, 20000) ? t : nullptr;
+    }
+
     // A page the backend refuses and the stand-in knows.
     std::unique_ptr<UniversalScreenState> secondRoadState()
     {
@@ -393,15 +408,11 @@ private slots:
     // Paused mid-way, the save goes on from yt-dlp's part file; cancelled, nothing stays.
     void pausedThenResumedAndCancelled()
     {
-        qputenv("FAKE_YTDLP_CHUNK", "2048");
-        qputenv("FAKE_YTDLP_DELAY", "0.03");
         auto state = secondRoadState();
         QVERIFY(runSync(state->_analyze()).ok());
-        state->download(QStringLiteral("video"));
-        QTRY_COMPARE(downloads->tasks().size(), 1);
-        const Transfer::Ptr t = downloads->tasks().first();
+        const Transfer::Ptr t = slowSaveUnderWay(*state, QStringLiteral("video"), QStringLiteral("media.f137.mp4.part"));
+        QVERIFY(t);
         const QString part = YtDlpPipeline::stagingOf(*t) + QStringLiteral("/media.f137.mp4.part");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() >= 4096, 20000);
         QTRY_VERIFY(!state->progressText().isEmpty() && state->progressText().contains(QStringLiteral("1.0 MB/s")));
         downloads->pause(t);
         QTRY_VERIFY(!state->downloading());
@@ -420,11 +431,8 @@ private slots:
         QCOMPARE(TestFiles::readAll(mp4), TestFiles::readAll(ytDlpArgs + QStringLiteral(".out")));
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
 
-        qputenv("FAKE_YTDLP_DELAY", "0.03");
-        state->download(QStringLiteral("audio"));
-        QTRY_COMPARE(downloads->tasks().size(), 2);
-        const Transfer::Ptr song = downloads->tasks().first();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(YtDlpPipeline::stagingOf(*song) + QStringLiteral("/media.m4a.part")).size() > 0, 20000);
+        const Transfer::Ptr song = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
+        QVERIFY(song);
         QVERIFY(runSync(downloads->cancel(song)).ok());
         QTRY_VERIFY(!state->downloading());
         QCOMPARE(song->state, TransferState::cancelled);
@@ -434,15 +442,11 @@ private slots:
     // Stopped while yt-dlp made the MP3: the half-made MP3 is not taken for the song on "Reia".
     void anExtractionCutShortIsMadeAgain()
     {
-        qputenv("FAKE_YTDLP_CHUNK", "2048");
-        qputenv("FAKE_YTDLP_DELAY", "0.03");
         auto state = secondRoadState();
         QVERIFY(runSync(state->_analyze()).ok());
-        state->download(QStringLiteral("audio"));
-        QTRY_COMPARE(downloads->tasks().size(), 1);
-        const Transfer::Ptr t = downloads->tasks().first();
+        const Transfer::Ptr t = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
+        QVERIFY(t);
         const QDir staging(YtDlpPipeline::stagingOf(*t));
-        QTRY_VERIFY_WITH_TIMEOUT(staging.exists(QStringLiteral("media.m4a.part")), 20000);
         downloads->pause(t);
         QTRY_COMPARE(downloads->running(), 0);
         // As a pause during the extraction leaves it: the source whole, the MP3 cut.
