@@ -263,6 +263,21 @@ private slots:
             QTRY_VERIFY(!running(child));
         }
 
+        // Silent for longer than allowed, or saying too much: ended, and said why.
+        qputenv("FAKE_YTDLP_MODE", "hang");
+        QCOMPARE(runSync(YtDlpProgram::run({"--version"}, nullptr, 60s, {}, {.silence = 300ms})).errorText(),
+                 QStringLiteral("yt-dlp went silent"));
+        qputenv("FAKE_YTDLP_MODE", "flood");
+        for (const bool lines : {false, true}) {
+            std::function<void(const QString &)> onLine;
+            qsizetype longest = 0;
+            if (lines)
+                onLine = [&longest](const QString &line) { longest = std::max(longest, line.size()); };
+            QCOMPARE(runSync(YtDlpProgram::run({"--version"}, nullptr, 60s, onLine, {.maxOutputBytes = 3 * 1024 * 1024})).errorText(),
+                     QStringLiteral("yt-dlp wrote too much"));
+            QVERIFY(longest <= 3 * 1024 * 1024);
+        }
+
         qputenv("SONIVRA_YT_DLP", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
         QVERIFY(!runSync(YtDlpProgram::run({"--version"}, nullptr, 5s)).ok());
         qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());

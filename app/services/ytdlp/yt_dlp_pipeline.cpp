@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::chrono::hours runLimit{12}; // yt-dlp's own time-outs and retries come first
+// Progress comes with every piece; a long conversion to MP3 is the longest quiet stretch.
+constexpr std::chrono::minutes runSilence{10};
 
 // How far the whole save is: downloading is most of it, the merge or the conversion the rest.
 // Of two files (picture and sound) the picture is the larger part.
@@ -115,6 +117,10 @@ QString userReason(const ApiException &e, const QString &lastError)
         return QStringLiteral("Nu găsesc yt-dlp. Instalează-l din Setări.");
     if (e.error.startsWith(QLatin1String("yt-dlp timed out")))
         return QStringLiteral("yt-dlp nu a terminat la timp.");
+    if (e.error.startsWith(QLatin1String("yt-dlp went silent")))
+        return QStringLiteral("yt-dlp nu a mai dat niciun semn de câteva minute.");
+    if (e.error.startsWith(QLatin1String("yt-dlp wrote too much")))
+        return QStringLiteral("yt-dlp a scris mult mai mult decât se aștepta.");
     return QStringLiteral("yt-dlp: ") + (lastError.isEmpty() ? e.error : lastError);
 }
 
@@ -228,7 +234,7 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
         }
     };
     try {
-        co_await YtDlpProgram::run(arguments(*t, staging), attempt.cancellation(), runLimit, onLine);
+        co_await YtDlpProgram::run(arguments(*t, staging), attempt.cancellation(), runLimit, onLine, {.silence = runSilence});
     } catch (const ApiException &e) {
         attempt.checkpoint(); // a pause or cancel is never a failure
         throw ApiException(userReason(e, lastError));

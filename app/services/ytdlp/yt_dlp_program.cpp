@@ -75,7 +75,7 @@ QString path()
 }
 
 QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
-                            std::function<void(const QString &line)> onLine)
+                            std::function<void(const QString &line)> onLine, Bounds bounds)
 {
     if (cancel)
         cancel->checkpoint();
@@ -104,8 +104,26 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
         timedOut = true;
         wake.poke();
     });
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    bool silent = false;
+    QObject::connect(&quiet, &QTimer::timeout, &wake, [&] {
+        silent = true;
+        wake.poke();
+    });
     QByteArray out, err;
+    qint64 written = 0;
+    bool tooMuch = false;
     LineSplitter outLines, errLines;
+    const auto heard = [&](qint64 bytes) {
+        written += bytes;
+        if (written > bounds.maxOutputBytes && !tooMuch) {
+            tooMuch = true;
+            wake.poke();
+        }
+        if (bounds.silence)
+            quiet.start(*bounds.silence);
+    };
     const auto keepError = [&err](const QByteArray &chunk) {
         err += chunk;
         if (err.size() > 2 * keptErrorBytes)
@@ -113,6 +131,9 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &wake, [&] {
         const QByteArray chunk = process.readAllStandardOutput();
+        heard(chunk.size());
+        if (tooMuch)
+            return;
         if (onLine)
             outLines.feed(chunk, onLine);
         else
@@ -120,12 +141,15 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
     });
     QObject::connect(&process, &QProcess::readyReadStandardError, &wake, [&] {
         const QByteArray chunk = process.readAllStandardError();
+        heard(chunk.size());
         keepError(chunk);
-        if (onLine)
+        if (onLine && !tooMuch)
             errLines.feed(chunk, onLine);
     });
     const int cancelId = cancel ? cancel->subscribe([&wake] { wake.poke(); }) : 0;
     timer.start(limit);
+    if (bounds.silence)
+        quiet.start(*bounds.silence);
 #ifdef Q_OS_UNIX
     // Its own process group: a one-file release runs the real program as a child of its own,
     // and ending the group ends both. It also ends with us, killed or not: a yt-dlp left behind
@@ -145,6 +169,10 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
                 cancel->checkpoint();
             if (timedOut)
                 throw ApiException(QStringLiteral("yt-dlp timed out"));
+            if (silent)
+                throw ApiException(QStringLiteral("yt-dlp went silent"));
+            if (tooMuch)
+                throw ApiException(QStringLiteral("yt-dlp wrote too much"));
             co_await wake.wait();
         }
     } catch (...) {

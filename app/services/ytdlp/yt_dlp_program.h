@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // The yt-dlp program itself: which one runs, running it, and what the settings page shows of it
 // (its version, updating a standalone release in place, never on its own).
@@ -18,12 +19,18 @@ QString path();
 // Where "Instalează yt-dlp actual" puts the release: the user's data folder.
 QString installedPath();
 
+// What a run may take besides its overall time: a silence (nothing written) and an output size.
+struct Bounds {
+    std::optional<std::chrono::milliseconds> silence;
+    qint64 maxOutputBytes = 64 * 1024 * 1024; // a page's whole description is far less
+};
+
 // Runs yt-dlp with `arguments` (never through a shell) and returns its standard output; throws
-// when it fails, is cancelled (the signal's reason) or outlives `limit`. The process and its
-// children never outlive the call, nor our program. `onLine` hears each line of either output
+// when it fails, is cancelled (the signal's reason), outlives `limit` or a bound. The process and
+// its children never outlive the call, nor our program. `onLine` hears each line of either output
 // as it comes; the standard output is then not kept.
 QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std::chrono::milliseconds limit,
-                            std::function<void(const QString &line)> onLine = {});
+                            std::function<void(const QString &line)> onLine = {}, Bounds bounds = {});
 
 struct Info {
     QString path; // the program that runs, symbolic links followed
