@@ -199,19 +199,25 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
     endStale(staging);
     if (audio)
         dropUnfinishedExtraction(staging);
-    attempt.enter(TransferState::downloading);
+    // yt-dlp reads the page first: preparing until its first file begins.
+    attempt.enter(TransferState::preparing);
     attempt.progress(0.0);
 
     ProgressMap map(audio);
     QString lastError;
     const TransferAttempt self = attempt;
-    std::function<void(const QString &)> onLine = [&map, &lastError, self](const QString &text) {
+    const auto moveTo = [self](TransferState state) {
+        if (self.transfer()->state != state && (!self.cancellation() || !self.cancellation()->isCancelled()))
+            self.enter(state);
+    };
+    std::function<void(const QString &)> onLine = [&map, &lastError, self, moveTo](const QString &text) {
         const Line line = read(text);
         switch (line.kind) {
         case Line::plan:
             map.plan(line.files);
             break;
         case Line::newFile:
+            moveTo(TransferState::downloading);
             map.newFile();
             if (line.total)
                 self.progress(map.fraction(1.0));
@@ -221,10 +227,8 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
             self.rate(TransferRate{line.speed, line.eta});
             break;
         case Line::processing:
-            if (!self.cancellation() || !self.cancellation()->isCancelled()) {
-                self.enter(TransferState::converting);
-                self.rate(TransferRate{});
-            }
+            moveTo(TransferState::converting);
+            self.rate(TransferRate{});
             break;
         case Line::error:
             lastError = line.text;
