@@ -439,6 +439,19 @@ private slots:
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
     }
 
+    // yt-dlp fails mid-way: its reason on the page, and nothing of its work in the folder.
+    void aFailureLeavesNothing()
+    {
+        auto state = secondRoadState();
+        QVERIFY(runSync(state->_analyze()).ok());
+        qputenv("FAKE_YTDLP_MODE", "breaks");
+        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: yt-dlp: unable to download video data: HTTP Error 403: Forbidden"));
+        QCOMPARE(downloads->tasks().first()->state, TransferState::failed);
+        QVERIFY(ytDlpArguments().contains(QStringLiteral("-P"))); // it did start saving
+        QCOMPARE(everythingInFolder(), QStringList());
+    }
+
     // Stopped while yt-dlp made the MP3: the half-made MP3 is not taken for the song on "Reia".
     void anExtractionCutShortIsMadeAgain()
     {
