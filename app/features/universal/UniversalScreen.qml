@@ -156,14 +156,14 @@ AmbientBackground {
                         Layout.fillWidth: true
                         label: "Video"
                         glyph: "film"
-                        handler: () => page.screenState.download("video")
+                        handler: page.screenState.busy ? null : () => page.screenState.download("video")
                     }
                     GradientButton {
                         objectName: "mp3Button"
                         Layout.fillWidth: true
                         label: "MP3"
                         glyph: "note"
-                        handler: () => page.screenState.download("audio")
+                        handler: page.screenState.busy ? null : () => page.screenState.download("audio")
                     }
                 }
 

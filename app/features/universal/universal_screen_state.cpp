@@ -140,7 +140,7 @@ QCoro::Task<> UniversalScreenState::_analyze()
 
 QCoro::Task<> UniversalScreenState::_download(QString type)
 {
-    if (!m_info || m_save.running())
+    if (!m_info || m_save.running() || m_busy)
         co_return;
     m_save.begin(type);
     m_error.reset();
@@ -178,18 +178,23 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
     }
     if (!self)
         co_return;
-    // The backend could not save it: the card offers yt-dlp's road for the next try.
-    if (failure && m_road == Road::backend && m_info) {
-        const QString link = m_info->url;
-        if (co_await takeSecondRoad(link); !self)
-            co_return;
-    }
     if (saved && saved->status == SaveStatus::saved)
         emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
     if (failure)
         m_error = failure;
     m_save.end();
     emit changed();
+    // The backend could not save it: while yt-dlp is asked (busy, as an analysis), then the card
+    // offers yt-dlp's road for the next try.
+    if (failure && m_road == Road::backend && m_info && !m_busy && secondRoadOpen(m_info->url)) {
+        m_busy = true;
+        emit changed();
+        const QString link = m_info->url;
+        if (co_await takeSecondRoad(link); !self)
+            co_return;
+        m_busy = false;
+        emit changed();
+    }
 }
 
 void UniversalScreenState::_paste()
