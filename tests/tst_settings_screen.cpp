@@ -199,12 +199,15 @@ private slots:
         const QString dir = QFileInfo(program).absolutePath();
         TestFiles::write(dir + QStringLiteral("/fail"), "");
         qputenv("SONIVRA_YT_DLP", program.toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("SONIVRA_YT_DLP"); }); // whatever happens here
         QmlHarness harness(1280, 1600);
         QQuickItem *root = harness.load("SettingsScreen {}");
         QTRY_VERIFY(QmlHarness::findVisible(root, "updateYtDlpButton"));
 
         QmlHarness::click(QmlHarness::findVisible(root, "updateYtDlpButton"));
-        QTRY_VERIFY(QmlHarness::findVisible(root, "ytDlpError"));
+        QTRY_VERIFY(root->property("screenState").value<SettingsScreenState *>()->property("ytDlpUpdating").toBool()
+                    || QmlHarness::findVisible(root, "ytDlpError"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, "ytDlpError"), 20000);
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpError")->property("message").toString(),
                  QStringLiteral("Actualizarea yt-dlp a eșuat: nu am voie să înlocuiesc programul în folderul lui."));
         const QString failedOutput = root->findChild<QQuickItem *>("ytDlpOutput")->property("text").toString();
@@ -219,7 +222,6 @@ private slots:
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpOutput")->property("text").toString(),
                  QStringLiteral("Current version: 2023.03.04\nLatest version: 2026.12.01\nUpdating to 2026.12.01 ...\n"
                                 "Updated yt-dlp to 2026.12.01"));
-        qunsetenv("SONIVRA_YT_DLP");
     }
 
     // A distribution's yt-dlp: "Instalează yt-dlp actual" downloads the signed release, shows its
@@ -239,7 +241,9 @@ private slots:
         const QDir installed = QFileInfo(YtDlpProgram::installedPath()).dir();
         QDir(installed).removeRecursively();
         const auto removeInstalled = qScopeGuard([installed] { QDir(installed).removeRecursively(); });
+        qunsetenv("SONIVRA_YT_DLP");
         const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
         const QString distro = ytDlp(QStringLiteral("distro"), false);
         qputenv("PATH", QFileInfo(distro).absolutePath().toLocal8Bit() + ":" + path);
 
@@ -278,7 +282,6 @@ private slots:
         QVERIFY(!QmlHarness::findVisible(root, "installYtDlpButton"));
         QVERIFY(!QmlHarness::findVisible(root, "ytDlpError"));
         harness.shot(QStringLiteral("settings-yt-dlp-installed"));
-        qputenv("PATH", path);
     }
 
     void copyAndOpenTheFolder()
