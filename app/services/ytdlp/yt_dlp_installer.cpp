@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 
 namespace YtDlpInstaller {
 
@@ -104,7 +105,8 @@ struct Fetcher {
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw FileError(file->errorString());
         qint64 total = -1;
-        qint64 received = 0;
+        // Counted on curl's thread, where the chunks arrive; read here for the progress.
+        auto received = std::make_shared<std::atomic<qint64>>(0);
         HttpRequest request;
         request.url = std::move(url);
         request.cancel = cancel;
@@ -114,18 +116,17 @@ struct Fetcher {
                 throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("release too large"));
             co_return;
         };
-        request.onChunk = [file, &received](const QByteArray &chunk) {
-            received += chunk.size();
-            if (received > maxProgramBytes)
+        request.onChunk = [file, received](const QByteArray &chunk) {
+            if (*received += chunk.size(); *received > maxProgramBytes)
                 throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("release too large"));
             if (file->write(chunk) != chunk.size())
                 throw FileError(file->errorString());
         };
-        // Progress is read off the file's size once a frame, on this thread.
+        // The file is curl's thread's while the body comes: progress is told from the count.
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             if (onProgress && total > 0)
-                onProgress(double(file->size()) / double(total));
+                onProgress(double(received->load()) / double(total));
         });
         timer.start(100);
         co_await http.send(std::move(request));

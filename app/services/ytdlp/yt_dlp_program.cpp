@@ -98,19 +98,18 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
             wake.poke();
         }
     });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &wake, [&] {
-        timedOut = true;
-        wake.poke();
-    });
-    QTimer quiet;
-    quiet.setSingleShot(true);
+    // A limit that, once reached, raises its flag and wakes the wait.
+    const auto alarm = [&wake](QTimer &timer, bool &reached) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &wake, [&wake, &reached] {
+            reached = true;
+            wake.poke();
+        });
+    };
+    QTimer timer, quiet;
     bool silent = false;
-    QObject::connect(&quiet, &QTimer::timeout, &wake, [&] {
-        silent = true;
-        wake.poke();
-    });
+    alarm(timer, timedOut);
+    alarm(quiet, silent);
     QByteArray out, err;
     qint64 written = 0;
     bool tooMuch = false;
