@@ -9,9 +9,8 @@
 #include <optional>
 
 // What a page shows of the one download it runs: its label, its progress and, when its source
-// tells, its speed. Fractions come
-// as the download manager reports them; a negative one (total unknown) keeps the last, and the
-// page hears of a change only when the shown percent changes.
+// tells, its speed. Fractions come as the download manager reports them; a negative one (total
+// unknown) keeps the last, and the page hears of a change only when the shown percent changes.
 class SaveRun : public QObject {
     Q_OBJECT
 public:

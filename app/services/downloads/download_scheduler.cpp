@@ -141,10 +141,8 @@ void TransferAttempt::progress(double value) const { m_service._update(m_t, valu
 
 void TransferAttempt::rate(const TransferRate &value) const
 {
-    m_t->rate = value;
     if (m_t->onRate)
         m_t->onRate(value);
-    m_service._update(m_t);
 }
 
 QCoro::Task<> TransferAttempt::persist() const { return m_service._persist(); }
@@ -252,7 +250,6 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
     }
     t->finishing = false;
     t->token.reset();
-    t->rate.reset();
     co_await _persist();
     emit changed();
     if (t->state == TransferState::done || t->state == TransferState::failed)

@@ -54,7 +54,6 @@ struct Transfer {
     QString name;
     TransferState state = TransferState::queued;
     double progress = 0.0;
-    std::optional<TransferRate> rate; // while it runs, not stored
     std::optional<QString> path;
     std::optional<QString> part;
     std::optional<QString> remoteId;

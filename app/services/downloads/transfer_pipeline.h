@@ -32,7 +32,7 @@ public:
     void enter(TransferState state) const;
     // The transfer's progress, 0 to 1 (below 0: unknown); listeners hear of it at most once a frame.
     void progress(double value) const;
-    // How fast it goes, when the source tells; heard with the progress.
+    // How fast it goes, when the source tells: for whoever asked for the save.
     void rate(const TransferRate &value) const;
     // Writes the manager's list with what this attempt learnt (a job id, an entity tag).
     QCoro::Task<> persist() const;
