@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <signal.h>
+
 class TestSettingsScreen : public QObject {
     Q_OBJECT
 
@@ -165,6 +167,35 @@ private slots:
         QVERIFY(set(true));
     }
 
+    // The page asks yt-dlp for its version as it opens; a page closed before the answer leaves
+    // no yt-dlp running behind it, while the settings themselves stay.
+    void aClosedPageLeavesNoYtDlpRunning()
+    {
+        QTemporaryDir dir;
+        const QString args = dir.filePath(QStringLiteral("args"));
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toUtf8());
+        qputenv("FAKE_YTDLP_ARGS", args.toUtf8());
+        qputenv("FAKE_YTDLP_MODE", "hang");
+        const auto unset = qScopeGuard([] {
+            for (const char *name : {"SONIVRA_YT_DLP", "FAKE_YTDLP_ARGS", "FAKE_YTDLP_MODE"})
+                qunsetenv(name);
+        });
+        QmlHarness harness;
+        QQuickItem *root = harness.load("Loader { sourceComponent: SettingsScreen {} }");
+        QTRY_VERIFY(QFile::exists(args + QStringLiteral(".pid")));
+        QTRY_VERIFY(TestFiles::readAll(args + QStringLiteral(".pid")).endsWith('\n'));
+        const int pid = TestFiles::readAll(args + QStringLiteral(".pid")).trimmed().toInt();
+        QVERIFY(pid > 0 && ::kill(pid, 0) == 0);
+        QPointer<SettingsScreenState> state =
+            root->property("item").value<QQuickItem *>()->property("screenState").value<SettingsScreenState *>();
+        QVERIFY(state);
+
+        root->setProperty("active", false);
+        QTRY_COMPARE(::kill(pid, 0), -1);
+        QVERIFY(state); // one per window: it outlives the page
+        QVERIFY(!state->property("ytDlpKnown").toBool()); // an ended look is not "negăsit"
+    }
+
     void whichYtDlp_data()
     {
         QTest::addColumn<QString>("kind");
@@ -259,7 +290,9 @@ private slots:
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(), QFileInfo(distro).canonicalFilePath());
 
         QmlHarness::click(QmlHarness::findVisible(root, "installYtDlpButton"));
-        QTRY_VERIFY(QmlHarness::findVisible(root, "ytDlpError"));
+        // A missed click told apart from a slow check (the first gpgv of a cold machine).
+        QTRY_VERIFY(state->property("ytDlpInstalling").toBool() || QmlHarness::findVisible(root, "ytDlpError"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(root, "ytDlpError"), 20000);
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpError")->property("message").toString(),
                  QStringLiteral("Instalarea yt-dlp a eșuat: semnătura listei de sume nu este a echipei yt-dlp."));
         QVERIFY(!QFile::exists(YtDlpProgram::installedPath()));

@@ -17,6 +17,7 @@ AmbientBackground {
         function onSnack(text) { Snack.show(text) }
     }
     Component.onCompleted: settings.load()
+    Component.onDestruction: settings.leave()
 
     PageFlickable {
         anchors.fill: parent

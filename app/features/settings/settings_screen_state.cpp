@@ -21,6 +21,8 @@ SettingsScreenState::SettingsScreenState(AppSettings &settings, QObject *parent)
     connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
 }
 
+SettingsScreenState::~SettingsScreenState() { leave(); }
+
 QString SettingsScreenState::ytFormat() const { return m_settings.ytFormat(); }
 
 QString SettingsScreenState::ytQuality() const { return m_settings.ytQuality(); }
@@ -33,8 +35,17 @@ bool SettingsScreenState::audioTags() const { return m_settings.audioTags(); }
 
 void SettingsScreenState::load()
 {
+    leave();
+    m_looking = CancelSignal::make();
     Async::spawn(loadFolder());
     Async::spawn(inspectYtDlp());
+}
+
+// A look at yt-dlp is for the page on screen: it must not leave the program running behind it.
+void SettingsScreenState::leave()
+{
+    if (m_looking)
+        m_looking->cancel(QStringLiteral("page closed"));
 }
 
 QCoro::Task<> SettingsScreenState::loadFolder()
@@ -108,7 +119,13 @@ bool SettingsScreenState::ytDlpFallback() const { return m_settings.ytDlpFallbac
 QCoro::Task<> SettingsScreenState::inspectYtDlp()
 {
     QPointer<SettingsScreenState> self(this);
-    const YtDlpProgram::Info info = co_await YtDlpProgram::inspect();
+    const CancelSignal::Ptr looking = m_looking;
+    YtDlpProgram::Info info;
+    try {
+        info = co_await YtDlpProgram::inspect(looking);
+    } catch (const Cancelled &) {
+        co_return; // the page went
+    }
     if (!self)
         co_return;
     self->m_ytDlpKnown = true;

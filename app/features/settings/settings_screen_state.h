@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cancel_signal.h"
 #include "services/ytdlp/yt_dlp_installer.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +44,7 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString fileManager MEMBER m_fileManager NOTIFY fileManagerChanged)
 public:
     explicit SettingsScreenState(AppSettings &settings, QObject *parent = nullptr);
+    ~SettingsScreenState() override;
     // One per engine, made by the composition root with that engine's settings.
     static SettingsScreenState *create(QQmlEngine *engine, QJSEngine *);
 
@@ -56,6 +58,8 @@ public:
 
     // Asks for the folder; the answer is kept only while the page is shown.
     Q_INVOKABLE void load();
+    // The page went: what it was waiting for ends.
+    Q_INVOKABLE void leave();
     Q_INVOKABLE void _openFolder();
     Q_INVOKABLE void copyPath();
     Q_INVOKABLE void copyDiagnostics();
@@ -87,6 +91,7 @@ signals:
 
 private:
     AppSettings &m_settings;
+    CancelSignal::Ptr m_looking; // ends the look at yt-dlp when the page goes
     QString m_folderPath;
     bool m_shown = true;
     bool m_ytDlpKnown = false;

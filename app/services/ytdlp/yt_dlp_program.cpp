@@ -260,7 +260,7 @@ bool isStandaloneRelease(const QString &path)
     return file.read(tail).contains(QByteArrayLiteral("PK\x05\x06"));
 }
 
-QCoro::Task<Info> inspect(std::chrono::milliseconds limit)
+QCoro::Task<Info> inspect(CancelSignal::Ptr cancel, std::chrono::milliseconds limit)
 {
     Info info;
     info.path = resolved(path());
@@ -270,9 +270,11 @@ QCoro::Task<Info> inspect(std::chrono::milliseconds limit)
     }
     try {
         QStringList arguments{QStringLiteral("--version")}; // (g++ 12: no braced list inside co_await)
-        const QByteArray out = co_await run(arguments, nullptr, limit);
+        const QByteArray out = co_await run(arguments, cancel, limit);
         info.version = QString::fromUtf8(out).section(u'\n', 0, 0).trimmed().left(80);
     } catch (const std::exception &) {
+        if (cancel && cancel->isCancelled())
+            throw;
         // Not a program that answers: shown as not found.
     }
     info.canUpdate = !info.version.isEmpty() && isStandaloneRelease(info.path);

@@ -40,8 +40,9 @@ struct Info {
     bool canInstall = false;
 };
 
-// Asks the program for its version (within `limit`).
-QCoro::Task<Info> inspect(std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Asks the program for its version (within `limit`); cancelled, it ends the program and throws
+// the signal's reason.
+QCoro::Task<Info> inspect(CancelSignal::Ptr cancel = nullptr, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A release that updates itself with "-U" (a one-file executable or a Python zip application)
 // that this user may replace; a packaged or pip-installed yt-dlp updates through its installer.
