@@ -40,6 +40,10 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 QmlTestEnvironment::QmlTestEnvironment()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // A page test runs the machine's own yt-dlp only when it asks for one: that one may be
+    // missing, slow, or go to the internet.
+    if (!qEnvironmentVariableIsSet("SONIVRA_YT_DLP"))
+        qputenv("SONIVRA_YT_DLP", "/nonexistent/yt-dlp");
 }
 
 void QmlTestEnvironment::afterApplication()
