@@ -74,9 +74,9 @@ QmlHarness::~QmlHarness()
     m_window.hide();
     delete m_root;
     // What the pages ended as they went (a program they ran, a request) winds down on the event
-    // loop: let it, so none of it outlives the test.
+    // loop, a queued hop or more: let it, so none of it outlives the test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     // Empties Qt's cache of decoded images too, which otherwise outlives every window.
     m_window.releaseResources();
 }
