@@ -129,14 +129,23 @@ void QmlHarness::click(QQuickItem *item)
     QVERIFY(item);
     QQuickWindow *window = item->window();
     // Layouts that changed since the last frame place their items only when polished: aim at
-    // where the item will be, not where it was made.
+    // where the item will be, not where it was made. An outer layout placed before an inner one
+    // grew still lays the inner one's siblings over it, so the polish goes up the chain (sizes)
+    // and down again (places) until the item stays put.
     QList<QQuickItem *> chain;
     for (QQuickItem *up = item; up; up = up->parentItem())
         chain.prepend(up);
-    for (QQuickItem *up : chain)
-        up->ensurePolished();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const auto place = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (int pass = 0; pass < 4; ++pass) {
+        const QRectF before = place();
+        for (auto up = chain.crbegin(); up != chain.crend(); ++up)
+            (*up)->ensurePolished();
+        for (QQuickItem *up : chain)
+            up->ensurePolished();
+        if (pass > 0 && place() == before)
+            break;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, place().center().toPoint());
 }
 
 QList<QQuickItem *> QmlHarness::items(QQuickItem *from)
