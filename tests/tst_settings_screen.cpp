@@ -182,7 +182,6 @@ private slots:
         });
         QmlHarness harness;
         QQuickItem *root = harness.load("Loader { sourceComponent: SettingsScreen {} }");
-        QTRY_VERIFY(QFile::exists(args + QStringLiteral(".pid")));
         QTRY_VERIFY(TestFiles::readAll(args + QStringLiteral(".pid")).endsWith('\n'));
         const int pid = TestFiles::readAll(args + QStringLiteral(".pid")).trimmed().toInt();
         QVERIFY(pid > 0 && ::kill(pid, 0) == 0);
