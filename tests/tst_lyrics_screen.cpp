@@ -523,6 +523,59 @@ private slots:
         QVERIFY(!store->value("pendingSongV1"));
     }
 
+    // What the page does not outlive is not lost with it: songs the project could not take stay a
+    // pending job that the next page resumes into the project; a song saved while its page
+    // closes has its path recorded in the project, so it is never offered for saving again.
+    void songsOutliveTheirPage()
+    {
+        const QByteArray mp3 = QByteArray("ID3") + QByteArray(60000, 'm');
+        server->bytes(QStringLiteral("/songs/1.mp3"), mp3, {.contentType = "audio/mpeg", .chunkSize = 4096, .pause = std::chrono::milliseconds(20)});
+        const QString songUrl = server->otherHostUrl(QStringLiteral("/songs/1.mp3"));
+        worker(json("{'title':'Iarna','text':'Vers de iarnă'}"));
+        const std::string done = QStringLiteral(R"({"data":{"response":{"sunoData":[{"title":"I1","audioUrl":"%1"}]}}})").arg(songUrl).toStdString();
+        server->route("POST", "/app/legacy/api/ai/music/v29", [done](const httplib::Request &req, httplib::Response &res) {
+            const QString action = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object().value("action").toString();
+            res.set_content(action == "register"   ? std::string(R"({"key":"k"})")
+                            : action == "generate" ? std::string(R"({"success":true,"data":{"taskId":"t5"}})")
+                                                   : done,
+                            "application/json");
+        });
+        DownloadService downloads;
+        const auto open = [&] {
+            auto made = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(client.get()),
+                                                            std::make_unique<MusicService>(client.get()), &speech);
+            made->song()->music().pollInterval = std::chrono::milliseconds(20);
+            return made;
+        };
+        auto state = open();
+        state->setTheme(QStringLiteral("iarna"));
+        QVERIFY(runSync(state->_generate()).ok());
+        const QString id = *state->projectId();
+
+        store->refusedKeys = {QStringLiteral("savedLyrics")};
+        QVERIFY(runSync(state->song()->_createSong()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Melodiile sunt gata, dar nu le-am putut păstra în proiect. "
+                                                "Apasă „Reia melodia în curs” ca să le aduci din nou."));
+        QVERIFY(library->find(id)->songs.isEmpty());
+        QVERIFY(store->value("pendingSongV1"));
+        QVERIFY(state->song()->pending());
+
+        state.reset();
+        store->refusedKeys.clear();
+        state = open();
+        QVERIFY(runSync(state->song()->_resumeSong()).ok());
+        QCOMPARE(library->find(id)->songs.size(), 1);
+        QVERIFY(!store->value("pendingSongV1"));
+
+        state->song()->save(0);
+        QTRY_VERIFY(!server->receivedAt(QStringLiteral("/songs/1.mp3")).isEmpty());
+        state.reset();
+        const QString path = DownloadFolder::sonivraDir().filePath(QStringLiteral("Iarna.mp3"));
+        QTRY_COMPARE_WITH_TIMEOUT(library->find(id)->songs.first().value(QStringLiteral("path")), std::optional<QString>(path), 20000);
+        QVERIFY(store->value(QStringLiteral("savedLyrics"))->contains(QStringLiteral("Iarna.mp3")));
+        QTRY_COMPARE(downloads.running(), 0);
+    }
+
     // A run killed while it follows a song; the next run resumes the job, and the project the
     // lyric belongs to gains the songs. A lyric still being generated when resuming starts is
     // dropped: not shown, not saved.

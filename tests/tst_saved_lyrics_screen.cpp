@@ -173,6 +173,28 @@ private slots:
         SONIVRA_NO_QML_WARNINGS();
     }
 
+    // An undo puts back only what is still gone: a project made anew meanwhile (a song that
+    // finished after the delete) keeps what it has now.
+    void anUndoNeverOverwritesWhatCameSince()
+    {
+        QVERIFY(runSync(library->upsert(project("a", "Unu", "Vers unu"))).ok());
+        QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
+        SavedLyricsScreenState state(*library, *player);
+        QVERIFY(runSync(state._remove(QStringLiteral("a"))).ok());
+        QVERIFY(!library->find("a"));
+        LyricsLibrary::Edit addSong = [](SavedLyric &p) { p.addSong(QStringLiteral("Târziu"), QStringLiteral("https://s.example/1.mp3")); };
+        QVERIFY(runSync(library->change(QStringLiteral("a"), addSong, project("a", "Unu", "Vers unu"))).ok());
+        QVERIFY(runSync(state._undo(QStringLiteral("a"))).ok());
+        QCOMPARE(library->items().size(), 2);
+        QCOMPARE(library->find("a")->songs.size(), 1);
+        QCOMPARE(store->value(QStringLiteral("savedLyrics"))->count(QStringLiteral("Târziu")), 1);
+
+        // Still gone: back at the front, as it was.
+        QVERIFY(runSync(state._remove(QStringLiteral("b"))).ok());
+        QVERIFY(runSync(state._undo(QStringLiteral("b"))).ok());
+        QCOMPARE(library->items().first(), project("b", "Doi", "Vers doi"));
+    }
+
     // Saving: an empty title keeps editing and changes nothing; a good edit is stored in place.
     void editing()
     {

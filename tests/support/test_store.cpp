@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QString>> TestStore::getString(QString key)
 QCoro::Task<bool> TestStore::setString(QString key, QString value)
 {
     co_await pause();
-    if (refuseWrites)
+    if (refuseWrites || refusedKeys.contains(key))
         co_return false;
     if (refuseNext > 0) {
         --refuseNext;

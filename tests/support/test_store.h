@@ -3,6 +3,7 @@
 #include "core/preferences.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     bool failReads = false; // reads fail as a locked or broken database's do
     QHash<QString, int> failingReads; // key → how many more of its reads fail so
     int refuseNext = 0; // how many more writes are refused before they are accepted again
+    QSet<QString> refusedKeys; // writes of these keys are refused
+
     // Every call waits this long first, as a store on a busy disk does: callers overlap.
     std::chrono::milliseconds delay{0};
     int writes = 0; // accepted writes

@@ -66,7 +66,10 @@ QCoro::Task<> SavedLyricsScreenState::_undo(QString id)
         co_return;
     const SavedLyric project = *found;
     m_deleted.erase(found);
-    co_await m_library.upsert(project);
+    // Back at the front only while it is still gone: a page that made it anew since (a song or a
+    // translation that ended after the delete) holds the newer project.
+    LyricsLibrary::Edit unchanged = [](SavedLyric &) {};
+    co_await m_library.change(std::move(id), std::move(unchanged), project);
 }
 
 void SavedLyricsScreenState::remove(int row)

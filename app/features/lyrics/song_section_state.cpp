@@ -126,16 +126,22 @@ void SongSectionState::addTo(SavedLyric &project) const
     }
 }
 
-QCoro::Task<> SongSectionState::keep(SavedLyric project, QList<GeneratedSong> made)
+void SongSectionState::list(const SavedLyric &project, const QList<GeneratedSong> &made)
 {
-    if (m_page.projectId() == project.id) {
-        QList<SongVariantsModel::Variant> rows = m_variants.variants();
-        for (const GeneratedSong &song : made) {
-            if (std::none_of(rows.cbegin(), rows.cend(), [&](const auto &row) { return row.url == song.url; }))
-                rows.append({song.title, song.url, std::nullopt});
-        }
-        m_variants.setVariants(rows);
+    if (m_page.projectId() != project.id)
+        return;
+    QList<SongVariantsModel::Variant> rows = m_variants.variants();
+    for (const GeneratedSong &song : made) {
+        if (std::none_of(rows.cbegin(), rows.cend(), [&](const auto &row) { return row.url == song.url; }))
+            rows.append({song.title, song.url, std::nullopt});
     }
+    m_variants.setVariants(rows);
+}
+
+namespace {
+
+QCoro::Task<> storeSongs(LyricsLibrary *library, SavedLyric project, QList<GeneratedSong> made)
+{
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     LyricsLibrary::Edit edit = [made, now](SavedLyric &stored) {
         for (const GeneratedSong &song : made)
@@ -143,7 +149,25 @@ QCoro::Task<> SongSectionState::keep(SavedLyric project, QList<GeneratedSong> ma
         stored.ts = now;
     };
     const QString id = project.id;
-    co_await m_library.change(id, std::move(edit), project);
+    try {
+        co_await library->change(id, std::move(edit), project);
+    } catch (...) {
+        throw ApiException(QStringLiteral("Melodiile sunt gata, dar nu le-am putut păstra în proiect. "
+                                          "Apasă „Reia melodia în curs” ca să le aduci din nou."));
+    }
+}
+
+} // namespace
+
+MusicService::Keep SongSectionState::keeperFor(const SavedLyric &project)
+{
+    QPointer self(this);
+    LyricsLibrary *library = &m_library; // outlives every page
+    return [self, library, project](QList<GeneratedSong> made) {
+        if (self)
+            self->list(project, made);
+        return storeSongs(library, project, std::move(made));
+    };
 }
 
 QCoro::Task<> SongSectionState::_open()
@@ -178,17 +202,15 @@ QCoro::Task<> SongSectionState::_createSong()
     };
     const QString reference = m_referenceUrl.trimmed();
     const QString style = _style(m_page.genre());
+    const MusicService::Keep keep = keeperFor(project);
     try {
-        QList<GeneratedSong> made;
         if (!reference.isEmpty()) {
             if (expired(reference))
                 throw ApiException(QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
-            made = co_await m_music->createCover(project.text, status, reference, project.id);
+            co_await m_music->createCover(project.text, status, reference, project.id, keep);
         } else {
-            made = co_await m_music->createSong(project.text, status, style, project.title, project.id);
+            co_await m_music->createSong(project.text, status, style, project.title, project.id, keep);
         }
-        if (self)
-            co_await keep(project, made);
     } catch (...) {
         if (self && counter == m_page.requestCounter())
             m_page.setError(userMessage(std::current_exception(), QStringLiteral("Generarea melodiei a eșuat: ")));
@@ -253,12 +275,11 @@ QCoro::Task<> SongSectionState::_resumeSong()
         if (self && counter == self->m_page.requestCounter())
             self->setStatus(text);
     };
+    const MusicService::Keep keep = keeperFor(project);
     try {
-        const QList<GeneratedSong> made = co_await m_music->resume(status);
-        if (self) {
+        co_await m_music->resume(status, keep);
+        if (self)
             m_pending = false;
-            co_await keep(project, made);
-        }
     } catch (...) {
         if (self)
             emit m_page.snack(errorText(std::current_exception()));
@@ -318,13 +339,14 @@ QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
     const QString name = m_page.hasResult() ? m_page.resultTitle() : song.title;
     emit m_page.snack(QStringLiteral("Descarc melodia…"));
     QPointer self(this);
+    LyricsLibrary *library = &m_library; // the file's path is recorded even when the page has gone
     try {
         const QString fileName = DownloadFolder::sanitize(name) + QStringLiteral(".mp3");
         const SaveResult saved = co_await m_downloads->save(song.url, fileName);
-        if (self && saved.status == SaveStatus::saved) {
+        if (saved.status == SaveStatus::saved) {
             if (saved.path) {
                 const QString path = *saved.path;
-                if (m_page.projectId() == project.id) {
+                if (self && m_page.projectId() == project.id) {
                     QList<SongVariantsModel::Variant> rows = m_variants.variants();
                     for (SongVariantsModel::Variant &row : rows) {
                         if (row.url == song.url)
@@ -334,7 +356,7 @@ QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
                 }
                 LyricsLibrary::Edit edit = [song, path](SavedLyric &stored) { stored.setSongPath(song.url, path, song.title); };
                 const QString id = project.id;
-                co_await m_library.change(id, std::move(edit), project);
+                co_await library->change(id, std::move(edit), project);
             }
             if (self)
                 emit m_page.snack(QStringLiteral("Salvat în folderul Sonivra ✓"));

@@ -78,8 +78,11 @@ signals:
 
 private:
     void setStatus(const QString &text);
-    // The songs written into the project they were made for, and listed when it is shown.
-    QCoro::Task<> keep(SavedLyric project, QList<GeneratedSong> made);
+    // Lists the songs when their project is the one shown.
+    void list(const SavedLyric &project, const QList<GeneratedSong> &made);
+    // Writes a finished job's songs into the project they were made for, whatever becomes of
+    // the section meanwhile; the job stays pending when the project cannot take them.
+    MusicService::Keep keeperFor(const SavedLyric &project);
 
     LyricsScreenState &m_page;
     LyricsLibrary &m_library;

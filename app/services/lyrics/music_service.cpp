@@ -93,12 +93,24 @@ QCoro::Task<bool> MusicService::writePending(QString record)
     }
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::keepAndFollow(OrderedJson::Members members, Status status, CancelSignal::Ptr signal)
+QCoro::Task<QList<GeneratedSong>> MusicService::keepAndFollow(OrderedJson::Members members, Status status, CancelSignal::Ptr signal,
+                                                            Keep keep)
 {
     const QString record = OrderedJson::object(members);
     const bool kept = co_await writePending(record);
     const QJsonObject followed = QJsonDocument::fromJson(record.toUtf8()).object();
-    co_return co_await _poll(followed, status, signal, kept);
+    co_return co_await _poll(followed, status, signal, std::move(keep), kept);
+}
+
+QCoro::Task<> MusicService::forget(QString taskId)
+{
+    PreferencesStore *store = co_await Preferences::obtain();
+    const std::optional<QString> text = co_await store->getString(pendingKey);
+    if (!text)
+        co_return;
+    const QJsonObject record = QJsonDocument::fromJson(text->toUtf8()).object();
+    if (record.value(QStringLiteral("taskId")).toString() == taskId)
+        co_await store->remove(pendingKey);
 }
 
 QCoro::Task<QString> MusicService::_ensureKey(CancelSignal::Ptr signal)
@@ -138,7 +150,7 @@ QCoro::Task<> MusicService::_absorbKey(QJsonValue reply)
 }
 
 QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Status status, QString style, QString title,
-                                                         QString projectId)
+                                                         QString projectId, Keep keep)
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
@@ -163,10 +175,11 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Statu
     OrderedJson::Members record{{"provider", "v29"}, {"taskId", *taskId}, {"title", title}, {"lyrics", lyrics}, {"createdAt", now}};
     if (!projectId.isEmpty())
         record.emplace_back("projectId", projectId);
-    co_return co_await keepAndFollow(std::move(record), status, signal);
+    co_return co_await keepAndFollow(std::move(record), status, signal, std::move(keep));
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Status status, QString referenceUrl, QString projectId)
+QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Status status, QString referenceUrl, QString projectId,
+                                                          Keep keep)
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
@@ -199,8 +212,11 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
             source = r.value(QStringLiteral("data"));
     }
     const QList<GeneratedSong> ready = _coverSongs(source);
-    if (!ready.isEmpty())
+    if (!ready.isEmpty()) {
+        if (keep)
+            co_await keep(ready);
         co_return ready;
+    }
 
     // The ids stand in the result, or (some replies) beside it.
     const auto id = [&](const QString &key) {
@@ -216,10 +232,10 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
                                 {"title", "Melodie inspirată"}, {"lyrics", lyrics}, {"createdAt", now}};
     if (!projectId.isEmpty())
         record.emplace_back("projectId", projectId);
-    co_return co_await keepAndFollow(std::move(record), status, signal);
+    co_return co_await keepAndFollow(std::move(record), status, signal, std::move(keep));
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status)
+QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status, Keep keep)
 {
     const std::optional<QJsonObject> record = co_await pending();
     if (!record)
@@ -227,10 +243,10 @@ QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status)
     const CancelSignal::Ptr signal = freshSignal();
     if (record->value(QStringLiteral("provider")).toString() != QLatin1String("v37"))
         co_await _ensureKey(signal);
-    co_return co_await _poll(*record, status, signal);
+    co_return co_await _poll(*record, status, signal, std::move(keep));
 }
 
-QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal, bool kept)
+QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal, Keep keep, bool kept)
 {
     const QString composing = kept ? QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu.")
                                    : QStringLiteral("Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: "
@@ -265,8 +281,14 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
             throw;
         }
         if (!songs.isEmpty()) {
-            PreferencesStore *store = co_await Preferences::obtain();
-            co_await store->remove(pendingKey);
+            // Songs that nobody took are not thrown away: the job stays to be resumed.
+            if (keep)
+                co_await keep(songs);
+            try {
+                co_await forget(taskId);
+            } catch (...) {
+                // The songs are kept: a record left behind only offers a resume that finds them again.
+            }
             co_return songs;
         }
     }

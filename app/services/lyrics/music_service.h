@@ -29,6 +29,9 @@ struct GeneratedSong {
 class MusicService {
 public:
     using Status = std::function<void(const QString &)>;
+    // Takes a finished job's songs into their project. The job stays pending until it has
+    // completed: when it throws, the songs can be fetched again with `resume`.
+    using Keep = std::function<QCoro::Task<>(QList<GeneratedSong>)>;
 
     // `client`: the backend (none: the application's).
     explicit MusicService(ApiClient *client = nullptr);
@@ -36,9 +39,10 @@ public:
     QCoro::Task<std::optional<QJsonObject>> pending();
     // `projectId`: the saved project the songs are for (kept in the pending record as "projectId").
     QCoro::Task<QList<GeneratedSong>> createSong(QString lyrics, Status status, QString style, QString title,
-                                                 QString projectId = {});
-    QCoro::Task<QList<GeneratedSong>> createCover(QString lyrics, Status status, QString referenceUrl, QString projectId = {});
-    QCoro::Task<QList<GeneratedSong>> resume(Status status);
+                                                 QString projectId = {}, Keep keep = {});
+    QCoro::Task<QList<GeneratedSong>> createCover(QString lyrics, Status status, QString referenceUrl, QString projectId = {},
+                                                  Keep keep = {});
+    QCoro::Task<QList<GeneratedSong>> resume(Status status, Keep keep = {});
     // Stops following; the pending song stays.
     void cancel();
     QCoro::Task<> dismissPending();
@@ -56,14 +60,16 @@ private:
     QCoro::Task<QString> _register(CancelSignal::Ptr signal);
     QCoro::Task<> _absorbKey(QJsonValue reply);
     // `kept`: the record is in the store, so the following may stop and be resumed later.
-    QCoro::Task<QList<GeneratedSong>> _poll(QJsonObject record, Status status, CancelSignal::Ptr signal, bool kept = true);
+    QCoro::Task<QList<GeneratedSong>> _poll(QJsonObject record, Status status, CancelSignal::Ptr signal, Keep keep, bool kept = true);
     QCoro::Task<QList<GeneratedSong>> _checkStatus(QString taskId, CancelSignal::Ptr signal);
     QCoro::Task<QList<GeneratedSong>> _v37Status(QString token, QString taskId, QString sessionId, CancelSignal::Ptr signal);
     // Whether the record could be kept.
     QCoro::Task<bool> writePending(QString record);
     // Keeps the record and follows the job; a job the backend accepted is followed even when the
     // record cannot be kept (the user is told it will not survive a restart).
-    QCoro::Task<QList<GeneratedSong>> keepAndFollow(OrderedJson::Members record, Status status, CancelSignal::Ptr signal);
+    QCoro::Task<QList<GeneratedSong>> keepAndFollow(OrderedJson::Members record, Status status, CancelSignal::Ptr signal, Keep keep);
+    // The job's songs are kept: its record goes, unless it is another job's by now.
+    static QCoro::Task<> forget(QString taskId);
     CancelSignal::Ptr freshSignal();
 
     ApiClient &m_client;
