@@ -3,11 +3,14 @@
 #include "support/test_server.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -17,8 +20,9 @@ class TransferCrashTest : public QObject {
     Q_OBJECT
 
     // Starts the application process with `arguments` and kills it once its save has reached
-    // `progress`; false when it never did.
-    static bool killedAt(const QProcessEnvironment &environment, const QStringList &arguments, double progress)
+    // `progress` and `ready` holds; false when that never came.
+    static bool killedAt(const QProcessEnvironment &environment, const QStringList &arguments, double progress,
+                         const std::function<bool()> &ready = {})
     {
         QProcess first;
         first.setProcessEnvironment(environment);
@@ -26,16 +30,39 @@ class TransferCrashTest : public QObject {
         if (!first.waitForStarted())
             return false;
         double reached = 0;
-        while (reached < progress) {
-            if (!first.waitForReadyRead(30000)) {
+        QElapsedTimer clock;
+        clock.start();
+        while (reached < progress || (ready && !ready())) {
+            if (clock.elapsed() > 30000 || first.state() == QProcess::NotRunning) {
                 qWarning() << first.readAllStandardError();
                 return false;
             }
+            first.waitForReadyRead(50);
             while (first.canReadLine())
                 reached = qMax(reached, first.readLine().trimmed().toDouble());
         }
         ::kill(pid_t(first.processId()), SIGKILL);
         return first.waitForFinished(30000);
+    }
+
+    // The environment of an application whose yt-dlp is the stand-in, saving `link` from the
+    // media made in `home`.
+    static QProcessEnvironment ytDlpEnvironment(const QTemporaryDir &home, const QString &link)
+    {
+        const QString media = home.filePath(QStringLiteral("media"));
+        if (!QDir().mkpath(media)
+            || !MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4",
+                                     media + QStringLiteral("/video.mp4")})
+            || !MediaFixtures::tone(media + QStringLiteral("/audio.m4a"), 4))
+            return {};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("SONIVRA_YT_DLP"), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")));
+        environment.insert(QStringLiteral("FAKE_YTDLP_ARGS"), home.filePath(QStringLiteral("yt-dlp-args")));
+        environment.insert(QStringLiteral("FAKE_YTDLP_MEDIA"), media);
+        environment.insert(QStringLiteral("FAKE_YTDLP_SITE"), link);
+        return environment;
     }
 
     // A new application process that loads the list and resumes its one transfer: what it printed.
@@ -96,20 +123,10 @@ private slots:
     void killedMidYtDlpSaveResumes()
     {
         QTemporaryDir home;
-        const QString media = home.filePath(QStringLiteral("media"));
-        QVERIFY(QDir().mkpath(media));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4",
-                                     media + QStringLiteral("/video.mp4")}));
-        QVERIFY(MediaFixtures::tone(media + QStringLiteral("/audio.m4a"), 4));
         const QString link = QStringLiteral("https://video.example/watch/1");
         const QString args = home.filePath(QStringLiteral("yt-dlp-args"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        environment.insert(QStringLiteral("SONIVRA_YT_DLP"), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")));
-        environment.insert(QStringLiteral("FAKE_YTDLP_ARGS"), args);
-        environment.insert(QStringLiteral("FAKE_YTDLP_MEDIA"), media);
-        environment.insert(QStringLiteral("FAKE_YTDLP_SITE"), link);
+        QProcessEnvironment environment = ytDlpEnvironment(home, link);
+        QVERIFY(!environment.isEmpty());
         environment.insert(QStringLiteral("FAKE_YTDLP_CHUNK"), QStringLiteral("4096"));
         environment.insert(QStringLiteral("FAKE_YTDLP_DELAY"), QStringLiteral("0.02"));
         const QStringList common{home.filePath(QStringLiteral("prefs.sqlite")), TestServer::authorityPath()};
@@ -134,6 +151,36 @@ private slots:
         QCOMPARE(TestFiles::readAll(path), TestFiles::readAll(args + QStringLiteral(".out")));
         QCOMPARE(QDir(home.filePath(QStringLiteral("Downloads/Sonivra"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"Concert.mp4"});
+    }
+
+    // Killed while yt-dlp's merge runs: the merger (a child of yt-dlp, which our end does not
+    // reach) is ended before the resumed yt-dlp starts, so no two write one file.
+    void aMergeLeftRunningIsEndedBeforeTheResume()
+    {
+        QTemporaryDir home;
+        const QString link = QStringLiteral("https://video.example/watch/2");
+        const QString args = home.filePath(QStringLiteral("yt-dlp-args"));
+        QProcessEnvironment environment = ytDlpEnvironment(home, link);
+        QVERIFY(!environment.isEmpty());
+        environment.insert(QStringLiteral("FAKE_YTDLP_MODE"), QStringLiteral("slowmerge"));
+        const QStringList common{home.filePath(QStringLiteral("prefs.sqlite")), TestServer::authorityPath()};
+        const QString mergerFile = args + QStringLiteral(".merger");
+        QVERIFY(killedAt(environment, common + QStringList{"ytdlp", link}, 0.5, [&] { return QFileInfo(mergerFile).size() > 0; }));
+        const pid_t merger = pid_t(TestFiles::readAll(mergerFile).trimmed().toInt());
+        QVERIFY(merger > 0);
+        const auto cleanup = qScopeGuard([merger, &home] {
+            if (TestFiles::readAll(QStringLiteral("/proc/%1/cmdline").arg(merger)).contains(QFile::encodeName(home.path())))
+                ::kill(merger, SIGKILL); // never another process that took its number
+        });
+        QTest::qWait(200);
+        QCOMPARE(::kill(merger, 0), 0); // outlived the application
+
+        environment.remove(QStringLiteral("FAKE_YTDLP_MODE"));
+        const QString out = resumedBy(environment, common);
+        QCOMPARE(TestFiles::readAll(args + QStringLiteral(".stale")).trimmed(), QByteArray("gone"));
+        const QString path = home.filePath(QStringLiteral("Downloads/Sonivra/Concert.mp4"));
+        QVERIFY2(out.contains(QStringLiteral("final done ") + path), qPrintable(out));
+        QCOMPARE(TestFiles::readAll(path), TestFiles::readAll(args + QStringLiteral(".out")));
     }
 };
 

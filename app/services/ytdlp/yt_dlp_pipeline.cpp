@@ -51,13 +51,39 @@ std::optional<double> number(const QString &text)
     return ok && std::isfinite(value) && value >= 0 ? std::optional(value) : std::nullopt;
 }
 
-// A yt-dlp of an earlier run of ours (killed with its window, its children orphaned) that still
-// writes into `staging`: it would write the same files as the attempt about to start.
+#ifdef Q_OS_LINUX
+// Whether `argument` names `folder` or something inside it, however it is written around it
+// ("file:<folder>/media.temp.mp4" is how yt-dlp hands ffmpeg its output).
+bool namesFolder(const QByteArray &argument, const QByteArray &folder)
+{
+    for (qsizetype at = argument.indexOf(folder); at >= 0; at = argument.indexOf(folder, at + 1)) {
+        const qsizetype end = at + folder.size();
+        if (end == argument.size() || argument[end] == '/')
+            return true;
+    }
+    return false;
+}
+
+bool running(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2; // the name may hold anything, even ") "
+    return state < line.size() && line[state] != 'Z' && line[state] != 'X';
+}
+#endif
+
+// A yt-dlp of an earlier run of ours (killed with its window) and what it started, such as the
+// ffmpeg of a merge, which outlives it: they would write the same files as the attempt about to
+// start. Each goes with its whole process group, and is gone before this returns.
 void endStale(const QString &staging)
 {
 #ifdef Q_OS_LINUX
+    const QByteArray folder = QFile::encodeName(staging);
     const QDir proc(QStringLiteral("/proc"));
-    const QString inside = staging + u'/';
+    std::vector<pid_t> ended;
     for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
@@ -66,14 +92,18 @@ void endStale(const QString &staging)
         QFile cmdline(proc.filePath(entry + QStringLiteral("/cmdline")));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &argument : cmdline.readAll().split('\0')) {
-            const QString text = QString::fromLocal8Bit(argument);
-            if (text == staging || text.startsWith(inside)) {
-                ::kill(pid, SIGKILL);
-                break;
-            }
-        }
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (std::none_of(arguments.cbegin(), arguments.cend(), [&](const QByteArray &a) { return namesFolder(a, folder); }))
+            continue;
+        const pid_t group = ::getpgid(pid);
+        if (group > 1 && group != ::getpgrp())
+            ::kill(-group, SIGKILL);
+        ::kill(pid, SIGKILL);
+        ended.push_back(pid);
     }
+    // A killed process is gone in a moment; a write it had begun ends first.
+    for (int wait = 0; wait < 100 && std::any_of(ended.cbegin(), ended.cend(), running); ++wait)
+        ::usleep(10'000);
 #else
     Q_UNUSED(staging);
 #endif
