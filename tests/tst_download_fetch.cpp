@@ -8,6 +8,7 @@
 #include "support/test_store.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -350,6 +351,28 @@ private slots:
         }
         QVERIFY(!t->remoteId);
         QCOMPARE(t->etag.has_value(), etagKept);
+    }
+
+    // A pause while the answer's entity tag is being stored ends the fetch at once; the store's
+    // write finishes after it and touches nothing of the fetch that went (ASan watches).
+    void aPauseWhileTheHeadIsStored()
+    {
+        server->bytes(QStringLiteral("/f.mp3"), TestFiles::pattern(200 * 1024), {.etag = "\"v1\"", .chunkSize = 16 * 1024, .pause = 20ms});
+        store->delay = 400ms;
+        auto t = transfer();
+        auto signal = CancelSignal::make();
+        const QString address = server->otherHostUrl(QStringLiteral("/f.mp3"));
+        const TransferAttempt fetching = attempt(t, signal);
+        QCoro::Task<> fetch = fetching.fetch(address);
+        QTRY_COMPARE(t->etag, std::optional<QString>(QStringLiteral("\"v1\""))); // the look has begun its write
+        signal->cancel(QStringLiteral("paused"));
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runSync(std::move(fetch));
+        QCOMPARE(outcome.errorText(), QStringLiteral("paused"));
+        QVERIFY(clock.elapsed() < 300); // not after the write
+        QTest::qWait(600); // the write ends, and the look with it
+        QCOMPARE(TestFiles::readAll(*t->part), QByteArray());
     }
 
     void cancellingEndsTheWaitAtOnce()

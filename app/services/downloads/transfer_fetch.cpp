@@ -26,6 +26,47 @@ double percentOf(const QJsonValue &value)
     return ok ? parsed : 0.0;
 }
 
+// What the look at the head and the body touch, owned by them: a pause while the look awaits
+// the store ends the fetch, and the look finishes after it.
+struct Body {
+    explicit Body(const QString &path) : file(path) {}
+    QFile file;
+    qint64 offset = 0;
+    qint64 received = 0; // as far as the caller's thread has heard
+    qint64 total = -1;
+    qint64 room = 0; // bytes the body may still bring
+};
+
+// Whether the answer is the bytes asked for; the part file opened for them, the entity tag kept.
+QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAttempt attempt, qint64 maxFileBytes,
+                         HttpResponse response)
+{
+    if (response.status == 206) {
+        const QByteArray range = response.header("content-range");
+        if (!range.startsWith("bytes " + QByteArray::number(body->offset) + '-')
+            || QString::fromUtf8(response.header("etag")) != t->etag.value_or(QString()))
+            throw ApiException(sourceChanged);
+    } else {
+        body->offset = 0; // the whole content comes again
+    }
+    const QByteArray type = response.header("content-type");
+    if (type.contains("json") || type.contains("text/html"))
+        throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
+    // Emptied before the new entity tag is stored: a crash in between must never leave old
+    // bytes standing under the new tag.
+    const auto mode = body->offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
+    if (!body->file.open(mode | QIODevice::Unbuffered)) // what progress reports is on disk
+        throw FileError(body->file.errorString());
+    const QByteArray etag = response.header("etag");
+    t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
+    co_await attempt.persist();
+    bool ok = false;
+    const qint64 length = response.header("content-length").toLongLong(&ok);
+    body->total = ok && length >= 1 ? length + body->offset : -1;
+    body->received = body->offset;
+    body->room = maxFileBytes - body->offset;
+}
+
 } // namespace
 
 QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optional<QString> sourceUrl) const
@@ -107,55 +148,32 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     request.cancel = attempt.cancellation();
     request.receiveTimeout = m_limits.downloadReceiveTimeout;
 
-    QFile file(partPath);
+    const auto body = std::make_shared<Body>(partPath);
+    body->offset = offset;
+    body->room = m_limits.maxFileBytes;
+    const qint64 maxFileBytes = m_limits.maxFileBytes;
     bool resumeRefused = false;
     bool broken = false;
-    qint64 received = 0; // as far as the caller's thread has heard
-    qint64 total = -1;
-    qint64 room = m_limits.maxFileBytes; // bytes the body may still bring
-    request.onResponse = [&](const HttpResponse &response) -> QCoro::Task<> {
-        if (response.status == 206) {
-            const QByteArray range = response.header("content-range");
-            if (!range.startsWith("bytes " + QByteArray::number(offset) + '-')
-                || QString::fromUtf8(response.header("etag")) != t->etag.value_or(QString()))
-                throw ApiException(sourceChanged);
-        } else {
-            offset = 0; // the whole content comes again
-        }
-        const QByteArray type = response.header("content-type");
-        if (type.contains("json") || type.contains("text/html"))
-            throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
-        // Emptied before the new entity tag is stored: a crash in between must never leave old
-        // bytes standing under the new tag.
-        const auto mode = offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
-        if (!file.open(mode | QIODevice::Unbuffered)) // what progress reports is on disk
-            throw FileError(file.errorString());
-        const QByteArray etag = response.header("etag");
-        t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
-        co_await attempt.persist();
-        bool ok = false;
-        const qint64 length = response.header("content-length").toLongLong(&ok);
-        total = ok && length >= 1 ? length + offset : -1;
-        received = offset;
-        room = m_limits.maxFileBytes - offset;
+    request.onResponse = [body, t, attempt, maxFileBytes](const HttpResponse &response) -> QCoro::Task<> {
+        return lookAtHead(body, t, attempt, maxFileBytes, response);
     };
     // The body is written on the fetch's own thread; this thread hears how far it got.
-    request.onChunk = [&file, &room](const QByteArray &chunk) {
-        room -= chunk.size();
-        if (room < 0)
+    request.onChunk = [body](const QByteArray &chunk) {
+        body->room -= chunk.size();
+        if (body->room < 0)
             throw ApiException(QStringLiteral("Fișierul depășește limita de 1 GB."));
-        if (file.write(chunk) != chunk.size())
-            throw FileError(file.errorString());
+        if (body->file.write(chunk) != chunk.size())
+            throw FileError(body->file.errorString());
     };
-    const auto onProgress = [&](qint64 bodyBytes) {
-        received = offset + bodyBytes;
-        attempt.progress(total > 0 ? double(received) / double(total) * progressScale : -1.0);
+    const auto onProgress = [body, attempt, progressScale](qint64 bodyBytes) {
+        body->received = body->offset + bodyBytes;
+        attempt.progress(body->total > 0 ? double(body->received) / double(body->total) * progressScale : -1.0);
     };
     try {
         co_await streamOnWorker(std::move(request), ApiClient::mediaRule(), onProgress);
     } catch (const HttpError &error) {
         const bool dropped = error.kind == HttpError::Kind::noConnection || error.kind == HttpError::Kind::timedOut;
-        if (dropped && error.response && t->etag && received > offset && resumes > 0) {
+        if (dropped && error.response && t->etag && body->received > body->offset && resumes > 0) {
             broken = true;
         } else if (offset > 0 && error.kind == HttpError::Kind::badStatus && error.response && error.response->status == 416) {
             // Asked for the bytes after a part that already holds them all: start over rather
@@ -166,6 +184,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
             throw;
         }
     }
+    QFile &file = body->file;
     if (resumeRefused || broken) {
         file.close();
         co_await download(attempt, address, progressScale, broken ? resumes - 1 : resumes);
@@ -174,6 +193,6 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     if (!file.flush())
         throw FileError(file.errorString());
     file.close();
-    if (received == 0 || (total > 0 && received != total))
+    if (body->received == 0 || (body->total > 0 && body->received != body->total))
         throw ApiException(QStringLiteral("Fișier incomplet. Reia descărcarea."));
 }
