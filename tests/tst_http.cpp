@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/curl_rules.h"
 #include "core/network/transport_policy.h"
 #include "core/network/worker_stream.h"
 #include "core/service_addresses.h"
@@ -14,18 +15,42 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <QTimer>
 #include <httplib.h>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// A curl that refuses some options, as an older or smaller build does; it notes what it took.
+struct PickyCurl {
+    QList<int> refused;
+    QHash<int, long> numbers; // the options taken that carry a number
+};
+PickyCurl *picky = nullptr;
+
+CURLcode pickySetopt(CURL *, CURLoption option, ...)
+{
+    if (picky->refused.contains(int(option)))
+        return CURLE_UNKNOWN_OPTION;
+    if (option < CURLOPTTYPE_OBJECTPOINT) {
+        va_list arguments;
+        va_start(arguments, option);
+        picky->numbers.insert(int(option), va_arg(arguments, long));
+        va_end(arguments);
+    }
+    return CURLE_OK;
+}
+
+int noteConnected(void *, char *, char *, int, int) { return CURL_PREREQFUNC_OK; }
 
 // The error a failed request ended with, as an HttpError (or nothing if it was something else).
 std::optional<HttpError> httpError(const std::exception_ptr &error)
@@ -640,6 +665,45 @@ private slots:
     }
 
     // Which proxy a request goes through, from the usual variables, the way curl reads them.
+    // Every rule a streamed request is held to reaches curl, or the request does not go: a curl
+    // before 7.85 takes "HTTPS only" by the protocol's bit, one that takes a rule neither way is
+    // refused.
+    void curlRules_data()
+    {
+        QTest::addColumn<QList<int>>("refused");
+        QTest::addColumn<bool>("authorities"); // the tests' own authorities are given
+        QTest::addColumn<QString>("outcome"); // the rule refused, or empty
+        QTest::addColumn<bool>("byBit"); // HTTPS only was given as the protocol's bit
+        QTest::newRow("7.85 and later") << QList<int>{} << true << QString() << false;
+        QTest::newRow("7.80 to 7.84: no protocol names") << QList<int>{CURLOPT_PROTOCOLS_STR} << true << QString() << true;
+        QTest::newRow("no protocol rule at all") << QList<int>{CURLOPT_PROTOCOLS_STR, CURLOPT_PROTOCOLS} << true << "protocols" << false;
+        QTest::newRow("follows no redirects but its own") << QList<int>{CURLOPT_FOLLOWLOCATION} << false << "redirects" << false;
+        QTest::newRow("reads the proxy variables itself") << QList<int>{CURLOPT_PROXY} << false << "proxy" << false;
+        QTest::newRow("no authorities in memory") << QList<int>{CURLOPT_CAINFO_BLOB} << true << "authorities" << false;
+        QTest::newRow("no authorities needed") << QList<int>{CURLOPT_CAINFO_BLOB} << false << QString() << false;
+        QTest::newRow("cannot say when it connects") << QList<int>{CURLOPT_PREREQFUNCTION} << false << "connection time" << false;
+    }
+
+    void curlRules()
+    {
+        QFETCH(QList<int>, refused);
+        QFETCH(bool, authorities);
+        QFETCH(QString, outcome);
+        QFETCH(bool, byBit);
+        PickyCurl curl{refused, {}};
+        picky = &curl;
+        const auto cleared = qScopeGuard([] { picky = nullptr; });
+        const QByteArray pem = authorities ? QByteArray("-----BEGIN CERTIFICATE-----") : QByteArray();
+        const std::optional<QString> refusedRule = holdToRules(nullptr, pickySetopt, "", pem, noteConnected, nullptr);
+        QCOMPARE(refusedRule.value_or(QString()), outcome);
+        if (outcome.isEmpty()) {
+            QCOMPARE(curl.numbers.value(CURLOPT_FOLLOWLOCATION, -1), 0L);
+            QCOMPARE(curl.numbers.contains(CURLOPT_PROTOCOLS), byBit);
+            if (byBit)
+                QCOMPARE(curl.numbers.value(CURLOPT_PROTOCOLS), long(CURLPROTO_HTTPS));
+        }
+    }
+
     void proxyChoice_data()
     {
         QTest::addColumn<QByteArray>("httpsProxy");

@@ -12,8 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#define CURL_DISABLE_TYPECHECK // its checks make curl_easy_setopt a macro; the library is called through pointers here
-#include <curl/curl.h>
+#include "core/network/curl_rules.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -80,6 +79,9 @@ const Curl &curl()
         throw HttpError(HttpError::Kind::noConnection, QStringLiteral("libcurl cannot be loaded"));
     return *loaded;
 }
+
+const QString tooOldCurl = QStringLiteral("Biblioteca libcurl a acestui calculator e prea veche pentru o conexiune sigură. "
+                                          "Actualizează pachetul libcurl4.");
 
 using Clock = std::chrono::steady_clock;
 using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
@@ -169,20 +171,16 @@ public:
         curl().easy_setopt(easy, CURLOPT_URL, address.constData());
         curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
         curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // TransportPolicy decides each hop
         curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect.count()));
         curl().easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"); // what Qt Network sends
-        const std::optional<QUrl> proxy = TransportPolicy::proxyFor(url);
-        const QByteArray proxyAddress = proxy ? proxy->toEncoded() : QByteArray("");
-        curl().easy_setopt(easy, CURLOPT_PROXY, proxyAddress.constData()); // "": none, whatever curl would read
         curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        const QByteArray authorities = TransportPolicy::testAuthoritiesPem();
-        if (!authorities.isEmpty()) {
-            curl_blob blob{const_cast<char *>(authorities.constData()), size_t(authorities.size()), CURL_BLOB_COPY};
-            curl().easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-            curl().easy_setopt(easy, CURLOPT_CAINFO, static_cast<char *>(nullptr)); // only the tests' own
-            curl().easy_setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
+        const std::optional<QUrl> proxy = TransportPolicy::proxyFor(url);
+        const QByteArray proxyAddress = proxy ? proxy->toEncoded() : QByteArray(""); // "": none, whatever curl would read
+        if (const auto refused = holdToRules(easy, curl().easy_setopt, proxyAddress, TransportPolicy::testAuthoritiesPem(),
+                                             &Hop::connected, this)) {
+            qCWarning(lcHttp) << "libcurl refused the rule of" << *refused;
+            throw HttpError(HttpError::Kind::refused, QStringLiteral("libcurl refused the rule of ") + *refused, std::nullopt,
+                            std::make_exception_ptr(ApiException(tooOldCurl)));
         }
 
         for (const auto &[name, value] : headers)
@@ -216,8 +214,6 @@ public:
         curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Hop::write);
         curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Hop::connected);
-        curl().easy_setopt(easy, CURLOPT_PREREQDATA, this);
 
         handle.multi = m_link->multi;
         curl().multi_add_handle(m_link->multi, easy);
