@@ -271,6 +271,16 @@ private slots:
         QTRY_COMPARE(server->received().size(), 5);
         QTest::qWait(50);
         QCOMPARE(server->received().size(), 5);
+
+        // The answer says where it came from, and through which addresses.
+        HttpRequest again;
+        again.url = server->url(QStringLiteral("/app/api/grab/file?id=2"));
+        if (streamed)
+            again.onChunk = [](const QByteArray &) {};
+        const auto answer = runSync(http->send(std::move(again)));
+        QVERIFY(answer.ok());
+        QCOMPARE(answer.value->url, QUrl(target));
+        QCOMPARE(answer.value->redirectedFrom, QList<QUrl>{QUrl(server->url(QStringLiteral("/app/api/grab/file?id=2")))});
     }
 
     void clientIdThatCannotBeReadIsNeverReplaced()

@@ -200,9 +200,11 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("versionText");
         QTest::addColumn<bool>("updatable");
-        QTest::newRow("a standalone release") << "zip" << "Versiunea 2023.03.04" << true;
-        QTest::newRow("installed by a package manager") << "script" << "Versiunea 2023.03.04" << false;
-        QTest::newRow("none") << "missing" << "Versiunea negăsit" << false;
+        QTest::addColumn<QString>("source"); // what the page says of where it came from
+        const QString byHand = QStringLiteral("Pus de tine. Se actualizează cu „yt-dlp -U”, care verifică doar suma de control.");
+        QTest::newRow("a standalone release") << "zip" << "Versiunea 2023.03.04" << true << byHand;
+        QTest::newRow("installed by a package manager") << "script" << "Versiunea 2023.03.04" << false << QString();
+        QTest::newRow("none") << "missing" << "Versiunea negăsit" << false << QString();
     }
 
     void whichYtDlp()
@@ -219,6 +221,8 @@ private slots:
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(),
                  kind == QStringLiteral("missing") ? QString() : QFileInfo(program).canonicalFilePath());
         QCOMPARE(QmlHarness::findVisible(root, "updateYtDlpButton") != nullptr, updatable);
+        QQuickItem *source = QmlHarness::findVisible(root, "ytDlpSource");
+        QTEST(source ? source->property("text").toString() : QString(), "source");
         qunsetenv("SONIVRA_YT_DLP");
     }
 
@@ -313,7 +317,22 @@ private slots:
         QTRY_VERIFY(QmlHarness::findVisible(root, "updateYtDlpButton"));
         QVERIFY(!QmlHarness::findVisible(root, "installYtDlpButton"));
         QVERIFY(!QmlHarness::findVisible(root, "ytDlpError"));
+        QVERIFY(QmlHarness::findVisible(root, "ytDlpSource")->property("text").toString().startsWith(QStringLiteral("Instalat de Sonivra.")));
         harness.shot(QStringLiteral("settings-yt-dlp-installed"));
+
+        // Its update is the verified install, never "-U": here the release it already is.
+        const QString release = QStringLiteral("/d/2026.12.01/");
+        server.bytes(release + QStringLiteral("SHA2-256SUMS"), fixture(QStringLiteral("SHA2-256SUMS")));
+        server.bytes(release + YtDlpInstaller::releaseName(), fixture(QStringLiteral("release")));
+        state->m_ytDlpRelease.base = server.url(release);
+        server.clearReceived();
+        snack.clear();
+        QmlHarness::click(QmlHarness::findVisible(root, "updateYtDlpButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(snack.size(), 1, 20000);
+        QCOMPARE(snack.first().first().toString(), QStringLiteral("yt-dlp e deja la zi (2026.12.01)"));
+        QVERIFY(server.receivedAt(release + YtDlpInstaller::releaseName()).isEmpty());
+        QCOMPARE(root->findChild<QQuickItem *>("ytDlpOutput")->property("text").toString(), QString());
+        QVERIFY(!QmlHarness::findVisible(root, "ytDlpError"));
     }
 
     void copyAndOpenTheFolder()

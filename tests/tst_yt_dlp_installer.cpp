@@ -13,8 +13,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <httplib.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -111,6 +115,113 @@ private slots:
         QCOMPARE(info.value->version, QStringLiteral("2026.12.01"));
         QVERIFY(info.value->canUpdate);
         QVERIFY(!info.value->canInstall);
+    }
+
+    // Every way an install can fail ends it with the user's words, and leaves nothing behind.
+    void everyFailureIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // how the message begins
+        QTest::newRow("a full disk") << "full" << failed + "nu pot scrie în folderul programului: ";
+        QTest::newRow("a release server that refuses") << "refused" << failed + "serverul versiunilor a răspuns cu HTTP 404.";
+        QTest::newRow("no key in the program") << "keyless" << failed + "lipsește cheia publică a versiunilor yt-dlp din program.";
+        QTest::newRow("no gpgv") << "gpgvless" << failed + "lipsește programul gpgv, care verifică semnătura (pachetul gpgv).";
+        QTest::newRow("a folder that cannot be made") << "blocked" << failed + "nu pot crea folderul ";
+    }
+
+    void everyFailureIsSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        TestServer server;
+        if (kind != QStringLiteral("refused"))
+            server.bytes(QStringLiteral("/rel/SHA2-256SUMS"), TestFiles::readAll(fixture(QStringLiteral("SHA2-256SUMS"))));
+        server.bytes(QStringLiteral("/rel/SHA2-256SUMS.sig"), TestFiles::readAll(fixture(QStringLiteral("SHA2-256SUMS.sig"))));
+        server.bytes(QStringLiteral("/rel/") + YtDlpInstaller::releaseName(), TestFiles::readAll(fixture(QStringLiteral("release"))));
+        const QString key = kind == QStringLiteral("keyless") ? fixture(QStringLiteral("no-such-key.asc")) : fixture(QStringLiteral("release-key.asc"));
+
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        if (kind == QStringLiteral("gpgvless"))
+            qputenv("PATH", "/nonexistent");
+        const QString folder = QFileInfo(YtDlpProgram::installedPath()).absolutePath();
+        const auto unblocked = qScopeGuard([folder] { QFile::remove(folder); });
+        if (kind == QStringLiteral("blocked")) {
+            QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+            TestFiles::write(folder, "a file where the folder goes");
+        }
+        // A disk that takes no more than a few bytes of a file: every write beyond fails.
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const bool full = kind == QStringLiteral("full");
+        if (full) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit tiny{64, before.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &tiny);
+        }
+        const auto outcome = runSync(YtDlpInstaller::install({server.url(QStringLiteral("/rel")), key}, {}));
+        if (full) {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+        QVERIFY2(outcome.errorText().startsWith(error), qPrintable(outcome.errorText()));
+        QVERIFY(!QFile::exists(YtDlpProgram::installedPath()));
+        if (kind != QStringLiteral("blocked"))
+            QCOMPARE(installFolder(), QStringList());
+    }
+
+    // A release published while an install runs: every file comes from the release the list's
+    // address led to, never half from the next one.
+    void aReleasePublishedMeanwhile()
+    {
+        TestServer server;
+        const QString older = QStringLiteral("2026.12.01"), newer = QStringLiteral("2027.01.02");
+        auto latest = std::make_shared<QString>(older);
+        for (const QString &name : {QStringLiteral("SHA2-256SUMS"), QStringLiteral("SHA2-256SUMS.sig"), YtDlpInstaller::releaseName()}) {
+            server.route(QStringLiteral("GET"), QStringLiteral("/rel/latest/download/") + name,
+                         [&server, latest, name, newer](const httplib::Request &, httplib::Response &res) {
+                             res.status = 302;
+                             res.set_header("Location", server.url(QStringLiteral("/rel/download/%1/%2").arg(*latest, name)).toStdString());
+                             *latest = newer; // published just after the first answer
+                         });
+        }
+        const auto serve = [&](const QString &release, const QString &signature, const QByteArray &program) {
+            const QString at = QStringLiteral("/rel/download/") + release + u'/';
+            server.bytes(at + QStringLiteral("SHA2-256SUMS"), TestFiles::readAll(fixture(QStringLiteral("SHA2-256SUMS"))));
+            server.bytes(at + QStringLiteral("SHA2-256SUMS.sig"), TestFiles::readAll(fixture(signature)));
+            server.bytes(at + YtDlpInstaller::releaseName(), program);
+        };
+        const QByteArray release = TestFiles::readAll(fixture(QStringLiteral("release")));
+        serve(older, QStringLiteral("SHA2-256SUMS.sig"), release);
+        serve(newer, QStringLiteral("SHA2-256SUMS.other.sig"), release + "#"); // another list and program
+        const YtDlpInstaller::Release from{server.url(QStringLiteral("/rel/latest/download")), fixture(QStringLiteral("release-key.asc"))};
+        const auto outcome = runSync(YtDlpInstaller::install(from, {}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->release, older);
+        QVERIFY(outcome.value->replaced);
+        QCOMPARE(TestFiles::readAll(YtDlpProgram::installedPath()), release);
+
+        // Asked again with that release in place: it stays, and only the list is fetched.
+        *latest = older;
+        server.clearReceived();
+        const auto again = runSync(YtDlpInstaller::install(from, {}, nullptr, older));
+        QVERIFY2(again.ok(), qPrintable(again.errorText()));
+        QVERIFY(!again.value->replaced);
+        QTRY_COMPARE(server.received().size(), 2); // the "latest" address and the list
+        QVERIFY(std::all_of(server.received().cbegin(), server.received().cend(),
+                            [](const auto &r) { return r.path.endsWith(QStringLiteral("/SHA2-256SUMS")); }));
+    }
+
+    // What a killed install left beside the program goes at the next start; the program stays.
+    void leftoversOfAKilledInstall()
+    {
+        const QDir folder = QFileInfo(YtDlpProgram::installedPath()).dir();
+        QVERIFY(folder.mkpath(QStringLiteral(".install-a1b2c3")));
+        TestFiles::write(folder.filePath(QStringLiteral(".install-a1b2c3/") + YtDlpInstaller::releaseName()), "half of it");
+        TestFiles::write(YtDlpProgram::installedPath(), "the program");
+        QVERIFY(runSync(YtDlpInstaller::removeLeftovers()).ok());
+        QCOMPARE(installFolder(), QStringList{"yt-dlp"});
+        QVERIFY(runSync(YtDlpInstaller::removeLeftovers()).ok()); // nothing to do is no failure
     }
 
     // The key shipped in the assets is yt-dlp's published release key: its first packet's

@@ -9,6 +9,7 @@
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
 #include "services/player/app_player.h"
+#include "services/ytdlp/yt_dlp_installer.h"
 #include "services/desktop/mpris_player.h"
 
 #include <QRegularExpression>
@@ -93,6 +94,7 @@ QCoro::Task<> Startup::bringUpServices()
         {QStringLiteral("transfers"), [] { return DownloadService::I().load(); }},
         {QStringLiteral("player"), [] { return AppPlayer::I().initialize(); }},
         {QStringLiteral("incoming share"), [] { return IncomingShare::I().initialize(); }},
+        {QStringLiteral("yt-dlp install leftovers"), [] { return YtDlpInstaller::removeLeftovers(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
     MprisPlayer::publishForApplication(AppPlayer::I());

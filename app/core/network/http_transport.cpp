@@ -150,11 +150,15 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     const RequestHook hook = m_hook;
     const Timeouts timeouts = m_timeouts;
     const auto until = std::chrono::steady_clock::now() + request.deadline.value_or(2 * request.receiveTimeout.value_or(timeouts.receive));
+    QList<QUrl> passed;
     for (int hop = 0;; ++hop) {
         bool redirected = false;
         HttpResponse response = co_await exchange(request, url, manager, hook, timeouts, redirected, until);
-        if (!redirected)
+        if (!redirected) {
+            response.redirectedFrom = passed;
             co_return response;
+        }
+        passed.append(url);
         url = TransportPolicy::nextHop(request, url, response, hop);
     }
 }

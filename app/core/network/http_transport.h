@@ -23,6 +23,7 @@ class QNetworkRequest;
 struct HttpResponse {
     int status = 0;
     QUrl url;
+    QList<QUrl> redirectedFrom; // the addresses that sent the request on to `url`, first to last
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body; // empty when the body was streamed to `onChunk`
 

@@ -428,6 +428,7 @@ HttpResponse sendOnWorker(const LinkPtr &link, HttpRequest &request, const Reque
     if (request.deadline)
         until = Clock::now() + *request.deadline;
     QUrl url(request.url);
+    QList<QUrl> passed;
     for (int hop = 0;; ++hop) {
         auto headers = request.headers;
         if (hook) {
@@ -448,8 +449,10 @@ HttpResponse sendOnWorker(const LinkPtr &link, HttpRequest &request, const Reque
         }
         if (!redirected) {
             exchange.reportProgress(); // the last count comes before the result
+            response.redirectedFrom = passed;
             return response;
         }
+        passed.append(url);
         url = TransportPolicy::nextHop(request, url, response, hop);
     }
 }

@@ -184,6 +184,18 @@ AmbientBackground {
                     wrapMode: Text.WrapAnywhere
                 }
                 Label {
+                    objectName: "ytDlpSource"
+                    Layout.fillWidth: true
+                    visible: settings.ytDlpCanUpdate
+                    textFormat: Text.PlainText
+                    text: settings.ytDlpOurs
+                          ? "Instalat de Sonivra. Se actualizează la fel: verificat cu semnătura echipei yt-dlp."
+                          : "Pus de tine. Se actualizează cu „yt-dlp -U”, care verifică doar suma de control."
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                Label {
                     Layout.fillWidth: true
                     visible: settings.ytDlpKnown && settings.ytDlpVersion === "negăsit"
                     text: "Fără yt-dlp, YouTube merge doar prin serverul Sonivra. Instalează yt-dlp sau pune-l lângă program."
@@ -215,13 +227,14 @@ AmbientBackground {
                     Layout.topMargin: 6
                     visible: settings.ytDlpInstalling
                     progress: settings.ytDlpInstallProgress
-                    text: "Se instalează yt-dlp… " + Math.round(settings.ytDlpInstallProgress * 100) + "%"
+                    text: (settings.ytDlpOurs ? "Se actualizează yt-dlp… " : "Se instalează yt-dlp… ")
+                          + Math.round(settings.ytDlpInstallProgress * 100) + "%"
                 }
                 GradientButton {
                     objectName: "updateYtDlpButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 6
-                    visible: settings.ytDlpCanUpdate
+                    visible: settings.ytDlpCanUpdate && !settings.ytDlpInstalling
                     label: settings.ytDlpUpdating ? "Se actualizează…" : "Actualizează yt-dlp"
                     glyph: "refresh"
                     busy: settings.ytDlpUpdating

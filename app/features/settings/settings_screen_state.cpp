@@ -132,6 +132,7 @@ QCoro::Task<> SettingsScreenState::inspectYtDlp()
     self->m_ytDlpPath = info.path;
     self->m_ytDlpVersion = info.version.isEmpty() ? QStringLiteral("negăsit") : info.version;
     self->m_ytDlpCanUpdate = info.canUpdate;
+    self->m_ytDlpOurs = info.ours;
     self->m_ytDlpCanInstall = info.canInstall;
     emit self->ytDlpChanged();
 }
@@ -154,19 +155,23 @@ QCoro::Task<> SettingsScreenState::runYtDlpInstall()
         self->m_ytDlpInstallProgress = fraction;
         emit self->ytDlpChanged();
     };
+    // Updating our own copy: the one in place stays when it already is the newest release.
+    const QString current = m_ytDlpOurs ? m_ytDlpVersion : QString();
     QString error;
+    std::optional<YtDlpInstaller::Installed> installed;
     try {
-        co_await YtDlpInstaller::install(m_ytDlpRelease, progress);
-    } catch (const ApiException &e) {
-        error = e.error;
+        installed = co_await YtDlpInstaller::install(m_ytDlpRelease, progress, nullptr, current);
+    } catch (...) {
+        error = userMessage(std::current_exception(), QStringLiteral("Instalarea yt-dlp a eșuat: "));
     }
     if (!self)
         co_return;
     self->m_ytDlpInstalling = false;
     self->m_ytDlpError = error;
     emit self->ytDlpChanged();
-    if (error.isEmpty())
-        emit self->snack(QStringLiteral("yt-dlp actual e instalat ✓"));
+    if (installed)
+        emit self->snack(installed->replaced ? QStringLiteral("yt-dlp actual e instalat ✓")
+                                             : QStringLiteral("yt-dlp e deja la zi (") + installed->release + u')');
     co_await self->inspectYtDlp(); // the one used now
 }
 
@@ -176,6 +181,11 @@ QCoro::Task<> SettingsScreenState::runYtDlpUpdate()
 {
     if (m_ytDlpUpdating || !m_ytDlpCanUpdate)
         co_return;
+    // "-U" checks only a checksum it fetched itself: our own copy is updated as it was installed.
+    if (m_ytDlpOurs) {
+        co_await runYtDlpInstall();
+        co_return;
+    }
     QPointer<SettingsScreenState> self(this);
     m_ytDlpUpdating = true;
     m_ytDlpOutput.clear();
@@ -191,8 +201,8 @@ QCoro::Task<> SettingsScreenState::runYtDlpUpdate()
     QString error;
     try {
         co_await YtDlpProgram::update(heard, nullptr);
-    } catch (const ApiException &e) {
-        error = e.error;
+    } catch (...) {
+        error = userMessage(std::current_exception(), QStringLiteral("Actualizarea yt-dlp a eșuat: "));
     }
     if (!self)
         co_return;

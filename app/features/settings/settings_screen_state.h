@@ -31,6 +31,8 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString ytDlpPath MEMBER m_ytDlpPath NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpVersion MEMBER m_ytDlpVersion NOTIFY ytDlpChanged)
     Q_PROPERTY(bool ytDlpCanUpdate MEMBER m_ytDlpCanUpdate NOTIFY ytDlpChanged)
+    // The copy Sonivra installed: its update is the verified install; else "yt-dlp -U".
+    Q_PROPERTY(bool ytDlpOurs MEMBER m_ytDlpOurs NOTIFY ytDlpChanged)
     Q_PROPERTY(bool ytDlpUpdating MEMBER m_ytDlpUpdating NOTIFY ytDlpChanged)
     // A distribution's yt-dlp, or none: "Instalează yt-dlp actual" is offered.
     Q_PROPERTY(bool ytDlpCanInstall MEMBER m_ytDlpCanInstall NOTIFY ytDlpChanged)
@@ -98,6 +100,7 @@ private:
     QString m_ytDlpPath;
     QString m_ytDlpVersion;
     bool m_ytDlpCanUpdate = false;
+    bool m_ytDlpOurs = false;
     bool m_ytDlpUpdating = false;
     bool m_ytDlpCanInstall = false;
     bool m_ytDlpInstalling = false;

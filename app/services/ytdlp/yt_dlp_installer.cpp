@@ -8,6 +8,7 @@
 #include "core/service_addresses.h"
 #include "services/ytdlp/yt_dlp_program.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoroProcess>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <atomic>
 
 namespace YtDlpInstaller {
@@ -89,14 +91,13 @@ struct Fetcher {
     HttpTransport &http;
     CancelSignal::Ptr cancel;
 
-    QCoro::Task<QByteArray> small(QString url)
+    QCoro::Task<HttpResponse> small(QString url)
     {
         HttpRequest request;
         request.url = std::move(url);
         request.cancel = cancel;
         request.maxBodyBytes = maxListBytes;
-        const HttpResponse reply = co_await http.send(std::move(request));
-        co_return reply.body;
+        co_return co_await http.send(std::move(request));
     }
 
     QCoro::Task<> toFile(QString url, QString path, ProgressCallback onProgress)
@@ -160,6 +161,79 @@ QCoro::Task<bool> signatureHolds(QString folder, QByteArray key, CancelSignal::P
     co_return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+const QString listName = QStringLiteral("SHA2-256SUMS");
+
+// The release the list came from: the last address on its way that still names the list (a
+// "latest" address leads to the release's own, and that perhaps to a storage host's), less the
+// name. Its other files are fetched from there, whatever "latest" means by then.
+QString releaseFolder(const HttpResponse &answer, const QString &asked)
+{
+    QList<QUrl> way = answer.redirectedFrom;
+    way.append(answer.url);
+    for (auto address = way.crbegin(); address != way.crend(); ++address) {
+        QString path = address->path();
+        if (address->scheme() != QLatin1String("https") || !path.endsWith(u'/' + listName))
+            continue;
+        path.chop(listName.size() + 1);
+        QUrl folder = *address;
+        folder.setPath(path);
+        folder.setQuery(QString());
+        folder.setFragment(QString());
+        return folder.toString(QUrl::FullyEncoded);
+    }
+    return asked;
+}
+
+QString targetFolder() { return QFileInfo(YtDlpProgram::installedPath()).absolutePath(); }
+
+const QString workPrefix = QStringLiteral(".install-");
+
+QCoro::Task<Installed> installSteps(QString base, QByteArray key, ProgressCallback onProgress, CancelSignal::Ptr cancel,
+                                    QString current)
+{
+    const QString target = YtDlpProgram::installedPath();
+    const QDir targetDir(targetFolder());
+    if (!targetDir.mkpath(QStringLiteral(".")))
+        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+    // Beside the target, so the checked program is renamed into place in one step; gone afterwards.
+    QTemporaryDir work(targetDir.filePath(workPrefix + QStringLiteral("XXXXXX")));
+    if (!work.isValid())
+        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+    const QString name = releaseName();
+    const auto http = ApiClient::media();
+    Fetcher fetch{*http, cancel};
+    const HttpResponse listed = co_await fetch.small(base + u'/' + listName);
+    const QByteArray list = listed.body;
+    const QString folder = releaseFolder(listed, base);
+    const Installed installed{QUrl(folder).fileName(), true};
+    if (!current.isEmpty() && installed.release == current)
+        co_return Installed{installed.release, false};
+    const HttpResponse signature = co_await fetch.small(folder + u'/' + listName + QStringLiteral(".sig"));
+    Files::writeDurably(work.filePath(listName), list);
+    Files::writeDurably(work.filePath(listName + QStringLiteral(".sig")), signature.body);
+    if (!co_await signatureHolds(work.path(), key, cancel))
+        fail(QStringLiteral("semnătura listei de sume nu este a echipei yt-dlp."));
+    const QByteArray expected = listedDigest(list, name);
+    if (expected.isEmpty())
+        fail(QStringLiteral("nu există o versiune pentru acest calculator (") + name + u')');
+
+    const QString program = work.filePath(name);
+    co_await fetch.toFile(folder + u'/' + name, program, onProgress);
+    QFile downloaded(program);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!downloaded.open(QIODevice::ReadOnly) || !digest.addData(&downloaded))
+        fail(QStringLiteral("nu pot citi programul descărcat."));
+    downloaded.close();
+    if (digest.result().toHex() != expected)
+        fail(QStringLiteral("suma de control a programului descărcat nu se potrivește."));
+    if (!QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther))
+        fail(QStringLiteral("nu pot face programul descărcat executabil."));
+    co_await Files::replaceInBackground(program, target);
+    co_return installed;
+}
+
 } // namespace
 
 Release standard()
@@ -181,7 +255,7 @@ QString releaseName()
     return QStringLiteral("yt-dlp"); // runs wherever Python 3 does
 }
 
-QCoro::Task<> install(Release release, ProgressCallback onProgress, CancelSignal::Ptr cancel)
+QCoro::Task<Installed> install(Release release, ProgressCallback onProgress, CancelSignal::Ptr cancel, QString current)
 {
     QString base = release.base;
     while (base.endsWith(u'/'))
@@ -193,60 +267,28 @@ QCoro::Task<> install(Release release, ProgressCallback onProgress, CancelSignal
     if (!keyFile.open(QIODevice::ReadOnly))
         fail(QStringLiteral("lipsește cheia publică a versiunilor yt-dlp din program."));
     const QByteArray key = keyFile.readAll();
-
-    const QString target = YtDlpProgram::installedPath();
-    const QDir targetDir = QFileInfo(target).dir();
-    if (!targetDir.mkpath(QStringLiteral(".")))
-        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
-    // Beside the target, so the checked program is renamed into place in one step; gone afterwards.
-    QTemporaryDir work(targetDir.filePath(QStringLiteral(".install-XXXXXX")));
-    if (!work.isValid())
-        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
-    const QString name = releaseName();
-    const auto http = ApiClient::media();
-    Fetcher fetch{*http, cancel};
-    QByteArray list;
-    const QString program = work.filePath(name);
+    // Whatever goes wrong, the user reads it in his words; a cancel stays a cancel.
     try {
-        list = co_await fetch.small(base + QStringLiteral("/SHA2-256SUMS"));
-        const QByteArray signature = co_await fetch.small(base + QStringLiteral("/SHA2-256SUMS.sig"));
-        Files::writeDurably(work.filePath(QStringLiteral("SHA2-256SUMS")), list);
-        Files::writeDurably(work.filePath(QStringLiteral("SHA2-256SUMS.sig")), signature);
+        co_return co_await installSteps(base, key, onProgress, cancel, current);
     } catch (const ApiException &) {
+        throw;
+    } catch (const Cancelled &) {
         throw;
     } catch (...) {
         if (cancel)
             cancel->checkpoint();
         fail(reasonOf(std::current_exception()));
     }
-    if (!co_await signatureHolds(work.path(), key, cancel))
-        fail(QStringLiteral("semnătura listei de sume nu este a echipei yt-dlp."));
-    const QByteArray expected = listedDigest(list, name);
-    if (expected.isEmpty())
-        fail(QStringLiteral("nu există o versiune pentru acest calculator (") + name + u')');
+}
 
-    try {
-        co_await fetch.toFile(base + u'/' + name, program, onProgress);
-    } catch (...) {
-        if (cancel)
-            cancel->checkpoint();
-        fail(reasonOf(std::current_exception()));
-    }
-    QFile downloaded(program);
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    if (!downloaded.open(QIODevice::ReadOnly) || !digest.addData(&downloaded))
-        fail(QStringLiteral("nu pot citi programul descărcat."));
-    downloaded.close();
-    if (digest.result().toHex() != expected)
-        fail(QStringLiteral("suma de control a programului descărcat nu se potrivește."));
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                       | QFileDevice::ExeOther);
-    try {
-        co_await Files::replaceInBackground(program, target);
-    } catch (...) {
-        fail(reasonOf(std::current_exception()));
-    }
+QCoro::Task<> removeLeftovers()
+{
+    QFuture<void> done = QtConcurrent::run([] {
+        const QDir folder(targetFolder());
+        for (const QString &name : folder.entryList({workPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(folder.filePath(name)).removeRecursively();
+    });
+    co_await done;
 }
 
 } // namespace YtDlpInstaller

@@ -279,6 +279,7 @@ QCoro::Task<Info> inspect(CancelSignal::Ptr cancel, std::chrono::milliseconds li
     }
     info.canUpdate = !info.version.isEmpty() && isStandaloneRelease(info.path);
     info.canInstall = !info.canUpdate;
+    info.ours = !info.version.isEmpty() && info.path == resolved(installedPath());
     co_return info;
 }
 

@@ -36,6 +36,8 @@ struct Info {
     QString path; // the program that runs, symbolic links followed
     QString version; // empty: not found, or it would not say
     bool canUpdate = false;
+    // The copy "Instalează yt-dlp actual" put there: updated through the same verified install.
+    bool ours = false;
     // A distribution's or pip's yt-dlp, or none: a current release can be installed for this user.
     bool canInstall = false;
 };
