@@ -714,6 +714,30 @@ private slots:
         }
     }
 
+    // What the program loads from an address it was given: HTTPS with a host, nothing else.
+    void outsideAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("https") << "https://cdn.example/a.jpg?s=1" << true;
+        QTest::newRow("https in capitals") << "HTTPS://cdn.example/a.jpg" << true;
+        QTest::newRow("plain http") << "http://cdn.example/a.jpg" << false;
+        QTest::newRow("a local file") << "file:///home/ana/a.jpg" << false;
+        QTest::newRow("the program's own resources") << "qrc:/icon.png" << false;
+        QTest::newRow("an inline picture") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("no host") << "https:///a.jpg" << false;
+        QTest::newRow("a path alone") << "/a.jpg" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void outsideAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, kept);
+        QCOMPARE(TransportPolicy::outsideAddress(address).has_value(), kept);
+        QCOMPARE(TransportPolicy::outsideAddress(std::nullopt), std::nullopt);
+    }
+
     void proxyChoice_data()
     {
         QTest::addColumn<QByteArray>("httpsProxy");

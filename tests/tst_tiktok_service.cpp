@@ -162,10 +162,11 @@ private slots:
         server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, json("{'code': -1, 'msg': 'Url parsing is failed'}"));
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 200,
                      json("{'title': 'Din backend', 'author': 'ana', 'no_watermark': 'https://cdn/nw.mp4', 'audio': 'https://cdn/a.mp3',"
-                          " 'cover': 'https://cdn/c.jpg', 'images': []}"));
+                          " 'cover': 'file:///home/ana/.ssh/id.jpg', 'images': []}"));
         const auto outcome = resolve();
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->title, QStringLiteral("Din backend"));
+        QCOMPARE(outcome.value->cover, std::nullopt); // a picture of this computer's is never shown
         QCOMPARE(outcome.value->author, std::optional<QString>(QStringLiteral("ana")));
         QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
         QCOMPARE(outcome.value->watermark, std::nullopt);

@@ -74,12 +74,17 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("uploader");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("thumbnail"); // what the card may show
         QTest::newRow("found") << json("{'title':'Concert','thumbnail':'https://i/t.jpg','uploader':'Ana'}")
-                               << "Concert" << "Ana" << "";
+                               << "Concert" << "Ana" << "" << "https://i/t.jpg";
+        QTest::newRow("a picture of this computer's") << json("{'title':'Concert','thumbnail':'file:///etc/x.png'}")
+                                                       << "Concert" << "" << "" << "";
+        QTest::newRow("a picture over plain http") << json("{'title':'Concert','thumbnail':'http://i/t.jpg'}")
+                                                   << "Concert" << "" << "" << "";
         QTest::newRow("the reply's own error") << json("{'error':'Site-ul nu este suportat.'}") << "" << ""
-                                               << "Site-ul nu este suportat.";
-        QTest::newRow("a null title") << json("{'title':null}") << "" << "" << "Nu am putut analiza linkul.";
-        QTest::newRow("not an object") << QByteArray("[1]") << "" << "" << "Nu am putut analiza linkul.";
+                                               << "Site-ul nu este suportat." << "";
+        QTest::newRow("a null title") << json("{'title':null}") << "" << "" << "Nu am putut analiza linkul." << "";
+        QTest::newRow("not an object") << QByteArray("[1]") << "" << "" << "Nu am putut analiza linkul." << "";
     }
 
     void info()
@@ -97,6 +102,7 @@ private slots:
             QCOMPARE(outcome.value->url, link);
             QCOMPARE(outcome.value->title.value_or(QString()), title);
             QCOMPARE(outcome.value->uploader.value_or(QString()), uploader);
+            QTEST(outcome.value->thumbnail.value_or(QString()), "thumbnail");
         }
         QCOMPARE(server->received().first().query.value(QStringLiteral("url")), link);
     }

@@ -110,6 +110,16 @@ void applyToQt()
     std::call_once(once, [] { QNetworkProxyFactory::setApplicationProxyFactory(new PolicyProxies); });
 }
 
+std::optional<QString> outsideAddress(const std::optional<QString> &address)
+{
+    if (!address)
+        return std::nullopt;
+    const QUrl url(*address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return address;
+}
+
 bool isRedirect(const HttpRequest &request, const HttpResponse &response)
 {
     const int code = response.status;

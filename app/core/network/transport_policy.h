@@ -30,6 +30,11 @@ std::optional<QUrl> proxyFor(const QUrl &target);
 // Makes every Qt Network request of the process follow `proxyFor` (once; later calls do nothing).
 void applyToQt();
 
+// An address from outside (a server's answer, a page) for something the program loads, such
+// as a picture: kept only when it is HTTPS with a host. Qt's image loader reads "file:" and
+// "qrc:" itself, past the network's rules, so nothing else may reach it.
+std::optional<QString> outsideAddress(const std::optional<QString> &address);
+
 // Whether this answer is a redirect to follow: a streamed upload cannot be sent again, so its
 // redirect is its answer.
 bool isRedirect(const HttpRequest &request, const HttpResponse &response);

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/transport_policy.h"
 #include "core/ordered_json.h"
 #include "core/preferences.h"
 
@@ -41,11 +42,7 @@ std::optional<QString> firstText(const QJsonObject &object, std::initializer_lis
     return std::nullopt;
 }
 
-bool isHttpsWithHost(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
+bool isHttpsWithHost(const QString &address) { return TransportPolicy::outsideAddress(address).has_value(); }
 
 QString reasonOf(const QJsonValue &reply, const QString &otherwise)
 {

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/transport_policy.h"
 #include "core/service_addresses.h"
 #include "services/tiktok/media_links.h"
 
@@ -87,7 +88,7 @@ std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &
         return std::nullopt;
     const QString title = textOf(d, "title").value_or(QString()).trimmed();
     result.title = title.isEmpty() ? QStringLiteral("TikTok") : title;
-    result.cover = _abs(orElse(textOf(d, "cover"), textOf(d, "origin_cover")));
+    result.cover = TransportPolicy::outsideAddress(_abs(orElse(textOf(d, "cover"), textOf(d, "origin_cover"))));
     result.noWatermark = nonEmpty(video);
     result.watermark = nonEmpty(watermarked);
     result.audio = nonEmpty(audio);
@@ -165,7 +166,7 @@ std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value
     if (!result.author && root != &m)
         result.author = authorIn(m);
     if (root->isObject())
-        result.cover = textOf(*root, "cover");
+        result.cover = TransportPolicy::outsideAddress(textOf(*root, "cover"));
     result.noWatermark = video;
     result.audio = audio;
     result.images = images;
@@ -207,7 +208,7 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QStr
     TiktokResult result;
     result.title = textOf(*body, "title").value_or(QStringLiteral("TikTok"));
     result.author = textOf(*body, "author");
-    result.cover = textOf(*body, "cover");
+    result.cover = TransportPolicy::outsideAddress(textOf(*body, "cover"));
     result.audio = textOf(*body, "audio");
     result.noWatermark = nonEmpty(video);
     result.images = images;

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/network/api_client.h"
+#include "core/network/transport_policy.h"
 #include "core/ordered_json.h"
 #include "core/service_addresses.h"
 #include "services/media/local_media_processor.h"
@@ -51,7 +52,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
         UniversalInfo found;
         found.url = link;
         found.title = textOf(object, QStringLiteral("title"));
-        found.thumbnail = textOf(object, QStringLiteral("thumbnail"));
+        found.thumbnail = TransportPolicy::outsideAddress(textOf(object, QStringLiteral("thumbnail")));
         found.uploader = textOf(object, QStringLiteral("uploader"));
         co_return found;
     }
