@@ -328,10 +328,24 @@ private slots:
         QVERIFY(leftovers().isEmpty());
     }
 
+    void plainHttpIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<TransferKind>("kind");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a file") << TransferKind::http << "http://example.com/a.mp3" << "Linkul de descărcare trebuie să folosească HTTPS.";
+        QTest::newRow("a page for yt-dlp") << TransferKind::ytDlp << "http://example.com/watch/1" << "Conexiunea necesită HTTPS.";
+        QTest::newRow("a local file for yt-dlp") << TransferKind::ytDlp << "file:///etc/hosts"
+                                                 << "Linkul trebuie să fie o adresă web (https).";
+    }
+
     void plainHttpIsRefusedAtOnce()
     {
-        const auto outcome = runSync(service->save(QStringLiteral("http://example.com/a.mp3"), QStringLiteral("a.mp3")));
-        QCOMPARE(outcome.errorText(), QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
+        QFETCH(TransferKind, kind);
+        QFETCH(QString, link);
+        QFETCH(QString, error);
+        const auto outcome = runSync(service->save(link, QStringLiteral("a.mp3"), DownloadService::SaveOptions{.kind = kind}));
+        QCOMPARE(outcome.errorText(), error);
         QVERIFY(service->tasks().isEmpty());
     }
 

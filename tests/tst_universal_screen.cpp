@@ -324,17 +324,24 @@ private slots:
     void theSecondRoad_data()
     {
         QTest::addColumn<bool>("unreachable");
-        QTest::newRow("the backend refuses") << false;
-        QTest::newRow("no connection to the backend") << true;
+        QTest::addColumn<QString>("typed"); // the link as pasted
+        QTest::newRow("the backend refuses") << false << concert;
+        QTest::newRow("no connection to the backend") << true << concert;
+        QTest::newRow("a plain-http link, asked for over HTTPS") << false << QString(concert).replace(QStringLiteral("https://"), QStringLiteral("http://"));
     }
     void theSecondRoad()
     {
         QFETCH(bool, unreachable);
+        QFETCH(QString, typed);
         auto state = secondRoadState();
+        state->setLinkText(typed);
         if (unreachable)
             ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1")));
         QVERIFY(runSync(state->_analyze()).ok());
         QCOMPARE(state->error(), QString());
+        QCOMPARE(state->linkText(), concert);
+        if (!unreachable)
+            QCOMPARE(server->received().first().query.value(QStringLiteral("url")), concert);
         QCOMPARE(state->title(), QStringLiteral("Concert (yt-dlp)"));
         QCOMPARE(state->uploader(), QStringLiteral("Sala Mare"));
         QCOMPARE(state->thumbnail(), QStringLiteral("https://cdn/big.jpg")); // never a plain-HTTP picture

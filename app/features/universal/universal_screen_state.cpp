@@ -49,8 +49,7 @@ bool UniversalScreenState::secondRoadOpen(const QString &link) const
         return false;
     // yt-dlp reads web pages; anything else stays with the backend's answer.
     const QUrl url(link);
-    return (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty()
-        && !_isTiktok(link);
+    return url.scheme() == QLatin1String("https") && !url.host().isEmpty() && !_isTiktok(link);
 }
 
 QCoro::Task<bool> UniversalScreenState::takeSecondRoad(QString link)
@@ -88,17 +87,32 @@ QString UniversalScreenState::progressText() const
         + (rate.isEmpty() ? QString() : QStringLiteral(" · ") + rate);
 }
 
+QString UniversalScreenState::_secured(const QString &link)
+{
+    QUrl url(link);
+    if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return link;
+    url.setScheme(QStringLiteral("https"));
+    if (url.port() == 80)
+        url.setPort(-1);
+    return url.toString();
+}
+
 QCoro::Task<> UniversalScreenState::_analyze()
 {
     emit dropFocus();
-    const QString link = m_linkText.trimmed();
     if (m_busy)
         co_return;
+    // Every address is HTTPS; most sites serve a plain-http page over HTTPS too. The field
+    // shows what is asked for.
+    const QString link = _secured(m_linkText.trimmed());
     if (link.isEmpty()) {
         m_error = QStringLiteral("Lipește un link.");
         emit changed();
         co_return;
     }
+    if (link != m_linkText.trimmed())
+        m_linkText = link;
     m_busy = true;
     m_error.reset();
     dropInfo();

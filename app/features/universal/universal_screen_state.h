@@ -67,6 +67,8 @@ public:
     bool showEmpty() const { return !m_info && !m_error && !m_busy; }
 
     static bool _isTiktok(const QString &text) { return TiktokService::isPlatformHost(text); }
+    // A plain-http link as it is asked for: over HTTPS (its port 80 with it); any other text as it is.
+    static QString _secured(const QString &link);
 
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> _analyze();

@@ -64,10 +64,13 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
         options.cancellation->checkpoint();
     co_await load(); // fails, adding nothing, while the stored list cannot be read
     if (options.kind == TransferKind::ytDlp) {
-        // A page of any site, which yt-dlp reads itself: a web address, never a local file.
+        // A page of any site, which yt-dlp reads itself: a web address, never a local file, and
+        // over HTTPS like every other address (the page upgrades a plain one first).
         const QUrl url(link);
-        if ((url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
-            throw ApiException(QStringLiteral("Linkul trebuie să fie o adresă web (http sau https)."));
+        if (url.scheme() == QLatin1String("http") && !url.host().isEmpty())
+            throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+        if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+            throw ApiException(QStringLiteral("Linkul trebuie să fie o adresă web (https)."));
     } else if (options.kind != TransferKind::localAudio) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
