@@ -100,6 +100,7 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(outcome.errorText(), error);
             QCOMPARE(installFolder(), QStringList()); // nothing installed, nothing left behind
+            QVERIFY(!QFileInfo::exists(QFileInfo(YtDlpProgram::installedPath()).absolutePath())); // not even its folder
             if (!secure)
                 QVERIFY(server.received().isEmpty());
             return;
@@ -167,7 +168,7 @@ private slots:
         QVERIFY2(outcome.errorText().startsWith(error), qPrintable(outcome.errorText()));
         QVERIFY(!QFile::exists(YtDlpProgram::installedPath()));
         if (kind != QStringLiteral("blocked"))
-            QCOMPARE(installFolder(), QStringList());
+            QVERIFY(!QFileInfo::exists(QFileInfo(YtDlpProgram::installedPath()).absolutePath()));
     }
 
     // A release published while an install runs: every file comes from the release the list's

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -267,9 +268,18 @@ QCoro::Task<Installed> install(Release release, ProgressCallback onProgress, Can
     if (!keyFile.open(QIODevice::ReadOnly))
         fail(QStringLiteral("lipsește cheia publică a versiunilor yt-dlp din program."));
     const QByteArray key = keyFile.readAll();
+    // A failed install leaves nothing, not even the folder it made for the program.
+    const QString folder = targetFolder();
+    const bool folderWasThere = QFileInfo(folder).isDir();
+    auto tidy = qScopeGuard([&] {
+        if (!folderWasThere)
+            QDir().rmdir(folder); // only while empty
+    });
     // Whatever goes wrong, the user reads it in his words; a cancel stays a cancel.
     try {
-        co_return co_await installSteps(base, key, onProgress, cancel, current);
+        Installed installed = co_await installSteps(base, key, onProgress, cancel, current);
+        tidy.dismiss();
+        co_return installed;
     } catch (const ApiException &) {
         throw;
     } catch (const Cancelled &) {
