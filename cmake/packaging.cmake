@@ -4,13 +4,15 @@
 set(CPACK_PACKAGE_NAME sonivra)
 set(CPACK_PACKAGE_VENDOR Sonivra)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Audio and video from the web in one folder")
-set(CPACK_PACKAGE_DESCRIPTION "Downloads audio and video from YouTube, TikTok and other sites into one local folder, \
-with a player, a trim and pitch editor, karaoke with synced lyrics and an AI lyrics creator.")
+set(CPACK_PACKAGE_DESCRIPTION "Downloads audio and video from YouTube, TikTok and other sites into one
+local folder, with a player, a trim and pitch editor, karaoke with synced
+lyrics and an AI lyrics creator. Its interface is in Romanian.")
 set(CPACK_PACKAGE_CONTACT "Sonivra <contact@sonivra.app>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_STRIP_FILES TRUE) # the package carries no debug information (see host/CMakeLists.txt)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # app.so and the plugins are ours: dpkg-shlibdeps must not look for a package that has them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/data")
