@@ -185,17 +185,45 @@ private slots:
                  QStringLiteral("Fișier incomplet. Reia descărcarea."));
     }
 
-    void theSizeLimitHoldsBeforeAChunkIsWritten()
+    void theSizeLimit_data()
     {
+        QTest::addColumn<bool>("announced"); // the answer says its length
+        QTest::newRow("announced: refused at the head") << true;
+        QTest::newRow("not announced: held before a chunk is written") << false;
+    }
+
+    void theSizeLimit()
+    {
+        QFETCH(bool, announced);
         service->limits.maxFileBytes = 1000;
-        server->bytes(QStringLiteral("/big"), TestFiles::pattern(5000), {.chunkSize = 700});
+        const QByteArray body = TestFiles::pattern(5000);
+        if (announced) {
+            server->bytes(QStringLiteral("/big"), body, {.chunkSize = 700, .ranges = false});
+        } else {
+            server->route(QStringLiteral("GET"), QStringLiteral("/big"), [body](const httplib::Request &, httplib::Response &res) {
+                res.set_chunked_content_provider("audio/mpeg", [body](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= size_t(body.size())) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body.constData() + offset, std::min<size_t>(700, body.size() - offset));
+                });
+            });
+        }
         auto t = transfer();
+        TestFiles::write(*t->part, body.left(100)); // an earlier attempt's bytes
+        t->etag = QStringLiteral("\"v0\"");
         QCOMPARE(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/big")))).errorText(),
                  QStringLiteral("Fișierul depășește limita de 1 GB."));
+        if (announced) {
+            QVERIFY(!QFile::exists(*t->part)); // it could never be finished
+            QVERIFY(!t->etag);
+            return;
+        }
         // Chunks may be joined on the way; whatever was written is a prefix within the limit.
         const QByteArray kept = TestFiles::readAll(*t->part);
         QVERIFY(kept.size() <= 1000);
-        QVERIFY(kept == TestFiles::pattern(5000).left(kept.size()));
+        QVERIFY(kept == body.left(kept.size()));
     }
 
     void aBrokenConnectionResumesFromTheBytesOnDisk()

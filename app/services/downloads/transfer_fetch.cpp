@@ -16,6 +16,7 @@
 namespace {
 
 const QString sourceChanged = QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou.");
+const QString tooLarge = QStringLiteral("Fișierul depășește limita de 1 GB.");
 
 double percentOf(const QJsonValue &value)
 {
@@ -52,6 +53,14 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAt
     const QByteArray type = response.header("content-type");
     if (type.contains("json") || type.contains("text/html"))
         throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
+    bool known = false;
+    const qint64 length = response.header("content-length").toLongLong(&known);
+    if (known && length > maxFileBytes - body->offset) {
+        // Said at once, not after a gigabyte; and a part that can never be finished goes.
+        QFile::remove(body->file.fileName());
+        t->etag.reset();
+        throw ApiException(tooLarge);
+    }
     // Emptied before the new entity tag is stored: a crash in between must never leave old
     // bytes standing under the new tag.
     const auto mode = body->offset < 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
@@ -60,9 +69,7 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAt
     const QByteArray etag = response.header("etag");
     t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
     co_await attempt.persist();
-    bool ok = false;
-    const qint64 length = response.header("content-length").toLongLong(&ok);
-    body->total = ok && length >= 1 ? length + body->offset : -1;
+    body->total = known && length >= 1 ? length + body->offset : -1;
     body->received = body->offset;
     body->room = maxFileBytes - body->offset;
 }
@@ -161,7 +168,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     request.onChunk = [body](const QByteArray &chunk) {
         body->room -= chunk.size();
         if (body->room < 0)
-            throw ApiException(QStringLiteral("Fișierul depășește limita de 1 GB."));
+            throw ApiException(tooLarge);
         if (body->file.write(chunk) != chunk.size())
             throw FileError(body->file.errorString());
     };
