@@ -36,6 +36,17 @@ public:
     }
 };
 
+// What the FFmpeg runner logged while a test ran.
+QStringList ffmpegLog;
+QtMessageHandler previousHandler = nullptr;
+void keepFFmpegLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "sonivra.ffmpeg")
+        ffmpegLog << text;
+    else if (previousHandler)
+        previousHandler(type, context, text);
+}
+
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
@@ -270,6 +281,32 @@ private slots:
         const auto outcome = runSync(processor.convert(longTone, out(QStringLiteral("slow.mp3")), {.pitch = 5}));
         QCOMPARE(outcome.errorText(), QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."));
         QVERIFY(leftovers().isEmpty());
+    }
+
+    // The log hears nothing of a run that went well (no banner, no warnings of a cover read), and
+    // one line of one that failed; a cancel is no failure.
+    void theLogHearsOnlyFailures()
+    {
+        ffmpegLog.clear();
+        previousHandler = qInstallMessageHandler(keepFFmpegLines);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
+        LocalMediaProcessor processor(&runner);
+        QVERIFY(runSync(processor.convert(tone, out(QStringLiteral("quiet.mp3")), {.end = 1.0})).ok());
+        QVERIFY(!runSync(processor.extractCover(tone, out(QStringLiteral("none.jpg")), 64)).value.value_or(true));
+        QCOMPARE(ffmpegLog.size(), 1); // the cover read of a file that has no picture
+        QVERIFY2(ffmpegLog.first().startsWith(QStringLiteral("ffmpeg failed with ")), qPrintable(ffmpegLog.first()));
+        QVERIFY(!ffmpegLog.first().contains(QStringLiteral("\n")));
+        QVERIFY(!ffmpegLog.first().contains(QStringLiteral("configuration:"))); // no banner
+
+        ffmpegLog.clear();
+        auto token = CancelSignal::make();
+        bool cancelled = false;
+        runSync(processor.convert(longTone, out(QStringLiteral("stopped.mp3")), {.cancelToken = token, .onProgress = [&](double) {
+            if (!std::exchange(cancelled, true))
+                token->cancel(QStringLiteral("paused"));
+        }}));
+        QVERIFY(cancelled);
+        QCOMPARE(ffmpegLog, QStringList());
     }
 
     void missingFFmpegIsAFailureNotACrash()

@@ -46,16 +46,23 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
     auto *process = new QProcess;
     m_runs.insert(id, process);
     // Statistics come as key=value lines on stdout; the last line of each block is "progress=…".
-    QStringList args = arguments;
-    args.prepend(QStringLiteral("pipe:1"));
-    args.prepend(QStringLiteral("-progress"));
+    // Only errors on stderr, no banner: what FFmpeg says is kept for a failure, one line of it.
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-progress"), QStringLiteral("pipe:1")};
+    args += arguments;
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    auto said = std::make_shared<QByteArray>();
 
-    auto finish = [this, id, process, completion](int code) {
+    auto finish = [this, id, process, completion, said](int code) {
         if (!m_runs.contains(id))
             return; // already reported
         m_runs.remove(id);
+        const bool cancelled = m_cancelled.remove(id);
+        if (code != 0 && !cancelled) {
+            const QByteArray last = said->trimmed().split('\n').last().trimmed();
+            qCWarning(lcFFmpeg).noquote() << "ffmpeg failed with" << code << (last.isEmpty() ? QString() : QStringLiteral(": ") + QString::fromUtf8(last));
+        }
         process->deleteLater();
         completion(Run{id, code});
     };
@@ -71,10 +78,10 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
             }
         }
     });
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
-        const QByteArray text = process->readAllStandardError().trimmed();
-        if (!text.isEmpty())
-            qCDebug(lcFFmpeg).noquote() << QString::fromUtf8(text);
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, said] {
+        *said += process->readAllStandardError();
+        if (said->size() > 8192)
+            said->remove(0, said->size() - 4096);
     });
     QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
         finish(status == QProcess::NormalExit ? code : -1);
@@ -90,8 +97,10 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
 void ProcessFFmpegRunner::cancel(int id)
 {
     const QPointer<QProcess> process = m_runs.value(id);
-    if (process && process->state() != QProcess::NotRunning)
+    if (process && process->state() != QProcess::NotRunning) {
+        m_cancelled.insert(id);
         process->kill();
+    }
 }
 
 namespace {

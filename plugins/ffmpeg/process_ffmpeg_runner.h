@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 
 // FFmpeg as a child process, found beside the program first, then on PATH; the probe reads the
 // file in this process with FFmpeg's own libraries.
@@ -22,6 +23,7 @@ public:
 
 private:
     QHash<int, QPointer<QProcess>> m_runs;
+    QSet<int> m_cancelled; // ended by us: not a failure to report
     int m_nextId = 1;
 };
 
