@@ -294,7 +294,7 @@ private slots:
         QVERIFY(runSync(processor.convert(tone, out(QStringLiteral("quiet.mp3")), {.end = 1.0})).ok());
         QVERIFY(!runSync(processor.extractCover(tone, out(QStringLiteral("none.jpg")), 64)).value.value_or(true));
         QCOMPARE(ffmpegLog.size(), 1); // the cover read of a file that has no picture
-        QVERIFY2(ffmpegLog.first().startsWith(QStringLiteral("ffmpeg failed with ")), qPrintable(ffmpegLog.first()));
+        QVERIFY2(ffmpegLog.first().startsWith(QStringLiteral("ffmpeg ended with 1: ")), qPrintable(ffmpegLog.first()));
         QVERIFY(!ffmpegLog.first().contains(QStringLiteral("\n")));
         QVERIFY(!ffmpegLog.first().contains(QStringLiteral("configuration:"))); // no banner
 

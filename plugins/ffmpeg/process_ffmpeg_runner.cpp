@@ -59,10 +59,10 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
             return; // already reported
         m_runs.remove(id);
         const bool cancelled = m_cancelled.remove(id);
-        if (code != 0 && !cancelled) {
-            const QByteArray last = said->trimmed().split('\n').last().trimmed();
-            qCWarning(lcFFmpeg).noquote() << "ffmpeg failed with" << code << (last.isEmpty() ? QString() : QStringLiteral(": ") + QString::fromUtf8(last));
-        }
+        // Not a warning: a file without a cover "fails" a cover read, and the caller says what a
+        // failure means to the user.
+        if (code != 0 && !cancelled)
+            qCInfo(lcFFmpeg).noquote() << QStringLiteral("ffmpeg ended with %1: %2").arg(code).arg(QString::fromUtf8(said->simplified().right(300)));
         process->deleteLater();
         completion(Run{id, code});
     };
