@@ -237,6 +237,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("mp3") << "song.mp3" << int(MediaKind::audio);
         QTest::newRow("capital FLAC") << "Live.FLAC" << int(MediaKind::audio);
+        QTest::newRow("a sound theme's oga") << "bell.oga" << int(MediaKind::audio);
+        QTest::newRow("opus") << "voce.opus" << int(MediaKind::audio);
         QTest::newRow("mkv") << "clip.mkv" << int(MediaKind::video);
         QTest::newRow("capital JPG") << "Photo.JPG" << int(MediaKind::image);
         QTest::newRow("text") << "notes.TXT" << int(MediaKind::other);
@@ -528,6 +530,24 @@ private slots:
         QTRY_COMPARE(slide->findChild<QObject *>(QStringLiteral("picture"))->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(slide->findChild<QObject *>(QStringLiteral("picture"))->property("sourceSize").toSize(), QSize(320, 240));
         QVERIFY(!QmlHarness::findVisible(slide, QStringLiteral("previewMessage")));
+
+        // A photo taken with the camera on its side says so in its EXIF orientation (6: turned a
+        // quarter clockwise): it shows upright, taller than wide.
+        QImage stored(320, 240, QImage::Format_RGB32);
+        stored.fill(Qt::darkCyan);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(stored.save(&jpeg, "JPEG"));
+        const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8) + QByteArray("\0\x01", 2) // one entry
+                                + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) + QByteArray(4, '\0');
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+        QByteArray photo = jpeg.data();
+        photo.insert(2, QByteArray("\xff\xe1", 2) + char((exif.size() + 2) >> 8) + char((exif.size() + 2) & 0xff) + exif);
+        const QString sideways = put(QStringLiteral("Portret.jpg"), photo, 0);
+        QQuickItem *portrait = harness.load("MediaPreview { video: false }", {{QStringLiteral("source"), QUrl::fromLocalFile(sideways).toString()}});
+        QObject *shown = portrait->findChild<QObject *>(QStringLiteral("picture"));
+        QTRY_COMPARE(shown->property("status").toInt(), 1);
+        QCOMPARE(QSizeF(shown->property("implicitWidth").toReal(), shown->property("implicitHeight").toReal()), QSizeF(240, 320));
 
         QQuickItem *picture = harness.load("MediaPreview { video: false }",
                                            {{QStringLiteral("source"), QUrl::fromLocalFile(broken).toString()}});

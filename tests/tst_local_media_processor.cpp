@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -307,6 +308,39 @@ private slots:
         }}));
         QVERIFY(cancelled);
         QCOMPARE(ffmpegLog, QStringList());
+    }
+
+    // A cover is a sound file's own picture: a picture under a sound's name is no cover of itself.
+    void covers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a song with a cover") << "covered" << true;
+        QTest::newRow("a song without one") << "bare" << false;
+        QTest::newRow("a picture named .mp3") << "picture" << false;
+    }
+
+    void covers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, found);
+        const QString picture = out(QStringLiteral("picture.png"));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=80x60", "-frames:v", "1", picture}));
+        const QString sound = out(QStringLiteral("sound.mp3"));
+        QVERIFY(QFile::exists(sound) || MediaFixtures::tone(sound, 1, {"-c:a", "libmp3lame"}));
+        const QString song = out(kind + QStringLiteral(".mp3"));
+        LocalMediaProcessor processor(&runner);
+        if (kind == QStringLiteral("covered"))
+            QVERIFY(runSync(processor.writeTags(sound, song, AudioFormat::mp3, AudioTags{.title = "T"}, picture)).ok());
+        else if (kind == QStringLiteral("bare"))
+            QVERIFY(QFile::copy(sound, song));
+        else
+            QVERIFY(QFile::copy(picture, song));
+        const QString thumbnail = out(kind + QStringLiteral(".jpg"));
+        const auto cover = runSync(processor.extractCover(song, thumbnail, 64));
+        QVERIFY2(cover.ok(), qPrintable(cover.errorText()));
+        QCOMPARE(*cover.value, found);
+        QCOMPARE(QImage(thumbnail).size(), found ? QSize(64, 64) : QSize(0, 0));
     }
 
     void missingFFmpegIsAFailureNotACrash()

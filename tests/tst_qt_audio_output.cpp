@@ -1,5 +1,6 @@
 // The player on the real Qt Multimedia output: files made by ffmpeg, played headless.
 #include "audio_player/qt_audio_output.h"
+#include "services/downloads/download_folder.h"
 #include "services/player/app_player.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
@@ -65,26 +66,68 @@ private slots:
         own->release();
     }
 
-    // M4A needs the libav decoders; a missing file is a failed open with the player's message.
-    void m4aAndAMissingFile()
+    // What the library lists as sound plays here: M4A (with the libav decoders), the Ogg family
+    // under each of its names.
+    void formatsThatPlay_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codec");
+        QTest::newRow("m4a") << "ton.m4a" << QStringList{};
+        QTest::newRow("ogg") << "ton.ogg" << QStringList{"-c:a", "libvorbis"};
+        QTest::newRow("oga, as sound themes name it") << "ton.oga" << QStringList{"-c:a", "libvorbis", "-f", "ogg"};
+        QTest::newRow("opus") << "ton.opus" << QStringList{"-c:a", "libopus"};
+    }
+
+    void formatsThatPlay()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codec);
         QTemporaryDir dir;
-        const QString m4a = dir.filePath(QStringLiteral("ton.m4a"));
-        QVERIFY(MediaFixtures::tone(m4a, 2.0));
+        const QString file = dir.filePath(name);
+        QVERIFY(MediaFixtures::tone(file, 2.0, codec));
+        QVERIFY(DownloadFolder::audioExtensions().contains(QFileInfo(name).suffix()));
         TestStore store;
         QtAudioOutput output;
         AppPlayer player(&output);
         QVERIFY(runSync(player.initialize()).ok());
-        QVERIFY(runSync(player.playTracks({{m4a, QStringLiteral("M4A"), true}})).ok());
+        QVERIFY(runSync(player.playTracks({{file, name, true}})).ok());
         QCOMPARE(player.error(), QString());
         QVERIFY(player.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(player.trackDuration() > 1500, 5000);
         player.pause();
         QTRY_VERIFY(!player.playing());
+    }
 
-        QVERIFY(runSync(player.playTracks({{dir.filePath(QStringLiteral("gone.mp3")), QStringLiteral("Gone"), true}})).ok());
+    // A missing file, and a picture under a sound's name, are failed opens under the name the
+    // user chose: the queue stays on it, and no later end of the picture moves it on.
+    void whatCannotBePlayed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a missing file") << "missing";
+        QTest::newRow("a picture named .mp3") << "picture";
+    }
+
+    void whatCannotBePlayed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.mp3"));
+        if (kind == QStringLiteral("picture"))
+            QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "-c:v", "png", "-f", "image2", file}));
+        const QString next = dir.filePath(QStringLiteral("next.wav"));
+        QVERIFY(MediaFixtures::tone(next, 1.0));
+        TestStore store;
+        QtAudioOutput output;
+        AppPlayer player(&output);
+        QVERIFY(runSync(player.initialize()).ok());
+        QVERIFY(runSync(player.playTracks({{file, QStringLiteral("Fals"), true}, {next, QStringLiteral("Următorul"), true}})).ok());
         QCOMPARE(player.error(), AppPlayer::openFailedMessage());
         QVERIFY(!player.playing());
-        QCOMPARE(player.currentTitle(), QStringLiteral("Gone"));
+        QTest::qWait(1500); // a picture's "end" would come by now
+        QCOMPARE(player.index(), 0);
+        QCOMPARE(player.currentTitle(), QStringLiteral("Fals"));
+        QCOMPARE(player.error(), AppPlayer::openFailedMessage());
+        QVERIFY(!player.playing());
     }
 };
 

@@ -37,7 +37,13 @@ QMediaPlayer &QtAudioOutput::player()
             break;
         }
     });
-    connect(p, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(p, &QMediaPlayer::mediaStatusChanged, this, [this, p](QMediaPlayer::MediaStatus status) {
+        // A source without sound (a picture under a sound's name) never played: its end is no
+        // completion that moves a queue on; its start said it cannot be played.
+        if (status == QMediaPlayer::EndOfMedia && !p->hasAudio()) {
+            setState(State::stopped);
+            return;
+        }
         if (status == QMediaPlayer::EndOfMedia && m_state != State::completed) {
             setState(State::completed);
             emit completed();
@@ -95,16 +101,18 @@ QCoro::Task<> QtAudioOutput::start(QUrl source)
     QMediaPlayer &p = player();
     auto started = OneShot<bool>::make();
     QObject context;
+    // It plays once its sound does; a source that ends, or turns out invalid, before that cannot.
     auto settle = [&p, started] {
-        if (p.playbackState() == QMediaPlayer::PlayingState &&
-            (p.mediaStatus() == QMediaPlayer::BufferedMedia || p.mediaStatus() == QMediaPlayer::LoadedMedia ||
-             p.mediaStatus() == QMediaPlayer::BufferingMedia))
+        const QMediaPlayer::MediaStatus status = p.mediaStatus();
+        if (p.playbackState() == QMediaPlayer::PlayingState && p.hasAudio()
+            && (status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia))
             started->complete(true);
-        else if (p.mediaStatus() == QMediaPlayer::InvalidMedia)
+        else if (status == QMediaPlayer::InvalidMedia || (status == QMediaPlayer::EndOfMedia && !p.hasAudio()))
             started->fail(std::make_exception_ptr(ApiException(QStringLiteral("Sursa nu poate fi redată."))));
     };
     connect(&p, &QMediaPlayer::mediaStatusChanged, &context, settle);
     connect(&p, &QMediaPlayer::playbackStateChanged, &context, settle);
+    connect(&p, &QMediaPlayer::hasAudioChanged, &context, settle);
     connect(&p, &QMediaPlayer::errorOccurred, &context, [started](QMediaPlayer::Error, const QString &text) {
         started->fail(std::make_exception_ptr(ApiException(text)));
     });

@@ -57,6 +57,7 @@ AmbientBackground {
                 width: viewport.width
                 height: viewport.height
                 fillMode: Image.PreserveAspectFit
+                autoTransform: true // a photo's EXIF orientation: upright as it was taken
                 asynchronous: true
                 transformOrigin: Item.TopLeft
                 scale: viewport.zoom

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/files.h"
+#include "core/platform/playable.h"
 #include "core/platform/share_sheet.h"
 #include "services/downloads/download_folder.h"
 
@@ -180,8 +181,9 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
 
 const QStringList &DownloadFolder::audioExtensions()
 {
-    static const QStringList list{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wav"),
-                                  QStringLiteral("opus"), QStringLiteral("ogg"), QStringLiteral("flac")};
+    static const QStringList list = QStringList{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wav"),
+                                                QStringLiteral("opus"), QStringLiteral("ogg"), QStringLiteral("flac")}
+        + Playable::extraAudioExtensions();
     return list;
 }
 

@@ -143,7 +143,9 @@ QCoro::Task<bool> LocalMediaProcessor::extractCover(QString input, QString outpu
 {
     const QString scale = QStringLiteral("crop='min(iw,ih)':'min(iw,ih)',scale=%1:%1").arg(side);
     QStringList args{"-y", "-nostdin"};
-    args << inputFile(input)
+    // A cover belongs to a sound: the first output (one frame of it, thrown away) fails on a file
+    // without one, such as a picture named ".mp3", which is then no cover of itself.
+    args << inputFile(input) << QStringList{"-map", "0:a:0", "-frames:a", "1", "-f", "null", "-"}
          << QStringList{"-map", "0:v:0", "-frames:v", "1", "-vf", scale, "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "4", "-f", "image2", output};
     FFmpegRunner *ffmpeg = runner();
     const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::seconds(30), nullptr, nullptr);

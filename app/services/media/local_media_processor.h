@@ -38,8 +38,8 @@ public:
     // given a picture, that picture cropped to a square JPEG as the cover. The audio is copied
     // as it is, never encoded again. Throws ApiException when FFmpeg fails; `output` may then hold
     // a partial file.
-    // The file's embedded picture (its first video stream) as a square JPEG thumbnail `side`
-    // pixels wide, written to `output`; false when the file has none. Throws ApiException when
+    // The sound file's embedded picture (its first video stream) as a square JPEG thumbnail `side`
+    // pixels wide, written to `output`; false when the file has none, or no sound. Throws ApiException when
     // FFmpeg cannot run or runs past its time.
     QCoro::Task<bool> extractCover(QString input, QString output, int side);
     QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {},
