@@ -516,6 +516,29 @@ private slots:
         QCOMPARE(QmlHarness::findVisible(page, QStringLiteral("playButton"))->property("tip").toString(), QStringLiteral("Pauză"));
         harness.shot(QStringLiteral("library-6-video"));
 
+        // H.264 in AVI shows its picture (GStreamer's parsers from plugins-bad); a picture no
+        // decoder knows is said, and its sound still plays.
+        const QString avi = DownloadFolder::sonivraDir().filePath("h264.avi");
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=15:duration=2", "-f", "lavfi", "-i",
+                                     "sine=duration=2", "-c:v", "libx264", "-c:a", "mp3", "-shortest", avi}));
+        const QString xvid = DownloadFolder::sonivraDir().filePath("xvid.avi");
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=15:duration=2", "-f", "lavfi", "-i",
+                                     "sine=duration=2", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "pcm_s16le", "-shortest", xvid}));
+        QByteArray unknown = TestFiles::readAll(xvid);
+        unknown.replace("XVID", "ZZZZ"); // a codec nothing decodes
+        const QString odd = put(QStringLiteral("odd.avi"), unknown, 0);
+        for (const QString &file : {avi, odd}) {
+            QQuickItem *view = harness.load("MediaPreview { video: true }", {{QStringLiteral("source"), QUrl::fromLocalFile(file).toString()}});
+            QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(view, QStringLiteral("playButton")), 15000);
+            QmlHarness::click(QmlHarness::findVisible(view, QStringLiteral("playButton")));
+            QObject *playing = view->findChild<QObject *>(QStringLiteral("videoPlayer"));
+            QTRY_VERIFY_WITH_TIMEOUT(playing->property("position").toLongLong() > 200, 15000);
+            const bool pictured = file == avi;
+            QCOMPARE(playing->property("hasVideo").toBool(), pictured);
+            QCOMPARE(QmlHarness::findVisible(view, QStringLiteral("videoOutput")) != nullptr, pictured);
+            QCOMPARE(QmlHarness::findVisible(view, QStringLiteral("noPicture")) != nullptr, !pictured);
+        }
+
         QQuickItem *notVideo = harness.load("MediaPreview { video: true }",
                                             {{QStringLiteral("source"), QUrl::fromLocalFile(fake).toString()}});
         QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::findVisible(notVideo, QStringLiteral("previewMessage")), 15000);
@@ -554,10 +577,11 @@ private slots:
         QTRY_VERIFY(QmlHarness::findVisible(picture, QStringLiteral("previewMessage")));
         QCOMPARE(QmlHarness::findVisible(picture, QStringLiteral("previewMessage"))->property("text").toString(),
                  QStringLiteral("Imagine indisponibilă."));
-        // Only the sound system's complaint (no sound server here) and the damaged picture's own.
+        // Only the sound system's complaint (no sound server here), the damaged picture's and the
+        // unknown codec's own.
         for (const QString &warning : QmlHarness::takeWarnings())
             QVERIFY2(warning.contains(QLatin1String("PulseAudio")) || warning.contains(QLatin1String("Failed to connect"))
-                         || warning.contains(QLatin1String("broken.png")),
+                         || warning.contains(QLatin1String("broken.png")) || warning.contains(QLatin1String("No decoder available for type")),
                      qPrintable(warning));
     }
 

@@ -16,6 +16,9 @@ ColumnLayout {
     readonly property bool failed: player.error !== MediaPlayer.NoError || player.mediaStatus === MediaPlayer.InvalidMedia
     readonly property alias player: player
     readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
+    // Loaded with no picture to show (no decoder for it): said, rather than a black rectangle;
+    // its sound still plays.
+    readonly property bool noPicture: ready && !failed && !player.hasVideo
     spacing: 10
 
     MediaPlayer {
@@ -28,10 +31,22 @@ ColumnLayout {
     VideoOutput {
         id: screen
         objectName: "videoOutput"
-        visible: view.ready && !view.failed
+        visible: view.ready && !view.failed && !view.noPicture
         Layout.fillWidth: true
         Layout.fillHeight: true
         fillMode: VideoOutput.PreserveAspectFit
+    }
+    Label {
+        objectName: "noPicture"
+        visible: view.noPicture
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        text: "Nu pot afișa imaginea acestui video."
+        color: AppTheme.muted
+        wrapMode: Text.Wrap
     }
     Slider {
         objectName: "positionBar"
