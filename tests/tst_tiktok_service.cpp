@@ -227,19 +227,25 @@ private slots:
     void everySourceFails_data()
     {
         QTest::addColumn<bool>("olderEndpointsAnswer");
+        QTest::addColumn<bool>("bareRefusal"); // the last refusal says no reason of its own
         QTest::addColumn<QString>("message");
         QTest::newRow("the last failure in parentheses")
-            << false << "Nu am putut analiza linkul TikTok acum. Mai încearcă. (Versiunea v7 a căzut.)";
-        QTest::newRow("answers without media remember nothing") << true << "Nu am putut analiza linkul TikTok acum. Mai încearcă. ";
+            << false << false << "Nu am putut analiza linkul TikTok acum. Mai încearcă. (Versiunea v7 a căzut.)";
+        QTest::newRow("one pair of parentheses around a reason that has its own")
+            << false << true << "Nu am putut analiza linkul TikTok acum. Mai încearcă. (Serverul a respins cererea, HTTP 500.)";
+        QTest::newRow("answers without media remember nothing") << true << false << "Nu am putut analiza linkul TikTok acum. Mai încearcă. ";
     }
 
     void everySourceFails()
     {
         QFETCH(bool, olderEndpointsAnswer);
+        QFETCH(bool, bareRefusal);
         QFETCH(QString, message);
         server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200, "not json");
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 500, json("{'error': 'x'}"));
         olderEndpointsFail();
+        if (bareRefusal)
+            server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/v7"), 500, "busy");
         if (olderEndpointsAnswer) {
             for (const char *version : {"v1", "v2", "v3", "v4", "v7"})
                 server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/download/tiktok/") + QLatin1String(version), 200,

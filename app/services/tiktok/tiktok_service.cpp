@@ -18,6 +18,15 @@ const QString mainDomain = QStringLiteral("tiktok.com");
 const QString invalidLink = QStringLiteral("Introdu un link TikTok HTTPS valid.");
 const QString nothingFound = QStringLiteral("Nu am putut analiza linkul TikTok acum. Mai încearcă. ");
 
+// One pair of parentheses around a reason: one with its own ("… (HTTP 500).") says it with a comma.
+QString bracketed(QString reason)
+{
+    reason.replace(QStringLiteral(" ("), QStringLiteral(", "));
+    reason.remove(u'(');
+    reason.remove(u')');
+    return u'(' + reason + u')';
+}
+
 // The resolver is another host than the backend: HTTPS only, and it is asked for JSON.
 void resolverRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
 {
@@ -258,5 +267,5 @@ QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
             lastFailure = errorText(std::current_exception());
         }
     }
-    throw ApiException(nothingFound + (lastFailure ? u'(' + *lastFailure + u')' : QString()));
+    throw ApiException(nothingFound + (lastFailure ? bracketed(*lastFailure) : QString()));
 }
