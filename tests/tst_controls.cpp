@@ -1,3 +1,4 @@
+#include "controls/save_run.h"
 #include "support/qml_harness.h"
 
 #include <QAccessible>
@@ -209,6 +210,23 @@ private slots:
     }
 
     // The painted shapes: a diagonal gradient, the rim around the inside, a shadow that fades out.
+    void speeds_data()
+    {
+        QTest::addColumn<double>("bytesPerSecond");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a slow site") << 40.0 * 1024 << "40 KB/s";
+        QTest::newRow("a trickle") << 300.0 << "0 KB/s";
+        QTest::newRow("just under a megabyte") << 1048575.0 << "1024 KB/s";
+        QTest::newRow("a megabyte") << 1048576.0 << "1.0 MB/s";
+        QTest::newRow("fast") << 2.34 * 1048576 << "2.3 MB/s";
+    }
+
+    void speeds()
+    {
+        QFETCH(double, bytesPerSecond);
+        QTEST(SaveRun::speedText(bytesPerSecond), "text");
+    }
+
     void paintedShapes()
     {
         QmlHarness harness(400, 300);

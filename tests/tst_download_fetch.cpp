@@ -319,6 +319,13 @@ private slots:
         QCOMPARE(received[0].query.value(QStringLiteral("type")), QStringLiteral("audio"));
         QCOMPARE(received[1].query.value(QStringLiteral("id")), QStringLiteral("job 1"));
 
+        // Its file fills the rest of the bar: the progress never goes back.
+        server->bytes(QStringLiteral("/app/api/grab/file"), TestFiles::pattern(64 * 1024), {.chunkSize = 4096, .pause = 5ms});
+        QVERIFY(runSync(attempt(t).fetch(*outcome.value)).ok());
+        QCOMPARE(progress.last(), 1.0);
+        for (qsizetype i = 1; i < progress.size(); ++i)
+            QVERIFY2(progress[i] >= progress[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(progress[i]).arg(progress[i - 1])));
+
         // Other links are fetched as they are.
         auto direct = transfer(QStringLiteral("https://cdn.example/a.mp3"));
         QCOMPARE(runSync(attempt(direct).source()).value.value(), direct->url);

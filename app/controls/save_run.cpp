@@ -35,6 +35,13 @@ ProgressCallback SaveRun::progressCallback()
     };
 }
 
+QString SaveRun::speedText(double bytesPerSecond)
+{
+    if (bytesPerSecond >= 1048576.0)
+        return QString::number(bytesPerSecond / 1048576.0, 'f', 1) + QStringLiteral(" MB/s");
+    return QString::number(qRound(bytesPerSecond / 1024.0)) + QStringLiteral(" KB/s");
+}
+
 RateCallback SaveRun::rateCallback()
 {
     return [self = QPointer<SaveRun>(this)](const TransferRate &rate) {
@@ -42,7 +49,7 @@ RateCallback SaveRun::rateCallback()
             return;
         QStringList parts;
         if (rate.bytesPerSecond)
-            parts << QString::number(*rate.bytesPerSecond / 1048576.0, 'f', 1) + QStringLiteral(" MB/s");
+            parts << speedText(*rate.bytesPerSecond);
         if (rate.secondsLeft)
             parts << QStringLiteral("încă ") + durationText(std::chrono::seconds(*rate.secondsLeft));
         const QString text = parts.join(QStringLiteral(" · "));

@@ -20,6 +20,8 @@ public:
     int percent() const;
     // "2.3 MB/s · încă 00:42" while the source tells its speed; empty otherwise.
     QString rateText() const { return m_rateText; }
+    // A speed as people read it: "2.3 MB/s" from a megabyte a second, "85 KB/s" below.
+    static QString speedText(double bytesPerSecond);
 
     void begin(const QString &label);
     void end();

@@ -41,6 +41,7 @@ GlassCard {
         to: 1
         indeterminate: transferCard.card.progress < 0
         value: Math.max(0, transferCard.card.progress)
+        Accessible.name: "Progresul pentru " + transferCard.card.name
     }
     Flow {
         // A Flow keeps the height of buttons that were shown: without any, it goes.

@@ -17,6 +17,8 @@ namespace {
 
 const QString sourceChanged = QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou.");
 const QString tooLarge = QStringLiteral("Fișierul depășește limita de 1 GB.");
+// Of a converted download's bar: the server's conversion, before its file comes.
+constexpr double conversionShare = 0.5;
 
 double percentOf(const QJsonValue &value)
 {
@@ -133,7 +135,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         ApiClient::checked(reply);
         if (state == QLatin1String("done"))
             co_return appApiBase + QStringLiteral("/grab/file?id=") + QString::fromLatin1(QUrl::toPercentEncoding(*t->remoteId));
-        attempt.progress(percentOf(job.value(QStringLiteral("percent"))) / 200);
+        attempt.progress(std::clamp(percentOf(job.value(QStringLiteral("percent"))) / 100, 0.0, 1.0) * conversionShare);
         co_await cancellableDelay(m_limits.pollInterval, signal);
     }
     throw ApiException(QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
@@ -172,9 +174,14 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
         if (body->file.write(chunk) != chunk.size())
             throw FileError(body->file.errorString());
     };
-    const auto onProgress = [body, attempt, progressScale](qint64 bodyBytes) {
+    // The file of a conversion fills the rest of the bar its conversion began: it never goes back.
+    const QUrl fileAddress(address);
+    const bool converted = fileAddress.host() == QUrl(ServiceAddresses::current().appApiBase).host()
+        && fileAddress.path().endsWith(QLatin1String("/grab/file"));
+    const double from = converted ? std::min(conversionShare, progressScale) : 0.0;
+    const auto onProgress = [body, attempt, progressScale, from](qint64 bodyBytes) {
         body->received = body->offset + bodyBytes;
-        attempt.progress(body->total > 0 ? double(body->received) / double(body->total) * progressScale : -1.0);
+        attempt.progress(body->total > 0 ? from + double(body->received) / double(body->total) * (progressScale - from) : -1.0);
     };
     try {
         co_await streamOnWorker(std::move(request), ApiClient::mediaRule(), onProgress);
