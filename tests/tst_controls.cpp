@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("SegmentedSelector") << QByteArray("Item { SegmentedSelector { width: 240; options: [{label: 'M4A', value: 'm4a'}, {label: 'MP3', value: 'mp3'}]; value: 'mp3' } }");
         QTest::newRow("SnackBar") << QByteArray("Item { SnackBar { Component.onCompleted: show('Cale copiată.') } }");
         QTest::newRow("AppTextField") << QByteArray("Item { AppTextField { width: 300; glyph: 'globe'; placeholderText: 'Link' } }");
+        QTest::newRow("AppComboBox") << QByteArray("Item { AppComboBox { width: 200; model: ['Pop', 'Rock'] } }");
         QTest::newRow("AppSlider") << QByteArray("Item { AppSlider { width: 300; value: 0.4 } }");
         QTest::newRow("TapCatcher") << QByteArray("TapCatcher { TextField {} }");
     }
@@ -134,6 +135,40 @@ private slots:
 
         field->forceActiveFocus();
         QTRY_VERIFY(!QmlHarness::findVisible(focused, QStringLiteral("focusRing")));
+    }
+
+    // The combo box shows the same ring on keyboard focus, opens with Enter and with a screen
+    // reader's "press", and is one named thing to assistive technology: no unnamed text inside.
+    void theComboBox()
+    {
+        QmlHarness harness(600, 400);
+        QQuickItem *root = harness.load("Column { spacing: 20; padding: 20\n"
+                                        "  TextField { objectName: 'field'; width: 200 }\n"
+                                        "  AppComboBox { objectName: 'box'; width: 200; model: ['Pop', 'Rock']; Accessible.name: 'Gen' } }");
+        QVERIFY(root);
+        auto *box = root->findChild<QQuickItem *>("box");
+        root->findChild<QQuickItem *>("field")->forceActiveFocus();
+        QTest::keyClick(&harness.window(), Qt::Key_Tab);
+        QTRY_VERIFY(box->hasActiveFocus());
+        QTRY_VERIFY(QmlHarness::findVisible(box, QStringLiteral("focusRing")));
+        QObject *popup = box->property("popup").value<QObject *>();
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        QTRY_VERIFY(popup->property("visible").toBool());
+        QTest::keyClick(&harness.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        QAccessible::setActive(true);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Gen"));
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface *child = accessible->child(i);
+            QVERIFY2(!child || child->state().invisible || !child->text(QAccessible::Name).isEmpty(),
+                     qPrintable(QStringLiteral("an unnamed child of role %1").arg(int(child->role()))));
+        }
+        QVERIFY(accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(popup->property("visible").toBool());
     }
 
     // A tap outside the focused text field takes its focus; a tap on a button still presses it.

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlProperty>
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -286,7 +287,9 @@ private slots:
         SongEntry song;
         song.set("title", "Nopți de vară (v1)");
         song.set("url", "https://songs.example/1.mp3");
-        lyric.songs = {song};
+        SongEntry variant = song; // the backend names both variants of one song alike
+        variant.set("url", "https://songs.example/2.mp3");
+        lyric.songs = {song, variant};
         QVERIFY(runSync(library->upsert(lyric)).ok());
 
         QmlHarness harness(900, 1100);
@@ -300,7 +303,12 @@ private slots:
         QTRY_VERIFY(!stack->property("busy").toBool());
         QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("cover"))->property("status").toInt(), 1); // Image.Ready
         QVERIFY(QmlHarness::findVisible(root, QStringLiteral("translationText")));
-        QCOMPARE(QmlHarness::named(root, QStringLiteral("songRow")).size(), 1);
+        const QList<QQuickItem *> songRows = QmlHarness::named(root, QStringLiteral("songRow"));
+        QCOMPARE(songRows.size(), 2);
+        QAccessible::setActive(true);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(QAccessible::queryAccessibleInterface(songRows[i])->text(QAccessible::Name),
+                     QStringLiteral("Ascultă Nopți de vară (v1), varianta %1").arg(i + 1));
         harness.shot(QStringLiteral("project-1-view"));
 
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("songRow")));

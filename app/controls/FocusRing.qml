@@ -2,8 +2,8 @@ import QtQuick
 import Sonivra.Core
 import Sonivra.Controls
 
-// The mark of keyboard focus on a button, in the theme's colours; it also lets Enter press the
-// button as Space does, and assistive technology press it. Put one inside each button.
+// The mark of keyboard focus on a button or a combo box, in the theme's colours; it also lets
+// Enter press the button as Space does, and assistive technology press it. Put one inside each.
 Rectangle {
     id: ring
     objectName: "focusRing"
@@ -28,8 +28,12 @@ Rectangle {
     Connections {
         target: ring.control ? ring.control.Accessible : null
         function onPressAction() {
-            if (ring.control.enabled)
+            if (!ring.control.enabled)
+                return
+            if (typeof ring.control.clicked === "function")
                 ring.control.clicked()
+            else if (ring.control.popup) // a combo box opens its list
+                ring.control.popup.open()
         }
     }
 }

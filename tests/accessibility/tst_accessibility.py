@@ -118,8 +118,8 @@ def main(program):
         press(youtube)
         check(wait_for(lambda: youtube.getState().contains(pyatspi.STATE_CHECKED), 10) is not None,
               "pressing 'YouTube' through AT-SPI selects it")
-        field = wait_for(lambda: find(window, "text", "https://youtube.com/watch?v=...  sau  ID"), 10)
-        check(field is not None, "the link field is found by its hint")
+        field = wait_for(lambda: find(window, "text", "Link YouTube sau ID"), 10)
+        check(field is not None, "the link field is found by what it is")
         button = wait_for(lambda: find(window, "push button", "Obține audio"), 10)
         check(button is not None, "the page's main button is found by its label")
         if button is None:

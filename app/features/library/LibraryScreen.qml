@@ -201,6 +201,8 @@ AmbientBackground {
             Layout.fillHeight: true
             clip: true
             spacing: 8
+            // Room for a focused row's ring, which is drawn just outside the row.
+            topMargin: 4
             bottomMargin: 96
             model: page.screenState.files
             ScrollBar.vertical: ScrollBar {}
@@ -259,7 +261,8 @@ AmbientBackground {
                 required property bool busy
                 required property string cover
                 objectName: "fileRow"
-                width: ListView.view.width
+                x: 4
+                width: ListView.view.width - 8
                 padding: 10
                 focusPolicy: Qt.ClickFocus
                 // The list's focus goes to its current row.

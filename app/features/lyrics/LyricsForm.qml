@@ -79,7 +79,7 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 Caption { text: "Atmosferă" }
-                ComboBox {
+                AppComboBox {
                     objectName: "moodBox"
                     Layout.fillWidth: true
                     model: form.s.moods
@@ -91,7 +91,7 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 Caption { text: "Gen" }
-                ComboBox {
+                AppComboBox {
                     objectName: "genreBox"
                     Layout.fillWidth: true
                     model: form.s.genres

@@ -164,6 +164,7 @@ AmbientBackground {
                 }
 
                 Repeater {
+                    id: songRows
                     model: page.screenState.songs
                     ItemDelegate {
                         id: songRow
@@ -172,7 +173,9 @@ AmbientBackground {
                         objectName: "songRow"
                         Layout.fillWidth: true
                         padding: 12
-                        Accessible.name: "Ascultă " + title
+                        // Variants of one song share its title: each says which it is.
+                        readonly property string variant: songRows.count > 1 ? "varianta " + (index + 1) : ""
+                        Accessible.name: "Ascultă " + title + (variant ? ", " + variant : "")
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
@@ -185,7 +188,7 @@ AmbientBackground {
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
-                                text: songRow.title
+                                text: songRow.title + (songRow.variant ? " · " + songRow.variant : "")
                                 color: AppTheme.text
                                 font.pixelSize: 14
                                 elide: Text.ElideRight

@@ -55,6 +55,8 @@ AmbientBackground {
                     glyph: "link"
                     rightPadding: pasteButton.width + 16
                     placeholderText: "https://www.tiktok.com/@user/video/..."
+                    Accessible.name: "Link TikTok" // what it is, not its sample address
+                    Accessible.description: placeholderText
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
                     PasteButton {

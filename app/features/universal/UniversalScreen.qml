@@ -53,6 +53,7 @@ AmbientBackground {
                     glyph: "link"
                     rightPadding: pasteButton.width + 16
                     placeholderText: "Lipește orice link video/audio…"
+                    Accessible.name: "Link video sau audio"
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
                     PasteButton {

@@ -92,6 +92,9 @@ AmbientBackground {
                     rightPadding: pasteButton.width + 16
                     placeholderText: page.screenState.mode === YoutubeScreenState.List ? "Link playlist YouTube (…&list=…)"
                                                         : "https://youtube.com/watch?v=...  sau  ID"
+                    // Named for what it is, not by its sample address.
+                    Accessible.name: page.screenState.mode === YoutubeScreenState.List ? "Link playlist YouTube" : "Link YouTube sau ID"
+                    Accessible.description: placeholderText
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
                     PasteButton {
