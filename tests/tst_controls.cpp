@@ -137,6 +137,21 @@ private slots:
         QTRY_VERIFY(!QmlHarness::findVisible(focused, QStringLiteral("focusRing")));
     }
 
+    // A slider tells assistive technology its range, not only its value.
+    void theSliderSaysItsRange()
+    {
+        QmlHarness harness(400, 200);
+        QQuickItem *root = harness.load("Item { AppSlider { objectName: 'slider'; width: 300; from: 0; to: 215000; value: 60000; "
+                                        "Accessible.name: 'Poziția în piesă' } }");
+        QVERIFY(root);
+        QAccessible::setActive(true);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(root->findChild<QQuickItem *>("slider"));
+        QVERIFY(accessible && accessible->valueInterface());
+        QCOMPARE(accessible->valueInterface()->maximumValue().toDouble(), 215000.0);
+        QCOMPARE(accessible->valueInterface()->minimumValue().toDouble(), 0.0);
+        QCOMPARE(accessible->valueInterface()->currentValue().toDouble(), 60000.0);
+    }
+
     // The combo box shows the same ring on keyboard focus, opens with Enter and with a screen
     // reader's "press", and is one named thing to assistive technology: no unnamed text inside.
     void theComboBox()

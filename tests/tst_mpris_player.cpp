@@ -1,9 +1,13 @@
 // The app player as the desktop's media-player protocol offers it, on a session bus of the
 // test's own: what another program reads, the calls that move the real player, and the signals.
 
-#include "services/player/app_player.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
 #include "services/desktop/mpris_player.h"
+#include "services/media/cover_art.h"
+#include "services/media/local_media_processor.h"
+#include "services/player/app_player.h"
 #include "support/async_test.h"
+#include "support/media_fixtures.h"
 #include "support/fake_audio_output.h"
 #include "support/session_bus.h"
 #include "support/test_store.h"
@@ -14,6 +18,7 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -110,6 +115,45 @@ private slots:
 
         QVERIFY(call(QStringLiteral("Stop")));
         QTRY_VERIFY(!player.playing());
+    }
+
+    // A local file is told by its tags and its cover; one without tags by its name, without the
+    // extension.
+    void aFileToldByItsTags()
+    {
+        QTemporaryDir dir;
+        const QString sound = dir.filePath(QStringLiteral("sunet.mp3"));
+        const QString picture = dir.filePath(QStringLiteral("copertă.png"));
+        QVERIFY(MediaFixtures::tone(sound, 1, {"-c:a", "libmp3lame"}));
+        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=80x80", "-frames:v", "1", picture}));
+        ProcessFFmpegRunner ffmpeg;
+        LocalMediaProcessor media(&ffmpeg);
+        const QString tagged = dir.filePath(QStringLiteral("piesa 01.mp3"));
+        QVERIFY(runSync(media.writeTags(sound, tagged, AudioFormat::mp3, AudioTags{"Cântec de vară", "Ana Pop", "Vara", 3, {}}, picture)).ok());
+        CoverArt covers(dir.filePath(QStringLiteral("covers")), &ffmpeg);
+
+        TestStore store;
+        FakeAudioOutput output;
+        AppPlayer player(&output);
+        QVERIFY(runSync(player.initialize()).ok());
+        MprisPlayer mpris(player, bus->connect(QStringLiteral("tags")), &media, &covers);
+        QVERIFY(mpris.publish());
+        QVERIFY(runSync(player.playTracks({{tagged, QStringLiteral("piesa 01.mp3"), true}, {sound, QStringLiteral("sunet.mp3"), true}})).ok());
+        const auto metadata = [this] { return qdbus_cast<QVariantMap>(property(playerInterface, QStringLiteral("Metadata"))); };
+        QTRY_COMPARE_WITH_TIMEOUT(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Cântec de vară"), 10000);
+        QCOMPARE(metadata().value(QStringLiteral("xesam:artist")).toStringList(), QStringList{"Ana Pop"});
+        QCOMPARE(metadata().value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Vara"));
+        QCOMPARE(metadata().value(QStringLiteral("xesam:trackNumber")).toInt(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(metadata().value(QStringLiteral("mpris:artUrl")).toString().startsWith(QStringLiteral("file:///")), 10000);
+        QVERIFY(QFileInfo(QUrl(metadata().value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile()).size() > 0);
+
+        player.skipToNextAsync();
+        QTRY_COMPARE(player.index(), 1);
+        QTRY_COMPARE(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("sunet"));
+        QTest::qWait(300); // its tags and picture have been read by now: it has none
+        QCOMPARE(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("sunet"));
+        QVERIFY(!metadata().contains(QStringLiteral("xesam:artist")) && !metadata().contains(QStringLiteral("mpris:artUrl")));
+        QDBusConnection::disconnectFromBus(QStringLiteral("tags"));
     }
 
     // A second instance cannot take the name: it stays quiet instead of failing the start.

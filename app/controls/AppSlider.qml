@@ -6,6 +6,9 @@ import Sonivra.Controls
 // The theme's slider: a 4-pixel track, the accent up to a white thumb.
 Slider {
     id: slider
+    // Qt's accessibility reads a slider's range under these names (Qt Quick 1's).
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
     background: Item {
         x: slider.leftPadding
         y: slider.topPadding + slider.availableHeight / 2 - 2

@@ -8,6 +8,8 @@
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
+#include "services/media/cover_art.h"
+#include "services/media/local_media_processor.h"
 #include "services/player/app_player.h"
 #include "services/ytdlp/yt_dlp_installer.h"
 #include "services/desktop/mpris_player.h"
@@ -97,6 +99,7 @@ QCoro::Task<> Startup::bringUpServices()
         {QStringLiteral("yt-dlp install leftovers"), [] { return YtDlpInstaller::removeLeftovers(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
-    MprisPlayer::publishForApplication(AppPlayer::I());
+    static LocalMediaProcessor tagReader; // the player's tags for the desktop, read on demand
+    MprisPlayer::publishForApplication(AppPlayer::I(), &tagReader, &CoverArt::I());
     TransferNotices::startForApplication(DownloadService::I(), AppSettings::I());
 }

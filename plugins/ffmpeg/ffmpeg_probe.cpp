@@ -44,6 +44,19 @@ extern "C" __attribute__((visibility("default"))) int sonivra_ffmpeg_probe(const
             std::snprintf(text, sizeof text, "%lld", static_cast<long long>(format->bit_rate));
             field(context, "bit_rate", text);
         }
+        // The tags, as FFprobe prints them: "TAG:title" and so on (the container's; Ogg keeps
+        // its comments on the sound stream, so those count when the container has none).
+        const AVDictionary *tags = format->metadata;
+        for (unsigned i = 0; (!tags || av_dict_count(tags) == 0) && i < format->nb_streams; ++i) {
+            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                tags = format->streams[i]->metadata;
+        }
+        const AVDictionaryEntry *tag = nullptr;
+        while ((tag = av_dict_get(tags, "", tag, AV_DICT_IGNORE_SUFFIX))) {
+            char key[96];
+            std::snprintf(key, sizeof key, "TAG:%s", tag->key);
+            field(context, key, tag->value);
+        }
     }
     avformat_close_input(&format);
     return 0;

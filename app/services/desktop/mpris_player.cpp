@@ -1,6 +1,9 @@
 #include "services/desktop/mpris_player.h"
 
+#include "core/async.h"
 #include "services/desktop/desktop_notifications.h"
+#include "services/media/cover_art.h"
+#include "services/media/local_media_processor.h"
 #include "services/player/app_player.h"
 
 #include <QDBusMessage>
@@ -15,13 +18,53 @@ QDBusObjectPath trackId(int index)
 
 } // namespace
 
-MprisPlayer::MprisPlayer(AppPlayer &player, QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_player(player), m_bus(std::move(bus))
+MprisPlayer::MprisPlayer(AppPlayer &player, QDBusConnection bus, LocalMediaProcessor *media, CoverArt *covers, QObject *parent)
+    : QObject(parent), m_player(player), m_bus(std::move(bus)), m_media(media), m_covers(covers)
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    connect(&m_player, &AppPlayer::revisionChanged, this, &MprisPlayer::announce);
+    connect(&m_player, &AppPlayer::revisionChanged, this, [this] {
+        describeCurrent();
+        announce();
+    });
     connect(&m_player, &AppPlayer::trackDurationChanged, this, &MprisPlayer::announce);
+    if (m_covers) {
+        connect(m_covers, &CoverArt::ready, this, [this](const QString &file) {
+            if (file == m_describedPath)
+                announce();
+        });
+    }
+}
+
+void MprisPlayer::describeCurrent()
+{
+    const std::optional<PlayerTrack> track = m_player.current();
+    const QString path = track && track->local ? track->source : QString();
+    if (path == m_describedPath)
+        return;
+    m_describedPath = path;
+    m_tags = {};
+    if (path.isEmpty())
+        return;
+    if (m_covers)
+        m_covers->request(path);
+    if (m_media)
+        Async::spawn(readTags(path));
+}
+
+QCoro::Task<> MprisPlayer::readTags(QString path)
+{
+    QPointer self(this);
+    AudioTags tags;
+    try {
+        tags = co_await m_media->tags(path);
+    } catch (...) {
+        co_return; // told by its name, as without tags
+    }
+    if (!self || self->m_describedPath != path)
+        co_return;
+    self->m_tags = tags;
+    self->announce();
 }
 
 MprisPlayer::~MprisPlayer()
@@ -47,7 +90,7 @@ bool MprisPlayer::publish()
     return true;
 }
 
-void MprisPlayer::publishForApplication(AppPlayer &player)
+void MprisPlayer::publishForApplication(AppPlayer &player, LocalMediaProcessor *media, CoverArt *covers)
 {
     static MprisPlayer *published = nullptr; // lives as long as the process
     if (published)
@@ -55,7 +98,7 @@ void MprisPlayer::publishForApplication(AppPlayer &player)
     const std::optional<QDBusConnection> bus = DesktopNotifications::sessionBus();
     if (!bus)
         return;
-    auto *made = new MprisPlayer(player, *bus);
+    auto *made = new MprisPlayer(player, *bus, media, covers);
     if (made->publish())
         published = made;
     else
@@ -74,7 +117,25 @@ QVariantMap MprisPlayer::metadata() const
     const std::optional<PlayerTrack> track = m_player.current();
     QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track ? m_player.index() : -1))}};
     if (track) {
-        map.insert(QStringLiteral("xesam:title"), track->title);
+        const bool described = track->local && track->source == m_describedPath;
+        QString title = described ? m_tags.title : QString();
+        if (title.isEmpty()) {
+            title = track->title;
+            // A file is named with its extension; a song is not.
+            const QString suffix = u'.' + QFileInfo(track->source).suffix();
+            if (track->local && suffix.size() > 1 && title.endsWith(suffix, Qt::CaseInsensitive))
+                title.chop(suffix.size());
+        }
+        map.insert(QStringLiteral("xesam:title"), title);
+        if (described && !m_tags.artist.isEmpty())
+            map.insert(QStringLiteral("xesam:artist"), QStringList{m_tags.artist});
+        if (described && !m_tags.album.isEmpty())
+            map.insert(QStringLiteral("xesam:album"), m_tags.album);
+        if (described && m_tags.track > 0)
+            map.insert(QStringLiteral("xesam:trackNumber"), m_tags.track);
+        const std::optional<QString> cover = described && m_covers ? m_covers->cached(track->source) : std::nullopt;
+        if (cover && !cover->isEmpty())
+            map.insert(QStringLiteral("mpris:artUrl"), *cover);
         if (m_player.trackDuration() > 0)
             map.insert(QStringLiteral("mpris:length"), qlonglong(m_player.trackDuration() * 1000));
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/audio_tags.h"
+
+#include <QCoro/QCoroTask>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -7,20 +10,26 @@
 #include <QVariantMap>
 
 class AppPlayer;
+class CoverArt;
+class LocalMediaProcessor;
 
 // The app player as the desktop sees a media player (MPRIS 2, "org.mpris.MediaPlayer2.sonivra"):
-// media keys, the lock screen and the sound widget show what plays and control it.
+// media keys, the lock screen and the sound widget show what plays and control it. A local
+// file is told by its tags (title, artist, album) and its cover, once they are read.
 class MprisPlayer : public QObject {
     Q_OBJECT
 public:
-    MprisPlayer(AppPlayer &player, QDBusConnection bus, QObject *parent = nullptr);
+    // `media` reads a local file's tags, `covers` its picture; without them the track's own
+    // title is all that is told.
+    MprisPlayer(AppPlayer &player, QDBusConnection bus, LocalMediaProcessor *media = nullptr, CoverArt *covers = nullptr,
+                QObject *parent = nullptr);
     ~MprisPlayer() override;
 
     // Takes the bus name and publishes the player; false, and nothing else, without a session bus
     // or when another instance holds the name.
     bool publish();
     // The application's, on the session bus, once the player is up.
-    static void publishForApplication(AppPlayer &player);
+    static void publishForApplication(AppPlayer &player, LocalMediaProcessor *media, CoverArt *covers);
 
     AppPlayer &player() { return m_player; }
     QString playbackStatus() const;
@@ -36,9 +45,17 @@ public:
 private:
     // Tells listeners which of the player interface's properties changed.
     void announce();
+    // Reads the current local file's tags and picture when it is another file than last time.
+    void describeCurrent();
+    QCoro::Task<> readTags(QString path);
 
     AppPlayer &m_player;
     QDBusConnection m_bus;
+    LocalMediaProcessor *m_media;
+    CoverArt *m_covers;
+    // What the current local file says of itself.
+    QString m_describedPath;
+    AudioTags m_tags;
     bool m_published = false;
     QVariantMap m_announced;
 };

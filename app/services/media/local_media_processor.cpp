@@ -89,6 +89,26 @@ QCoro::Task<double> LocalMediaProcessor::duration(QString file)
     return probeDuration(runner(), std::move(file));
 }
 
+QCoro::Task<AudioTags> LocalMediaProcessor::tags(QString file)
+{
+    QStringList args{"-v", "error", "-print_format", "json", "-show_format"};
+    args << inputFile(QFileInfo(file).absoluteFilePath());
+    FFmpegRunner *ffmpeg = runner();
+    const QMap<QString, QString> format = co_await ffmpeg->probeFormat(std::move(args));
+    // Tag names differ in case between containers ("title", "TITLE").
+    QMap<QString, QString> found;
+    for (auto it = format.cbegin(); it != format.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("TAG:")))
+            found.insert(it.key().mid(4).toLower(), it.value().trimmed());
+    }
+    AudioTags tags;
+    tags.title = found.value(QStringLiteral("title"));
+    tags.artist = found.value(QStringLiteral("artist"));
+    tags.album = found.value(QStringLiteral("album"));
+    tags.track = found.value(QStringLiteral("track")).section(u'/', 0, 0).toInt(); // "3/12"
+    co_return tags;
+}
+
 QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QString file)
 {
     QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};

@@ -34,6 +34,8 @@ public:
     // Writes through `output` + ".part" and renames into place only a verified result.
     QCoro::Task<> convert(QString input, QString output, Options options);
     QCoro::Task<double> duration(QString file);
+    // The title, artist, album and track number the file's tags give (empty where none).
+    QCoro::Task<AudioTags> tags(QString file);
     // Writes `input` again as `output` with the tags (ID3v2.3 for MP3, iTunes atoms for M4A) and,
     // given a picture, that picture cropped to a square JPEG as the cover. The audio is copied
     // as it is, never encoded again. Throws ApiException when FFmpeg fails; `output` may then hold
