@@ -47,6 +47,11 @@ private slots:
         QTRY_VERIFY(copy->mapToScene(QPointF(0, copy->height())).y() <= harness.window().height());
         QTRY_VERIFY(copy->mapToScene(QPointF(0, 0)).y() > harness.window().height() / 2);
         QTest::qWait(300);
+        // Risen, all of it is in the window: the last button too, with room below it.
+        QQuickItem *close = QmlHarness::findVisible(harness.window().contentItem(), QStringLiteral("closeShare"));
+        QVERIFY(close);
+        QVERIFY2(close->mapToScene(QPointF(0, close->height())).y() <= harness.window().height() - 8,
+                 qPrintable(QString::number(close->mapToScene(QPointF(0, close->height())).y())));
         QmlHarness::click(copy);
         QTRY_VERIFY(done);
 

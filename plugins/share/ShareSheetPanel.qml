@@ -33,10 +33,13 @@ Item {
 
     Rectangle {
         id: sheet
+        // Its rounded bottom (`tucked`) stays below the window's edge; what is above has room
+        // for all of it, the last button too.
+        readonly property int tucked: 22
         width: Math.min(parent.width, 560)
-        height: column.implicitHeight + 36
+        height: column.implicitHeight + 36 + tucked
         anchors.horizontalCenter: parent.horizontalCenter
-        y: panel.shown ? panel.height - height + 22 : panel.height
+        y: panel.shown ? panel.height - height + tucked : panel.height
         Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         radius: 22
         color: "#111119"
@@ -50,6 +53,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: panel.files.length === 1 ? panel.files[0].split("/").pop() : panel.files.length + " fișiere"
+                textFormat: Text.PlainText // a file's name, whatever it holds
                 font.bold: true
                 font.pixelSize: 16
                 elide: Text.ElideMiddle
@@ -76,6 +80,7 @@ Item {
                 }
             }
             Button {
+                objectName: "closeShare"
                 Layout.alignment: Qt.AlignRight
                 flat: true
                 text: "Închide"
