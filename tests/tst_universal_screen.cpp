@@ -453,7 +453,8 @@ private slots:
         QVERIFY(runSync(state->_analyze()).ok());
         qputenv("FAKE_YTDLP_MODE", "breaks");
         QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
-        QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: yt-dlp: unable to download video data: HTTP Error 403: Forbidden"));
+        QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Site-ul a refuzat descărcarea (HTTP 403). Actualizează yt-dlp din Setări "
+                                                "și reîncearcă."));
         QCOMPARE(downloads->tasks().first()->state, TransferState::failed);
         QVERIFY(ytDlpArguments().contains(QStringLiteral("-P"))); // it did start saving
         QCOMPARE(everythingInFolder(), QStringList());

@@ -103,9 +103,9 @@ private slots:
         QCOMPARE(argumentsSeen().last(), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
         QVERIFY(argumentsSeen().contains(QStringLiteral("--no-playlist")));
 
-        qputenv("FAKE_YTDLP_MODE", "fail"); // a private video
+        qputenv("FAKE_YTDLP_MODE", "fail"); // a private video: said as such, not as "cannot read"
         QCOMPARE(runSync(service.resolve(QStringLiteral("dQw4w9WgXcQ"), AudioFormat::m4a)).errorText(),
-                 QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă."));
+                 QStringLiteral("Clipul este privat: îl pot vedea doar cei cărora autorul le-a dat acces."));
     }
 
     void aHangingYtDlpHitsTheLimitAndIsGone()
@@ -156,7 +156,7 @@ private slots:
                      QStringLiteral("Introdu un link de listă YouTube HTTPS valid."));
         qputenv("FAKE_YTDLP_MODE", "fail");
         QCOMPARE(runSync(service.playlist(QStringLiteral("https://music.youtube.com/playlist?list=PLx"))).errorText(),
-                 QStringLiteral("Nu am putut încărca lista. Verifică linkul și reîncearcă."));
+                 QStringLiteral("Clipul este privat: îl pot vedea doar cei cărora autorul le-a dat acces."));
     }
 
     void previewsAreReusedWhileTheirFileExists()

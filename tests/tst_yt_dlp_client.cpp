@@ -1,4 +1,5 @@
 #include "services/youtube/yt_dlp_client.h"
+#include "services/ytdlp/yt_dlp_failure.h"
 #include "services/ytdlp/yt_dlp_pipeline.h"
 #include "services/ytdlp/yt_dlp_program.h"
 #include "support/async_test.h"
@@ -232,7 +233,7 @@ private slots:
         YtDlpClient client;
         const auto failed = runSync(client.audioStreams(QStringLiteral("dQw4w9WgXcQ"), nullptr));
         QVERIFY(!failed.ok());
-        QVERIFY(failed.errorText().contains(QStringLiteral("Private video")));
+        QCOMPARE(failed.errorText(), YtDlpFailure::sentence(YtDlpFailure::Kind::privateVideo)); // yt-dlp's reason, in Romanian
 
         qputenv("FAKE_YTDLP_MODE", "hang");
         QFile::remove(argsFile + QStringLiteral(".pid"));

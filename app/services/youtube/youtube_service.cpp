@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "services/downloads/download_service.h"
 #include "services/youtube/yt_dlp_client.h"
+#include "services/ytdlp/yt_dlp_failure.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -31,6 +32,13 @@ QCoro::Task<T> withinLimit(std::chrono::milliseconds limit, QString message, Can
     timer.start(limit);
     try {
         co_return co_await work(deadline);
+    } catch (const YtDlpFailure &failure) {
+        if (outer && outer->isCancelled())
+            throw;
+        // yt-dlp said why: that is what the user reads, not the page's general sentence.
+        if (failure.kind != YtDlpFailure::Kind::other)
+            throw;
+        throw ApiException(message);
     } catch (...) {
         if (outer && outer->isCancelled())
             throw;

@@ -141,7 +141,7 @@ void dropUnfinishedExtraction(const QString &staging)
         QFile::remove(mp3);
 }
 
-QString userReason(const ApiException &e, const QString &lastError)
+QString userReason(const ApiException &e)
 {
     if (e.error.startsWith(QLatin1String("yt-dlp could not be started")))
         return QStringLiteral("Nu găsesc yt-dlp. Instalează-l din Setări.");
@@ -151,7 +151,7 @@ QString userReason(const ApiException &e, const QString &lastError)
         return QStringLiteral("yt-dlp nu a mai dat niciun semn de câteva minute.");
     if (e.error.startsWith(QLatin1String("yt-dlp wrote too much")))
         return QStringLiteral("yt-dlp a scris mult mai mult decât se aștepta.");
-    return QStringLiteral("yt-dlp: ") + (lastError.isEmpty() ? e.error : lastError);
+    return e.error; // yt-dlp's own failure, told in the user's words
 }
 
 } // namespace
@@ -234,13 +234,12 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
     attempt.progress(0.0);
 
     ProgressMap map(audio);
-    QString lastError;
     const TransferAttempt self = attempt;
     const auto moveTo = [self](TransferState state) {
         if (self.transfer()->state != state && (!self.cancellation() || !self.cancellation()->isCancelled()))
             self.enter(state);
     };
-    std::function<void(const QString &)> onLine = [&map, &lastError, self, moveTo](const QString &text) {
+    std::function<void(const QString &)> onLine = [&map, self, moveTo](const QString &text) {
         const Line line = read(text);
         switch (line.kind) {
         case Line::plan:
@@ -260,9 +259,7 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
             moveTo(TransferState::converting);
             self.rate(TransferRate{});
             break;
-        case Line::error:
-            lastError = line.text;
-            break;
+        case Line::error: // told by the run's failure, from what yt-dlp wrote
         case Line::other:
             break;
         }
@@ -271,7 +268,7 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
         co_await YtDlpProgram::run(arguments(*t, staging), attempt.cancellation(), runLimit, onLine, {.silence = runSilence});
     } catch (const ApiException &e) {
         attempt.checkpoint(); // a pause or cancel is never a failure
-        throw ApiException(userReason(e, lastError));
+        throw ApiException(userReason(e));
     }
     attempt.checkpoint();
     const std::optional<QString> file = finishedFile(staging, audio);

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/one_shot.h"
+#include "services/ytdlp/yt_dlp_failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,7 +206,7 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString detail = QString::fromUtf8(err.right(keptErrorBytes)).trimmed();
         qCDebug(lcYtDlpProgram).noquote() << "yt-dlp failed:" << detail;
-        throw ApiException(QStringLiteral("yt-dlp failed: ") + detail.right(300));
+        throw YtDlpFailure::from(detail);
     }
     co_return out;
 }
