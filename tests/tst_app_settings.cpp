@@ -75,6 +75,28 @@ private slots:
         QCOMPARE(changed.size(), 4);
     }
 
+    // The browser whose cookies yt-dlp reads: none at first, one of the known ones kept, anything
+    // else neither taken nor read back.
+    void cookieBrowser()
+    {
+        TestStore store;
+        {
+            AppSettings settings;
+            QVERIFY(runSync(settings.load()).ok());
+            QCOMPARE(settings.ytDlpCookies(), QString());
+            QVERIFY(runSync(settings.setYtDlpCookies(QStringLiteral("firefox"))).ok());
+            QVERIFY(runSync(settings.setYtDlpCookies(QStringLiteral("opera --exec rm"))).ok());
+            QCOMPARE(settings.ytDlpCookies(), QStringLiteral("firefox"));
+        }
+        AppSettings again;
+        QVERIFY(runSync(again.load()).ok());
+        QCOMPARE(again.ytDlpCookies(), QStringLiteral("firefox"));
+        store.put(QStringLiteral("ytDlpCookiesBrowser"), QStringLiteral("netscape"));
+        AppSettings damaged;
+        QVERIFY(runSync(damaged.load()).ok());
+        QCOMPARE(damaged.ytDlpCookies(), QString());
+    }
+
     void switches_data()
     {
         QTest::addColumn<QString>("stored"); // a null text: nothing stored

@@ -1,5 +1,6 @@
 #include "services/youtube/yt_dlp_client.h"
 #include "services/ytdlp/yt_dlp_failure.h"
+#include "services/ytdlp/yt_dlp_media.h"
 #include "services/ytdlp/yt_dlp_pipeline.h"
 #include "services/ytdlp/yt_dlp_program.h"
 #include "support/async_test.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <signal.h>
@@ -225,6 +227,48 @@ private slots:
         t.format = AudioFormat::mp3;
         t.bitrate = 192;
         QVERIFY(YtDlpPipeline::arguments(t, staging).join(u' ').contains(QStringLiteral("-x --audio-format mp3 --audio-quality 192K")));
+    }
+
+    // The browser's cookies go with every run that reads a site (the YouTube page's, the second
+    // road's look and save), exactly when the user chose a browser; never with a look at the
+    // program itself.
+    void cookiesFromTheBrowser_data()
+    {
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("none chosen") << QString();
+        QTest::newRow("firefox") << "firefox";
+        QTest::newRow("brave") << "brave";
+    }
+
+    void cookiesFromTheBrowser()
+    {
+        QFETCH(QString, browser);
+        YtDlpProgram::useCookiesFrom(browser);
+        const auto reset = qScopeGuard([] { YtDlpProgram::useCookiesFrom(QString()); });
+        const QStringList expected = browser.isEmpty() ? QStringList() : QStringList{"--cookies-from-browser", browser};
+        const auto cookiesIn = [](const QStringList &arguments) {
+            const qsizetype at = arguments.indexOf(QStringLiteral("--cookies-from-browser"));
+            return at < 0 ? QStringList() : arguments.mid(at, 2);
+        };
+
+        YtDlpClient client;
+        QVERIFY(runSync(client.video(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"), nullptr)).ok());
+        QCOMPARE(cookiesIn(argumentsSeen()), expected);
+        QVERIFY(argumentsSeen().indexOf(QStringLiteral("--")) > argumentsSeen().indexOf(QStringLiteral("--cookies-from-browser")));
+        qputenv("FAKE_YTDLP_SITE", "https://site.test/v");
+        runSync(YtDlpMedia::describe(QStringLiteral("https://site.test/v")));
+        QCOMPARE(cookiesIn(argumentsSeen()), expected);
+
+        Transfer t;
+        t.id = QStringLiteral("7");
+        t.part = QStringLiteral("/tmp/.transfer-7.part");
+        t.url = QStringLiteral("https://site.test/v");
+        const QStringList save = YtDlpPipeline::arguments(t, YtDlpPipeline::stagingOf(t));
+        QCOMPARE(cookiesIn(save), expected);
+        QCOMPARE(save.mid(save.size() - 2), (QStringList{"--", t.url})); // still the link's own place
+
+        QVERIFY(runSync(YtDlpProgram::inspect()).ok());
+        QCOMPARE(cookiesIn(argumentsSeen()), QStringList());
     }
 
     void failingAndHangingYtDlp()

@@ -11,6 +11,7 @@ const QString qualityKey = QStringLiteral("ytQuality");
 const QString notifyKey = QStringLiteral("notifyTransfers");
 const QString tagsKey = QStringLiteral("audioTags");
 const QString ytDlpFallbackKey = QStringLiteral("ytDlpFallback");
+const QString ytDlpCookiesKey = QStringLiteral("ytDlpCookiesBrowser");
 
 // A switch is stored as "true" or "false"; anything else leaves the default.
 void readSwitch(const std::optional<QString> &stored, bool *field)
@@ -23,6 +24,8 @@ void readSwitch(const std::optional<QString> &stored, bool *field)
 } // namespace
 
 const QStringList AppSettings::formats{QStringLiteral("m4a"), QStringLiteral("mp3")};
+const QStringList AppSettings::cookieBrowsers{QString(), QStringLiteral("firefox"), QStringLiteral("chrome"), QStringLiteral("chromium"),
+                                              QStringLiteral("edge"), QStringLiteral("brave")};
 const QStringList AppSettings::qualities = [] {
     QStringList texts;
     for (int rate : mp3Bitrates())
@@ -50,8 +53,11 @@ QCoro::Task<> AppSettings::load()
     const auto notify = co_await store->getString(notifyKey);
     const auto tags = co_await store->getString(tagsKey);
     const auto ytDlpFallback = co_await store->getString(ytDlpFallbackKey);
+    const auto cookies = co_await store->getString(ytDlpCookiesKey);
     if (!self)
         co_return;
+    if (cookies && cookieBrowsers.contains(*cookies))
+        m_ytDlpCookies = *cookies;
     readSwitch(notify, &m_notifyTransfers);
     readSwitch(tags, &m_audioTags);
     readSwitch(ytDlpFallback, &m_ytDlpFallback);
@@ -82,6 +88,11 @@ QCoro::Task<> AppSettings::setNotifyTransfers(bool value) { return setSwitch(&m_
 QCoro::Task<> AppSettings::setAudioTags(bool value) { return setSwitch(&m_audioTags, tagsKey, value); }
 
 QCoro::Task<> AppSettings::setYtDlpFallback(bool value) { return setSwitch(&m_ytDlpFallback, ytDlpFallbackKey, value); }
+
+QCoro::Task<> AppSettings::setYtDlpCookies(QString browser)
+{
+    return set(&m_ytDlpCookies, ytDlpCookiesKey, cookieBrowsers, std::move(browser));
+}
 
 QCoro::Task<> AppSettings::setSwitch(bool *field, QString key, bool value)
 {

@@ -17,6 +17,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY changed)
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY changed)
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY changed)
+    Q_PROPERTY(QString ytDlpCookies READ ytDlpCookies NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -24,6 +25,8 @@ public:
 
     static const QStringList formats;
     static const QStringList qualities;
+    // The browsers whose cookies yt-dlp may read ("" first: none), as yt-dlp names them.
+    static const QStringList cookieBrowsers;
 
     QString ytFormat() const { return m_ytFormat; }
     QString ytQuality() const { return m_ytQuality; }
@@ -33,6 +36,9 @@ public:
     bool audioTags() const { return m_audioTags; }
     // A link the backend cannot analyse or save goes through the local yt-dlp.
     bool ytDlpFallback() const { return m_ytDlpFallback; }
+    // The browser whose cookies yt-dlp reads for the sites it reads (signed in as the user is
+    // there); empty: none.
+    QString ytDlpCookies() const { return m_ytDlpCookies; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
@@ -40,6 +46,7 @@ public:
     QCoro::Task<> setNotifyTransfers(bool value);
     QCoro::Task<> setAudioTags(bool value);
     QCoro::Task<> setYtDlpFallback(bool value);
+    QCoro::Task<> setYtDlpCookies(QString browser);
 
 signals:
     void changed();
@@ -54,4 +61,5 @@ private:
     bool m_notifyTransfers = true;
     bool m_audioTags = true;
     bool m_ytDlpFallback = true;
+    QString m_ytDlpCookies;
 };

@@ -12,6 +12,7 @@
 #include "services/media/local_media_processor.h"
 #include "services/player/app_player.h"
 #include "services/ytdlp/yt_dlp_installer.h"
+#include "services/ytdlp/yt_dlp_program.h"
 #include "services/desktop/mpris_player.h"
 
 #include <QRegularExpression>
@@ -92,6 +93,10 @@ QCoro::Task<> Startup::bringUpServices()
         {QStringLiteral("client id"), [] { return ApiClient::initialize(); }},
     };
     co_await runGuarded(std::move(phaseOne));
+    // yt-dlp reads sites signed in as the user is in the browser he chose, as soon as he chooses.
+    const auto cookies = [] { YtDlpProgram::useCookiesFrom(AppSettings::I().ytDlpCookies()); };
+    cookies();
+    QObject::connect(&AppSettings::I(), &AppSettings::changed, &AppSettings::I(), cookies);
     std::vector<Operation> phaseTwo{
         {QStringLiteral("transfers"), [] { return DownloadService::I().load(); }},
         {QStringLiteral("player"), [] { return AppPlayer::I().initialize(); }},

@@ -261,6 +261,33 @@ AmbientBackground {
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label {
+                        text: "Folosește cookie-urile din browser"
+                        font.weight: Font.Bold
+                        font.pixelSize: 14
+                        color: AppTheme.text
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "yt-dlp citește cookie-urile browserului ales, pe acest calculator, doar pentru site-urile de pe care "
+                              + "descarci: ești conectat ca în browser. Ajută când YouTube cere autentificare sau confirmarea vârstei."
+                        color: AppTheme.muted
+                        font.pixelSize: 13
+                        wrapMode: Text.WordWrap
+                    }
+                    AppComboBox {
+                        objectName: "cookiesBox"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        model: settings.cookieChoices
+                        currentIndex: settings.cookieChoice
+                        onActivated: index => settings.chooseCookies(index)
+                        Accessible.name: "Folosește cookie-urile din browser"
+                    }
+                }
                 SwitchRow {
                     objectName: "ytDlpFallback"
                     Layout.fillWidth: true

@@ -116,6 +116,20 @@ void SettingsScreenState::chooseYtDlpFallback(bool on) { Async::spawn(m_settings
 
 bool SettingsScreenState::ytDlpFallback() const { return m_settings.ytDlpFallback(); }
 
+QStringList SettingsScreenState::cookieChoices() const
+{
+    return {QStringLiteral("Niciunul"), QStringLiteral("Firefox"), QStringLiteral("Chrome"), QStringLiteral("Chromium"),
+            QStringLiteral("Edge"), QStringLiteral("Brave")}; // in the order of AppSettings::cookieBrowsers
+}
+
+int SettingsScreenState::cookieChoice() const { return std::max(0, int(AppSettings::cookieBrowsers.indexOf(m_settings.ytDlpCookies()))); }
+
+void SettingsScreenState::chooseCookies(int choice)
+{
+    if (choice >= 0 && choice < AppSettings::cookieBrowsers.size())
+        Async::spawn(m_settings.setYtDlpCookies(AppSettings::cookieBrowsers[choice]));
+}
+
 QCoro::Task<> SettingsScreenState::inspectYtDlp()
 {
     QPointer<SettingsScreenState> self(this);

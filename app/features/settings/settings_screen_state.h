@@ -26,6 +26,9 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY settingsChanged)
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY settingsChanged)
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY settingsChanged)
+    // "Folosește cookie-urile din browser": the choices shown, and the one chosen (0: none).
+    Q_PROPERTY(QStringList cookieChoices READ cookieChoices CONSTANT)
+    Q_PROPERTY(int cookieChoice READ cookieChoice NOTIFY settingsChanged)
     // The yt-dlp in use: nothing until asked; the version "negăsit" when there is none.
     Q_PROPERTY(bool ytDlpKnown MEMBER m_ytDlpKnown NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpPath MEMBER m_ytDlpPath NOTIFY ytDlpChanged)
@@ -57,6 +60,8 @@ public:
     bool notifyTransfers() const;
     bool audioTags() const;
     bool ytDlpFallback() const;
+    QStringList cookieChoices() const;
+    int cookieChoice() const;
 
     // Asks for the folder; the answer is kept only while the page is shown.
     Q_INVOKABLE void load();
@@ -70,6 +75,7 @@ public:
     Q_INVOKABLE void chooseNotifyTransfers(bool on);
     Q_INVOKABLE void chooseAudioTags(bool on);
     Q_INVOKABLE void chooseYtDlpFallback(bool on);
+    Q_INVOKABLE void chooseCookies(int choice);
     Q_INVOKABLE void updateYtDlp();
     Q_INVOKABLE void installYtDlp();
 

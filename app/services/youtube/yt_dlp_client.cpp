@@ -54,8 +54,9 @@ void YtDlpClient::close()
 
 QStringList YtDlpClient::requestProfile()
 {
-    return {"--ignore-config", "--no-warnings", "--no-progress", "--socket-timeout", "20",
-            "--extractor-args", "youtube:lang=en;player_client=default,android"};
+    return QStringList{"--ignore-config", "--no-warnings", "--no-progress", "--socket-timeout", "20",
+                       "--extractor-args", "youtube:lang=en;player_client=default,android"}
+        + YtDlpProgram::siteArguments();
 }
 
 namespace {

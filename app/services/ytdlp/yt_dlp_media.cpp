@@ -60,7 +60,8 @@ QCoro::Task<Description> describe(QString link, CancelSignal::Ptr cancel)
     QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--no-warnings"),
                           QStringLiteral("--socket-timeout"), QStringLiteral("20"),
                           QStringLiteral("--dump-single-json"), QStringLiteral("--no-playlist"),
-                          QStringLiteral("--skip-download"), QStringLiteral("--"), link};
+                          QStringLiteral("--skip-download")};
+    arguments << YtDlpProgram::siteArguments() << QStringLiteral("--") << link;
     QByteArray json;
     try {
         json = co_await YtDlpProgram::run(arguments, cancel, std::chrono::seconds(90));

@@ -180,7 +180,7 @@ QStringList YtDlpPipeline::arguments(const Transfer &t, const QString &staging)
     const QString ffmpeg = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ffmpeg"));
     if (QFileInfo(ffmpeg).isExecutable())
         list << "--ffmpeg-location" << ffmpeg;
-    list << "--" << t.url;
+    list << YtDlpProgram::siteArguments() << "--" << t.url;
     return list;
 }
 

@@ -62,6 +62,19 @@ QString installedPath()
         .filePath(QStringLiteral("yt-dlp/yt-dlp"));
 }
 
+namespace {
+QString cookieBrowser;
+} // namespace
+
+void useCookiesFrom(const QString &browser) { cookieBrowser = browser; }
+
+QStringList siteArguments()
+{
+    if (cookieBrowser.isEmpty())
+        return {};
+    return {QStringLiteral("--cookies-from-browser"), cookieBrowser};
+}
+
 QString path()
 {
     const QString given = qEnvironmentVariable("SONIVRA_YT_DLP");

@@ -19,6 +19,12 @@ QString path();
 // Where "Instalează yt-dlp actual" puts the release: the user's data folder.
 QString installedPath();
 
+// The browser whose cookies every run that reads a site passes on (empty: none); set by whoever
+// holds the user's settings.
+void useCookiesFrom(const QString &browser);
+// What a run that reads a site adds to its arguments: the cookies, when chosen.
+QStringList siteArguments();
+
 // What a run may take besides its overall time: a silence (nothing written) and an output size.
 struct Bounds {
     std::optional<std::chrono::milliseconds> silence;
