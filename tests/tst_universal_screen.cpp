@@ -346,6 +346,7 @@ private slots:
         QCOMPARE(state->uploader(), QStringLiteral("Sala Mare"));
         QCOMPARE(state->thumbnail(), QStringLiteral("https://cdn/big.jpg")); // never a plain-HTTP picture
         QCOMPARE(state->road(), QStringLiteral("Prin yt-dlp local: serverul nu a putut"));
+        QCOMPARE(state->formatNote(), QString()); // yt-dlp named no codec it would take
         QStringList args = ytDlpArguments();
         QVERIFY(args.contains(QStringLiteral("--dump-single-json")) && args.contains(QStringLiteral("--no-playlist")));
         QCOMPARE(args.mid(args.size() - 2), (QStringList{"--", concert}));
@@ -371,6 +372,20 @@ private slots:
         QVERIFY(ytDlpArguments().join(u' ').contains(QStringLiteral("-x --audio-format mp3 --audio-quality 320K")));
         QCOMPARE(everythingInFolder(), savedFiles());
         QVERIFY(!paths().contains(QStringLiteral("/app/api/grab/start")));
+    }
+
+    // A site that has the video only in codecs some players do not play: the card says so.
+    void aVideoInAnotherCodec()
+    {
+        TestFiles::write(home.filePath(QStringLiteral("site.json")),
+                         json("{'_type': 'video', 'id': 'C0ncert', 'title': 'Concert AV1', 'vcodec': 'av01.0.08M.08', 'acodec': 'opus'}"));
+        auto state = secondRoadState();
+        QVERIFY(runSync(state->_analyze()).ok());
+        QCOMPARE(state->title(), QStringLiteral("Concert AV1"));
+        QCOMPARE(state->formatNote(),
+                 QStringLiteral("Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda."));
+        state->setLinkText(QStringLiteral("https://vimeo.com/1"));
+        QCOMPARE(state->formatNote(), QString());
     }
 
     // yt-dlp does not know the page either, or the user turned the second road off: the

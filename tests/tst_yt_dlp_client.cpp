@@ -130,6 +130,35 @@ private slots:
                  std::optional<double>(212.5));
     }
 
+    // Whether the video a save would take plays everywhere: H.264 with AAC, from the codecs of
+    // the format yt-dlp chose.
+    void codecsThatPlay_data()
+    {
+        QTest::addColumn<QByteArray>("codecs"); // JSON members (single quotes for double)
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("H.264 and AAC, as YouTube names them") << QByteArray("'vcodec':'avc1.64001F','acodec':'mp4a.40.2'") << true;
+        QTest::newRow("H.264 and AAC, as other sites do") << QByteArray("'vcodec':'h264','acodec':'aac'") << true;
+        QTest::newRow("H.264 without sound") << QByteArray("'vcodec':'avc1.4d401f','acodec':'none'") << true;
+        QTest::newRow("AV1 with Opus") << QByteArray("'vcodec':'av01.0.08M.08','acodec':'opus'") << false;
+        QTest::newRow("VP9 with AAC") << QByteArray("'vcodec':'vp09.00.40.08','acodec':'mp4a.40.2'") << false;
+        QTest::newRow("H.264 with Opus") << QByteArray("'vcodec':'avc1.64001F','acodec':'opus'") << false;
+        QTest::newRow("sound only") << QByteArray("'vcodec':'none','acodec':'opus'") << true;
+        QTest::newRow("nothing said") << QByteArray() << true;
+    }
+
+    void codecsThatPlay()
+    {
+        QFETCH(QByteArray, codecs);
+        QFETCH(bool, everywhere);
+        const QByteArray object = "{'_type':'video','id':'x','title':'T'" + (codecs.isEmpty() ? QByteArray() : "," + codecs) + "}";
+        const auto found = YtDlpMedia::descriptionFromJson(QJsonDocument::fromJson(QByteArray(object).replace('\'', '"')).object());
+        QVERIFY(found);
+        QCOMPARE(found->playsEverywhere, everywhere);
+        // A save's choice puts H.264 with AAC first; anything else only after.
+        const QStringList choice = YtDlpMedia::videoChoice();
+        QVERIFY(choice.at(choice.indexOf(QStringLiteral("-f")) + 1).startsWith(QStringLiteral("bv*[vcodec~='^(avc|h264)']")));
+    }
+
     void thumbnailsFromTheMetadata_data()
     {
         QTest::addColumn<QByteArray>("thumbnails"); // JSON members added to a video's (single quotes for double)

@@ -145,6 +145,16 @@ AmbientBackground {
                             elide: Text.ElideRight
                             Accessible.name: text
                         }
+                        Label {
+                            objectName: "formatNote"
+                            visible: text !== ""
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: page.screenState.formatNote
+                            font.pixelSize: 12
+                            color: AppTheme.secondary
+                            wrapMode: Text.WordWrap
+                        }
                     }
                 }
 

@@ -29,6 +29,14 @@ void UniversalScreenState::dropInfo()
     m_info.reset();
     m_tiktok.reset();
     m_road = Road::backend;
+    m_playsEverywhere = true;
+}
+
+QString UniversalScreenState::formatNote() const
+{
+    if (!m_info || m_road != Road::ytDlp || m_playsEverywhere)
+        return {};
+    return QStringLiteral("Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda.");
 }
 
 QString UniversalScreenState::road() const
@@ -68,6 +76,7 @@ QCoro::Task<bool> UniversalScreenState::takeSecondRoad(QString link)
     m_info = UniversalInfo{link, found->title, found->thumbnail, found->uploader};
     m_tiktok.reset();
     m_road = Road::ytDlp;
+    m_playsEverywhere = found->playsEverywhere;
     co_return true;
 }
 

@@ -33,6 +33,8 @@ class UniversalScreenState : public QObject {
     Q_PROPERTY(QString uploader READ uploader NOTIFY changed)
     Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
     Q_PROPERTY(QString road READ road NOTIFY changed)
+    // Said on the card when the video a save through yt-dlp takes is not H.264 with AAC.
+    Q_PROPERTY(QString formatNote READ formatNote NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
@@ -60,6 +62,7 @@ public:
     // Which road the card's link takes, in one short line.
     enum class Road { backend, tiktok, ytDlp };
     Road roadTaken() const { return m_road; }
+    QString formatNote() const;
     QString road() const;
     bool downloading() const { return m_save.running(); }
     double progress() const { return m_save.progress(); }
@@ -108,6 +111,7 @@ private:
     std::optional<UniversalInfo> m_info;
     std::optional<TiktokResult> m_tiktok;
     Road m_road = Road::backend;
+    bool m_playsEverywhere = true; // the second road's video, as yt-dlp described it
     SaveRun m_save;
     QMetaObject::Connection m_sharedConnection;
 };

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace YtDlpMedia {
 
@@ -39,6 +40,15 @@ std::optional<QString> pictureOf(const QJsonObject &json, int width)
     return secure(single) ? std::optional(single) : std::nullopt;
 }
 
+QStringList videoChoice()
+{
+    const QString h264 = QStringLiteral("[vcodec~='^(avc|h264)']"), aac = QStringLiteral("[acodec~='^(mp4a|aac)']");
+    return {QStringLiteral("-f"),
+            QStringLiteral("bv*%1[height<=?1080]+ba%2/b%1%2[height<=?1080]/bv*[height<=?1080]+ba/b[height<=?1080]/bv*+ba/b")
+                .arg(h264, aac),
+            QStringLiteral("-S"), QStringLiteral("res:1080,ext:mp4:m4a"), QStringLiteral("--merge-output-format"), QStringLiteral("mp4")};
+}
+
 std::optional<Description> descriptionFromJson(const QJsonObject &json)
 {
     // A playlist or a channel is many things; the page saves one.
@@ -52,6 +62,11 @@ std::optional<Description> descriptionFromJson(const QJsonObject &json)
     if (!found.uploader)
         found.uploader = text("channel");
     found.thumbnail = pictureOf(json, 160);
+    // The codecs of the format yt-dlp chose (joined ones name theirs at the top too).
+    static const QRegularExpression h264(QStringLiteral("^(avc|h264)")), aac(QStringLiteral("^(mp4a|aac)"));
+    const QString video = json.value(QStringLiteral("vcodec")).toString(), sound = json.value(QStringLiteral("acodec")).toString();
+    if (!video.isEmpty() && video != QLatin1String("none"))
+        found.playsEverywhere = h264.match(video).hasMatch() && (sound.isEmpty() || sound == QLatin1String("none") || aac.match(sound).hasMatch());
     return found;
 }
 
@@ -61,7 +76,7 @@ QCoro::Task<Description> describe(QString link, CancelSignal::Ptr cancel)
                           QStringLiteral("--socket-timeout"), QStringLiteral("20"),
                           QStringLiteral("--dump-single-json"), QStringLiteral("--no-playlist"),
                           QStringLiteral("--skip-download")};
-    arguments << YtDlpProgram::siteArguments() << QStringLiteral("--") << link;
+    arguments << videoChoice() << YtDlpProgram::siteArguments() << QStringLiteral("--") << link;
     QByteArray json;
     try {
         json = co_await YtDlpProgram::run(arguments, cancel, std::chrono::seconds(90));

@@ -14,7 +14,14 @@ struct Description {
     std::optional<QString> title;
     std::optional<QString> uploader;
     std::optional<QString> thumbnail; // HTTPS only
+    // The video a save would take is H.264 with AAC, which every player plays; false when the
+    // site has only other codecs (AV1, VP9, Opus), or when yt-dlp does not say.
+    bool playsEverywhere = true;
 };
+
+// How a save's video is chosen, also for its description: H.264 video with AAC sound, up to
+// 1080 lines, before any other codec; MP4 as the container.
+QStringList videoChoice();
 
 // yt-dlp's metadata of the one video or song behind `link` (never a whole playlist). Throws
 // ApiException when yt-dlp does not know the link, cannot run, or says nothing in time.

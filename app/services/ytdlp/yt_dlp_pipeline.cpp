@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "services/downloads/download_service.h"
+#include "services/ytdlp/yt_dlp_media.h"
 #include "services/ytdlp/yt_dlp_program.h"
 
 #include <QCoreApplication>
@@ -174,8 +175,7 @@ QStringList YtDlpPipeline::arguments(const Transfer &t, const QString &staging)
     if (t.format == AudioFormat::mp3) {
         list << "-f" << "ba/b" << "-x" << "--audio-format" << "mp3" << "--audio-quality" << QString::number(t.bitrate) + u'K';
     } else {
-        list << "-f" << "bv*[height<=?1080]+ba/b[height<=?1080]/bv*+ba/b" << "-S" << "res:1080,ext:mp4:m4a"
-             << "--merge-output-format" << "mp4";
+        list << YtDlpMedia::videoChoice();
     }
     const QString ffmpeg = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ffmpeg"));
     if (QFileInfo(ffmpeg).isExecutable())
