@@ -310,7 +310,7 @@ private slots:
         QTRY_VERIFY(state->property("ytDlpInstallProgress").toDouble() > 0.2);
         harness.shot(QStringLiteral("settings-installing-yt-dlp"));
         QTRY_COMPARE_WITH_TIMEOUT(root->findChild<QQuickItem *>("ytDlpVersion")->property("text").toString(),
-                                  QStringLiteral("Versiunea 2026.12.01"), 20000);
+                                  QStringLiteral("Versiunea 2026.12.01"), 60000); // gpgv and a slow release, under a sanitizer
         QCOMPARE(root->findChild<QQuickItem *>("ytDlpPath")->property("text").toString(), YtDlpProgram::installedPath());
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("yt-dlp actual e instalat ✓"));

@@ -12,6 +12,7 @@ const QString notifyKey = QStringLiteral("notifyTransfers");
 const QString tagsKey = QStringLiteral("audioTags");
 const QString ytDlpFallbackKey = QStringLiteral("ytDlpFallback");
 const QString ytDlpCookiesKey = QStringLiteral("ytDlpCookiesBrowser");
+const QString ytDlpAutoUpdateKey = QStringLiteral("ytDlpAutoUpdate");
 
 // A switch is stored as "true" or "false"; anything else leaves the default.
 void readSwitch(const std::optional<QString> &stored, bool *field)
@@ -54,8 +55,10 @@ QCoro::Task<> AppSettings::load()
     const auto tags = co_await store->getString(tagsKey);
     const auto ytDlpFallback = co_await store->getString(ytDlpFallbackKey);
     const auto cookies = co_await store->getString(ytDlpCookiesKey);
+    const auto autoUpdate = co_await store->getString(ytDlpAutoUpdateKey);
     if (!self)
         co_return;
+    readSwitch(autoUpdate, &m_ytDlpAutoUpdate);
     if (cookies && cookieBrowsers.contains(*cookies))
         m_ytDlpCookies = *cookies;
     readSwitch(notify, &m_notifyTransfers);
@@ -88,6 +91,8 @@ QCoro::Task<> AppSettings::setNotifyTransfers(bool value) { return setSwitch(&m_
 QCoro::Task<> AppSettings::setAudioTags(bool value) { return setSwitch(&m_audioTags, tagsKey, value); }
 
 QCoro::Task<> AppSettings::setYtDlpFallback(bool value) { return setSwitch(&m_ytDlpFallback, ytDlpFallbackKey, value); }
+
+QCoro::Task<> AppSettings::setYtDlpAutoUpdate(bool value) { return setSwitch(&m_ytDlpAutoUpdate, ytDlpAutoUpdateKey, value); }
 
 QCoro::Task<> AppSettings::setYtDlpCookies(QString browser)
 {

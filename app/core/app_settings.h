@@ -18,6 +18,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY changed)
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY changed)
     Q_PROPERTY(QString ytDlpCookies READ ytDlpCookies NOTIFY changed)
+    Q_PROPERTY(bool ytDlpAutoUpdate READ ytDlpAutoUpdate NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -39,6 +40,8 @@ public:
     // The browser whose cookies yt-dlp reads for the sites it reads (signed in as the user is
     // there); empty: none.
     QString ytDlpCookies() const { return m_ytDlpCookies; }
+    // A current yt-dlp installed, and kept current, on its own (checked at most once a day).
+    bool ytDlpAutoUpdate() const { return m_ytDlpAutoUpdate; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
@@ -47,6 +50,7 @@ public:
     QCoro::Task<> setAudioTags(bool value);
     QCoro::Task<> setYtDlpFallback(bool value);
     QCoro::Task<> setYtDlpCookies(QString browser);
+    QCoro::Task<> setYtDlpAutoUpdate(bool value);
 
 signals:
     void changed();
@@ -62,4 +66,5 @@ private:
     bool m_audioTags = true;
     bool m_ytDlpFallback = true;
     QString m_ytDlpCookies;
+    bool m_ytDlpAutoUpdate = true;
 };

@@ -5,7 +5,9 @@
 #include "core/async.h"
 #include "core/platform/method_channel.h"
 #include "root/root.h"
+#include "root/instances.h"
 #include "root/startup.h"
+#include "services/ytdlp/yt_dlp_updater.h"
 
 #include <QDir>
 #include <QFont>
@@ -16,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <map>
 #include <string>
 
@@ -73,6 +76,9 @@ QCoro::Task<> start(QPointer<QQmlEngine> engine, QPointer<QQuickWindow> view)
         // A window that can never show anything is not shown: the program ends with 1.
         if (!made && view)
             QCoreApplication::exit(1);
+        // The network only once the window shows, and a moment after: yt-dlp kept current.
+        if (made)
+            QTimer::singleShot(std::chrono::seconds(5), [] { Async::spawn(Root::instances().ytDlpUpdater->checkIfDue()); });
     }
 }
 

@@ -21,6 +21,7 @@
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_pipeline.h"
 #include "services/ytdlp/yt_dlp_pipeline.h"
+#include "services/ytdlp/yt_dlp_updater.h"
 
 #include <QHash>
 #include <QJSEngine>
@@ -46,6 +47,8 @@ const Root::Instances &Root::instances()
         made.lyrics = &LyricsLibrary::I();
         made.covers = &CoverArt::I();
         made.share = &IncomingShare::I();
+        static YtDlpUpdater updater(AppSettings::I(), DownloadService::I(), YtDlpInstaller::standard());
+        made.ytDlpUpdater = &updater;
         return made;
     }();
     return process;
@@ -117,7 +120,8 @@ HomeShellState *HomeShellState::create(QQmlEngine *engine, QJSEngine *)
 
 SettingsScreenState *SettingsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new SettingsScreenState(*Root::instancesFor(engine).settings);
+    const Root::Instances &given = Root::instancesFor(engine);
+    return new SettingsScreenState(*given.settings, given.ytDlpUpdater);
 }
 
 TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine *)

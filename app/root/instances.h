@@ -10,6 +10,7 @@ class DownloadService;
 class IncomingShare;
 class LyricsLibrary;
 class QQmlEngine;
+class YtDlpUpdater;
 
 namespace Root {
 
@@ -24,6 +25,7 @@ struct Instances {
     ApiClient *api = nullptr; // none: the application's backend client
     CoverArt *covers = nullptr; // none: the library shows no embedded covers
     IncomingShare *share = nullptr; // where links shared from other programs arrive
+    YtDlpUpdater *ytDlpUpdater = nullptr; // none: yt-dlp is kept current by hand only
 };
 
 const Instances &instances();

@@ -76,8 +76,9 @@ def main(program):
     home = tempfile.mkdtemp(prefix="sonivra-atspi-")
     # Its own runtime folder: a Sonivra already running elsewhere must not take this start over.
     runtime = tempfile.mkdtemp(prefix="sonivra-atspi-run-")
+    # SONIVRA_YT_DLP: a yt-dlp of its own (none), so the program keeps no yt-dlp current over the network.
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_QPA_PLATFORM="xcb")
+               QT_QPA_PLATFORM="xcb", SONIVRA_YT_DLP=os.path.join(home, "no-yt-dlp"))
     # Enough files in the library that most rows are out of sight.
     library = os.path.join(home, "Downloads", "Sonivra")
     os.makedirs(library)

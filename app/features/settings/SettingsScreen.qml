@@ -261,6 +261,25 @@ AmbientBackground {
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
+                SwitchRow {
+                    objectName: "ytDlpAutoUpdate"
+                    Layout.fillWidth: true
+                    label: "Actualizează yt-dlp automat"
+                    description: "Instalează și ține la zi yt-dlp-ul verificat cu semnătura echipei yt-dlp, cel mult o dată pe zi, "
+                                 + "niciodată în timpul unei descărcări prin yt-dlp."
+                    checked: settings.ytDlpAutoUpdate
+                    onToggled: on => settings.chooseYtDlpAutoUpdate(on)
+                }
+                Label {
+                    objectName: "ytDlpLastCheck"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    text: settings.ytDlpLastCheck
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4

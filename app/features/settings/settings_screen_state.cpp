@@ -7,8 +7,11 @@
 #include "services/downloads/download_service.h"
 #include "services/ytdlp/yt_dlp_installer.h"
 #include "services/ytdlp/yt_dlp_program.h"
+#include "services/ytdlp/yt_dlp_updater.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QGuiApplication>
@@ -16,9 +19,30 @@
 #include <QProcess>
 #include <QtConcurrent>
 
-SettingsScreenState::SettingsScreenState(AppSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
+SettingsScreenState::SettingsScreenState(AppSettings &settings, YtDlpUpdater *updater, QObject *parent)
+    : QObject(parent), m_settings(settings), m_updater(updater)
 {
     connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
+    if (m_updater) {
+        connect(m_updater, &YtDlpUpdater::checked, this, [this] {
+            emit ytDlpChanged();
+            Async::spawn(inspectYtDlp()); // the one in use may be another now
+        });
+        Async::spawn(m_updater->load());
+    }
+}
+
+bool SettingsScreenState::ytDlpAutoUpdate() const { return m_settings.ytDlpAutoUpdate(); }
+
+void SettingsScreenState::chooseYtDlpAutoUpdate(bool on) { Async::spawn(m_settings.setYtDlpAutoUpdate(on)); }
+
+QString SettingsScreenState::ytDlpLastCheck() const
+{
+    const std::optional<YtDlpUpdater::Check> last = m_updater ? m_updater->lastCheck() : std::nullopt;
+    if (!last)
+        return {};
+    const QString when = QLocale(QLocale::Romanian).toString(QDateTime::fromMSecsSinceEpoch(last->at), QStringLiteral("d MMMM yyyy, HH:mm"));
+    return QStringLiteral("Ultima verificare: ") + when + QStringLiteral(" · ") + last->outcome;
 }
 
 SettingsScreenState::~SettingsScreenState() { leave(); }

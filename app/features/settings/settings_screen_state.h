@@ -11,6 +11,7 @@
 // The settings page: where files go, the YouTube defaults, the switches, the yt-dlp in use, the
 // diagnostics copy.
 class AppSettings;
+class YtDlpUpdater;
 class QJSEngine;
 class QQmlEngine;
 
@@ -26,6 +27,9 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(bool notifyTransfers READ notifyTransfers NOTIFY settingsChanged)
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY settingsChanged)
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY settingsChanged)
+    Q_PROPERTY(bool ytDlpAutoUpdate READ ytDlpAutoUpdate NOTIFY settingsChanged)
+    // When yt-dlp was last checked for a newer release, and what came of it; empty: never.
+    Q_PROPERTY(QString ytDlpLastCheck READ ytDlpLastCheck NOTIFY ytDlpChanged)
     // "Folosește cookie-urile din browser": the choices shown, and the one chosen (0: none).
     Q_PROPERTY(QStringList cookieChoices READ cookieChoices CONSTANT)
     Q_PROPERTY(int cookieChoice READ cookieChoice NOTIFY settingsChanged)
@@ -48,7 +52,7 @@ class SettingsScreenState : public QObject {
     // The system's file manager; tests point it elsewhere.
     Q_PROPERTY(QString fileManager MEMBER m_fileManager NOTIFY fileManagerChanged)
 public:
-    explicit SettingsScreenState(AppSettings &settings, QObject *parent = nullptr);
+    explicit SettingsScreenState(AppSettings &settings, YtDlpUpdater *updater = nullptr, QObject *parent = nullptr);
     ~SettingsScreenState() override;
     // One per engine, made by the composition root with that engine's settings.
     static SettingsScreenState *create(QQmlEngine *engine, QJSEngine *);
@@ -60,6 +64,8 @@ public:
     bool notifyTransfers() const;
     bool audioTags() const;
     bool ytDlpFallback() const;
+    bool ytDlpAutoUpdate() const;
+    QString ytDlpLastCheck() const;
     QStringList cookieChoices() const;
     int cookieChoice() const;
 
@@ -76,6 +82,7 @@ public:
     Q_INVOKABLE void chooseAudioTags(bool on);
     Q_INVOKABLE void chooseYtDlpFallback(bool on);
     Q_INVOKABLE void chooseCookies(int choice);
+    Q_INVOKABLE void chooseYtDlpAutoUpdate(bool on);
     Q_INVOKABLE void updateYtDlp();
     Q_INVOKABLE void installYtDlp();
 
@@ -99,6 +106,7 @@ signals:
 
 private:
     AppSettings &m_settings;
+    YtDlpUpdater *m_updater;
     CancelSignal::Ptr m_looking; // ends the look at yt-dlp when the page goes
     QString m_folderPath;
     bool m_shown = true;

@@ -93,7 +93,7 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
 {
     if (cancel)
         cancel->checkpoint();
-    const QString program = path();
+    const QString program = bounds.program.isEmpty() ? path() : bounds.program;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));

@@ -29,6 +29,7 @@ QStringList siteArguments();
 struct Bounds {
     std::optional<std::chrono::milliseconds> silence;
     qint64 maxOutputBytes = 64 * 1024 * 1024; // a page's whole description is far less
+    QString program; // another yt-dlp than the one in use (a release not yet in place); empty: path()
 };
 
 // Runs yt-dlp with `arguments` (never through a shell) and returns its standard output; throws
