@@ -8,6 +8,9 @@
 #include "services/youtube/youtube_pipeline.h"
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_audio_fetcher.h"
+#include "services/ytdlp/yt_dlp_failure.h"
+#include "services/ytdlp/yt_dlp_program.h"
+#include "services/ytdlp/yt_dlp_updater.h"
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/fake_video_platform.h"
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -235,6 +239,64 @@ private slots:
     }
 
     // What the user typed wrong, or what the platform refused, lands in the banner.
+    // A failure yt-dlp reported that one press can mend: the bot check offers the browser's
+    // cookies, an extractor too old for the page a newer yt-dlp (installed verified); each then
+    // runs the failed step again. A newer yt-dlp is offered once for the same link.
+    void whatOnePressCanDo()
+    {
+        const QString calls = home.filePath(QStringLiteral("yt-args.calls"));
+        QFile::remove(calls);
+        qputenv("SONIVRA_YT_DLP", TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp/fake-yt-dlp")).toLocal8Bit());
+        qputenv("FAKE_YTDLP_ARGS", home.filePath(QStringLiteral("yt-args")).toLocal8Bit());
+        qputenv("FAKE_YTDLP_MODE", "botcheck");
+        const auto restore = qScopeGuard([] {
+            qunsetenv("SONIVRA_YT_DLP");
+            qunsetenv("FAKE_YTDLP_MODE");
+            YtDlpProgram::useCookiesFrom(QString());
+            runSync(AppSettings::I().setYtDlpCookies(QString()));
+        });
+        // As the root does: the cookies chosen go with yt-dlp's next run.
+        const QMetaObject::Connection wired = connect(&AppSettings::I(), &AppSettings::changed, this,
+                                                      [] { YtDlpProgram::useCookiesFrom(AppSettings::I().ytDlpCookies()); });
+        const auto unwire = qScopeGuard([wired] { disconnect(wired); });
+        platform.video.reset(); // the real client, over the stand-in yt-dlp
+        TestServer releases;
+        const QString at = QStringLiteral("/d/2026.12.01/");
+        for (const char *name : {"SHA2-256SUMS", "SHA2-256SUMS.sig"})
+            releases.bytes(at + QLatin1String(name), TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/") + QLatin1String(name))));
+        releases.bytes(at + YtDlpInstaller::releaseName(), TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release"))));
+        YtDlpUpdater updater(AppSettings::I(), *downloads,
+                             {releases.url(at), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release-key.asc"))});
+        QDir(QFileInfo(YtDlpProgram::installedPath()).absolutePath()).removeRecursively();
+        YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I(), &updater);
+        state.setLinkText(QStringLiteral("dQw4w9WgXcQ"));
+
+        QVERIFY(runSync(state._resolve()).ok());
+        QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::botCheck));
+        QCOMPARE(state.errorAction(), QStringLiteral("Folosește cookie-urile din Firefox și reîncearcă"));
+        QVERIFY(state.errorActionNote().contains(QStringLiteral("pe acest calculator")));
+        QVERIFY(runSync(state._takeErrorAction()).ok());
+        QCOMPARE(AppSettings::I().ytDlpCookies(), QStringLiteral("firefox"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.resolving() && state.hasAudio(), 20000); // asked again, with the cookies
+        QCOMPARE(TestFiles::readAll(calls).count('\n'), 2);
+        QVERIFY(TestFiles::readAll(calls).split('\n').at(1).contains("--cookies-from-browser firefox"));
+
+        qputenv("FAKE_YTDLP_MODE", "outdated");
+        QFile::remove(calls);
+        state.setLinkText(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
+        QVERIFY(runSync(state._resolve()).ok());
+        QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::extractor));
+        QCOMPARE(state.errorAction(), QStringLiteral("Actualizează yt-dlp și reîncearcă"));
+        QVERIFY(runSync(state._takeErrorAction()).ok());
+        QCOMPARE(TestFiles::readAll(YtDlpProgram::installedPath()),
+                 TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release"))));
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::readAll(calls).count('\n'), 2, 20000); // the step again
+        QTRY_VERIFY(!state.resolving());
+        QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::extractor)); // this stand-in stays too old
+        QCOMPARE(state.errorAction(), QString());
+        QDir(QFileInfo(YtDlpProgram::installedPath()).absolutePath()).removeRecursively();
+    }
+
     void inputErrors_data()
     {
         QTest::addColumn<YoutubeScreenState::Mode>("mode");

@@ -84,7 +84,7 @@ DownloadService &DownloadService::I()
 YoutubeScreenState *YoutubeScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new YoutubeScreenState(*with.downloads, with.clients, *with.player, *with.settings);
+    return new YoutubeScreenState(*with.downloads, with.clients, *with.player, *with.settings, with.ytDlpUpdater);
 }
 
 // The engine's player: the bar and every page play through the one their engine was given.

@@ -114,7 +114,7 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     if (!page)
         return;
     auto *state = new YoutubeScreenState(DownloadService::I(), [scratch] { return std::make_unique<CannedPlatform>(scratch); },
-                                         AppPlayer::I(), AppSettings::I(), page);
+                                         AppPlayer::I(), AppSettings::I(), nullptr, page);
     page->setProperty("screenState", QVariant::fromValue<QObject *>(state));
 
     // Link: MP3 at 192 kbps, the video resolved.

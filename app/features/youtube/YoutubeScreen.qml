@@ -207,6 +207,26 @@ AmbientBackground {
                 Layout.fillWidth: true
                 message: page.screenState.error
             }
+            // What one press can do about it, and what that does.
+            Label {
+                objectName: "errorActionNote"
+                visible: page.screenState.errorAction !== ""
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: page.screenState.errorActionNote
+                color: AppTheme.muted
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+            }
+            GradientButton {
+                objectName: "errorAction"
+                visible: page.screenState.errorAction !== ""
+                Layout.fillWidth: true
+                label: page.screenState.errorAction
+                glyph: "refresh"
+                busy: page.screenState.errorActionBusy
+                handler: page.screenState.errorActionBusy ? null : () => page.screenState.takeErrorAction()
+            }
 
             AudioCard {
                 id: audioCard

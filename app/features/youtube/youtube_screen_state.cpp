@@ -4,6 +4,8 @@
 #include "core/async.h"
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
+#include "services/ytdlp/yt_dlp_failure.h"
+#include "services/ytdlp/yt_dlp_updater.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,8 +21,9 @@ constexpr int shownTitles = 30;
 } // namespace
 
 YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
-                                       AppSettings &settings, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_player(player), m_settings(settings), m_service(&downloads, std::move(clients)),
+                                       AppSettings &settings, YtDlpUpdater *updater, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player), m_settings(settings), m_updater(updater),
+      m_service(&downloads, std::move(clients)),
       m_format(audioFormatFromText(settings.ytFormat())), m_quality(settings.ytQuality())
 {
     connect(&m_settings, &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
@@ -38,6 +41,7 @@ void YoutubeScreenState::setLinkText(const QString &text)
     if (text == m_linkText)
         return;
     m_linkText = text;
+    m_updatedForThis = false;
     emit changed();
 }
 
@@ -126,12 +130,78 @@ QString YoutubeScreenState::downloadAllLabel() const
 void YoutubeScreenState::setError(std::optional<QString> error)
 {
     m_error = std::move(error);
+    m_errorAction = ErrorAction::none;
     emit changed();
 }
 
 void YoutubeScreenState::failWith(std::exception_ptr failure)
 {
     setError(userMessage(failure, QStringLiteral("Eroare: ")));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const YtDlpFailure &said) {
+        if (said.cookiesMayHelp() && m_settings.ytDlpCookies().isEmpty())
+            m_errorAction = ErrorAction::cookies;
+        else if (said.newerMayHelp() && m_updater && !m_updatedForThis)
+            m_errorAction = ErrorAction::update;
+    } catch (...) {
+    }
+    emit changed();
+}
+
+QString YoutubeScreenState::errorAction() const
+{
+    switch (m_errorAction) {
+    case ErrorAction::cookies: return QStringLiteral("Folosește cookie-urile din Firefox și reîncearcă");
+    case ErrorAction::update: return QStringLiteral("Actualizează yt-dlp și reîncearcă");
+    case ErrorAction::none: break;
+    }
+    return {};
+}
+
+QString YoutubeScreenState::errorActionNote() const
+{
+    switch (m_errorAction) {
+    case ErrorAction::cookies:
+        return QStringLiteral("yt-dlp citește cookie-urile Firefox doar pentru site-urile de pe care descarci, pe acest "
+                              "calculator: ești conectat ca în browser. Alt browser se alege în Setări.");
+    case ErrorAction::update:
+        return QStringLiteral("Se instalează cea mai nouă versiune yt-dlp, verificată cu semnătura echipei yt-dlp.");
+    case ErrorAction::none: break;
+    }
+    return {};
+}
+
+void YoutubeScreenState::takeErrorAction() { Async::spawn(_takeErrorAction()); }
+
+QCoro::Task<> YoutubeScreenState::_takeErrorAction()
+{
+    if (m_errorActionBusy || m_errorAction == ErrorAction::none)
+        co_return;
+    const ErrorAction action = m_errorAction;
+    QPointer self(this);
+    m_errorActionBusy = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        if (action == ErrorAction::cookies) {
+            co_await m_settings.setYtDlpCookies(QStringLiteral("firefox"));
+        } else {
+            m_updatedForThis = true;
+            co_await m_updater->updateNow();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_errorActionBusy = false;
+    if (failure) {
+        failWith(failure);
+        co_return;
+    }
+    setError(std::nullopt);
+    runMain(); // the failed step again
 }
 
 QCoro::Task<> YoutubeScreenState::_resolve()

@@ -16,6 +16,7 @@
 
 class AppPlayer;
 class DownloadService;
+class YtDlpUpdater;
 class QJSEngine;
 class QQmlEngine;
 
@@ -34,6 +35,11 @@ class YoutubeScreenState : public QObject {
     Q_PROPERTY(bool resolving READ resolving NOTIFY changed)
     Q_PROPERTY(bool listBusy READ listBusy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // What one press can do about a failure yt-dlp reported, and what that does: read the
+    // browser's cookies, or a newer yt-dlp; then the failed step again. Empty: nothing.
+    Q_PROPERTY(QString errorAction READ errorAction NOTIFY changed)
+    Q_PROPERTY(QString errorActionNote READ errorActionNote NOTIFY changed)
+    Q_PROPERTY(bool errorActionBusy READ errorActionBusy NOTIFY changed)
     Q_PROPERTY(QString mainLabel READ mainLabel NOTIFY changed)
     Q_PROPERTY(QString mainGlyph READ mainGlyph NOTIFY changed)
     Q_PROPERTY(bool mainBusy READ mainBusy NOTIFY changed)
@@ -68,7 +74,7 @@ public:
     Q_ENUM(Mode)
 
     YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
-                       AppSettings &settings, QObject *parent = nullptr);
+                       AppSettings &settings, YtDlpUpdater *updater = nullptr, QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static YoutubeScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~YoutubeScreenState() override;
@@ -127,6 +133,11 @@ public:
 
     // For the page: not awaited.
     Q_INVOKABLE void runMain();
+    Q_INVOKABLE void takeErrorAction();
+    QString errorAction() const;
+    QString errorActionNote() const;
+    bool errorActionBusy() const { return m_errorActionBusy; }
+    QCoro::Task<> _takeErrorAction();
     Q_INVOKABLE void search();
     Q_INVOKABLE void pickResult(int index) { _pickResult(index); }
     Q_INVOKABLE void save();
@@ -162,6 +173,11 @@ private:
     DownloadService &m_downloads;
     AppPlayer &m_player;
     AppSettings &m_settings;
+    YtDlpUpdater *m_updater;
+    enum class ErrorAction { none, cookies, update };
+    ErrorAction m_errorAction = ErrorAction::none;
+    bool m_errorActionBusy = false;
+    bool m_updatedForThis = false; // a newer yt-dlp was tried for this text: not offered again
     YoutubeService m_service;
 
     Mode m_mode = Link;

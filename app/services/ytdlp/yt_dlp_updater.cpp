@@ -91,9 +91,23 @@ QCoro::Task<> YtDlpUpdater::checkIfDue()
         m_checking = false;
         co_return;
     }
+    try {
+        co_await updateNow();
+    } catch (...) {
+        // Told by the check's outcome, on the settings page only.
+    }
+    if (self)
+        self->m_checking = false;
+}
+
+QCoro::Task<YtDlpInstaller::Installed> YtDlpUpdater::updateNow()
+{
+    QPointer self(this);
     const CancelSignal::Ptr cancel = m_cancel;
+    const YtDlpInstaller::Release from = m_release;
+    const QString ours = YtDlpProgram::installedPath();
     QString current;
-    if (haveOurs) {
+    if (QFileInfo(ours).isExecutable()) {
         try {
             QStringList version{QStringLiteral("--version")};
             std::function<void(const QString &)> noLines;
@@ -106,20 +120,21 @@ QCoro::Task<> YtDlpUpdater::checkIfDue()
             // One that does not answer is replaced whatever its version.
         }
     }
-    Check check{now, {}};
+    Check check{QDateTime::currentMSecsSinceEpoch(), {}};
+    std::exception_ptr failure;
+    YtDlpInstaller::Installed installed;
     try {
         const ProgressCallback unheard;
-        const YtDlpInstaller::Installed installed = co_await YtDlpInstaller::install(m_release, unheard, cancel, current);
+        installed = co_await YtDlpInstaller::install(from, unheard, cancel, current);
         check.outcome = installed.replaced ? QStringLiteral("Instalată versiunea ") + installed.release
                                            : QStringLiteral("La zi (") + installed.release + u')';
-    } catch (const Cancelled &) {
-        co_return; // the program is closing
     } catch (...) {
-        check.outcome = errorText(std::current_exception());
+        failure = std::current_exception();
+        check.outcome = errorText(failure);
     }
-    if (!self)
-        co_return;
-    co_await self->record(check);
-    if (self)
-        self->m_checking = false;
+    if (self && !cancel->isCancelled())
+        co_await self->record(check);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return installed;
 }

@@ -31,6 +31,9 @@ public:
 
     // Checks and installs when a check is due; a check that must wait for a save runs after it.
     QCoro::Task<> checkIfDue();
+    // Installs the newest release now, verified, unless the copy of ours already is it (for a
+    // page whose step failed in a way a newer yt-dlp may mend). Throws the install's failure.
+    QCoro::Task<YtDlpInstaller::Installed> updateNow();
     std::optional<Check> lastCheck() const { return m_last; }
     // Reads what the last check said (for the settings page before any check of this run).
     QCoro::Task<> load();
