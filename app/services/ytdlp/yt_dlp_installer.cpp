@@ -233,11 +233,7 @@ QCoro::Task<Installed> installSteps(QString base, QByteArray key, ProgressCallba
         fail(QStringLiteral("nu pot face programul descărcat executabil."));
     // It answers before it takes the place of the one that works now.
     try {
-        QStringList version{QStringLiteral("--version")}; // named: g++ 12 and temporaries inside co_await
-        std::function<void(const QString &)> noLines;
-        YtDlpProgram::Bounds itself;
-        itself.program = program;
-        co_await YtDlpProgram::run(version, cancel, std::chrono::seconds(60), noLines, itself);
+        co_await YtDlpProgram::versionOf(program, cancel);
     } catch (...) {
         if (cancel)
             cancel->checkpoint();

@@ -274,6 +274,16 @@ bool isStandaloneRelease(const QString &path)
     return file.read(tail).contains(QByteArrayLiteral("PK\x05\x06"));
 }
 
+QCoro::Task<QString> versionOf(QString program, CancelSignal::Ptr cancel)
+{
+    QStringList version{QStringLiteral("--version")}; // named: g++ 12 and temporaries inside co_await
+    std::function<void(const QString &)> noLines;
+    Bounds itself;
+    itself.program = program;
+    const QByteArray out = co_await run(version, cancel, std::chrono::minutes(1), noLines, itself);
+    co_return QString::fromUtf8(out).section(u'\n', 0, 0).trimmed().left(80);
+}
+
 QCoro::Task<Info> inspect(CancelSignal::Ptr cancel, std::chrono::milliseconds limit)
 {
     Info info;

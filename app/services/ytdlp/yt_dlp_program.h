@@ -49,6 +49,10 @@ struct Info {
     bool canInstall = false;
 };
 
+// What `program` (a yt-dlp, in use or not) says its version is: the first line of "--version".
+// Throws when it does not answer within a minute, or the cancel's reason.
+QCoro::Task<QString> versionOf(QString program, CancelSignal::Ptr cancel);
+
 // Asks the program for its version (within `limit`); cancelled, it ends the program and throws
 // the signal's reason.
 QCoro::Task<Info> inspect(CancelSignal::Ptr cancel = nullptr, std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -109,13 +109,7 @@ QCoro::Task<YtDlpInstaller::Installed> YtDlpUpdater::updateNow()
     QString current;
     if (QFileInfo(ours).isExecutable()) {
         try {
-            QStringList version{QStringLiteral("--version")};
-            std::function<void(const QString &)> noLines;
-            YtDlpProgram::Bounds itself;
-            itself.program = ours;
-            current = QString::fromUtf8(co_await YtDlpProgram::run(version, cancel, std::chrono::seconds(60), noLines, itself))
-                          .section(u'\n', 0, 0)
-                          .trimmed();
+            current = co_await YtDlpProgram::versionOf(ours, cancel);
         } catch (...) {
             // One that does not answer is replaced whatever its version.
         }
