@@ -2,6 +2,7 @@
 // application module loaded from the project, and a small top-level window layer for Linux.
 
 #include "app_entry.h"
+#include "native_view.h"
 #include "plugin_registrar.h"
 #include "sonivra_engine.h"
 
@@ -430,7 +431,7 @@ void sonivra_view_controller_destroy(SonivraViewController *controller)
     delete controller;
 }
 
-uintptr_t sonivra_view_get_native_handle(SonivraView *view) { return reinterpret_cast<uintptr_t>(view); }
+uintptr_t sonivra_view_get_native_handle(SonivraView *view) { return view ? nativeHandleOf(reinterpret_cast<QQuickWindow *>(view)) : 0; }
 
 SonivraPluginRegistrar *sonivra_engine_get_registrar_for_plugin(SonivraEngine *engine, const char *plugin_name)
 {

@@ -1,20 +1,20 @@
 #include "core/files.h"
 
 #include "core/api_exception.h"
+#include "core/platform/disk_sync.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 void Files::writeDurably(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (file.write(bytes) != bytes.size() || !file.flush() || !DiskSync::everything(file.handle())) {
         const QString reason = file.errorString();
         throw FileError(reason.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : reason);
     }
@@ -54,7 +54,7 @@ QCoro::Task<> Files::replaceInBackground(QString from, QString to)
             // to write while it holds the folder's lock.
             QFile file(from);
             if (file.open(QIODevice::ReadOnly))
-                ::fdatasync(file.handle());
+                DiskSync::data(file.handle());
             replace(from, to);
             return {};
         } catch (const FileError &e) {

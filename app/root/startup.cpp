@@ -4,7 +4,7 @@
 #include "core/async.h"
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
-#include "services/desktop/transfer_notices.h"
+#include "root/desktop.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
@@ -13,7 +13,6 @@
 #include "services/player/app_player.h"
 #include "services/ytdlp/yt_dlp_installer.h"
 #include "services/ytdlp/yt_dlp_program.h"
-#include "services/desktop/mpris_player.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -105,6 +104,5 @@ QCoro::Task<> Startup::bringUpServices()
     };
     co_await runGuarded(std::move(phaseTwo));
     static LocalMediaProcessor tagReader; // the player's tags for the desktop, read on demand
-    MprisPlayer::publishForApplication(AppPlayer::I(), &tagReader, &CoverArt::I());
-    TransferNotices::startForApplication(DownloadService::I(), AppSettings::I());
+    Desktop::start(AppPlayer::I(), DownloadService::I(), AppSettings::I(), &tagReader, &CoverArt::I());
 }

@@ -3,9 +3,9 @@
 #include "core/one_shot.h"
 #include "plugin_registrar.h"
 
+#include "share/show_in_folder.h"
+
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -46,18 +46,7 @@ bool InAppShareSheet::openFile(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool InAppShareSheet::showInFolder(const QString &path)
-{
-    // File managers that speak the freedesktop interface open the folder with the file selected.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
+bool InAppShareSheet::showInFolder(const QString &path) { return showInFileManager(path); }
 
 void InAppShareSheet::copyFiles(const QStringList &paths)
 {

@@ -10,7 +10,7 @@ namespace {
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject *parent) : Notifier(parent), m_bus(std::move(bus))
 {
     m_bus.connect(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), interfaceName,
                   QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));

@@ -1,12 +1,11 @@
 #include "services/desktop/transfer_notices.h"
 
 #include "core/app_settings.h"
-#include "services/desktop/desktop_notifications.h"
+#include "services/desktop/notifier.h"
 #include "services/downloads/download_service.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 
 namespace {
 const QString openFolderKey = QStringLiteral("open-folder");
@@ -18,22 +17,14 @@ QString counted(qsizetype n, const char *one, const char *many)
 }
 } // namespace
 
-TransferNotices::TransferNotices(DownloadService &downloads, AppSettings &settings, DesktopNotifications &desktop, QObject *parent)
+TransferNotices::TransferNotices(DownloadService &downloads, AppSettings &settings, Notifier &desktop, QObject *parent)
     : QObject(parent), m_settings(settings), m_desktop(desktop)
 {
     windowActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    openFolder = [] {
-        try {
-            // No shell: the path is one argument, whatever it contains.
-            QProcess::startDetached(QStringLiteral("xdg-open"), {DownloadFolder::folderPath()});
-        } catch (const std::exception &) {
-            // The folder cannot be made now: a click on a notification has nowhere to say so.
-        }
-    };
     m_gather.setSingleShot(true);
     connect(&m_gather, &QTimer::timeout, this, &TransferNotices::flush);
     connect(&downloads, &DownloadService::ended, this, &TransferNotices::ended);
-    connect(&desktop, &DesktopNotifications::actionInvoked, this, [this](uint, const QString &key) {
+    connect(&desktop, &Notifier::actionInvoked, this, [this](uint, const QString &key) {
         // Only our own notifications carry this key.
         if (key == openFolderKey && openFolder)
             openFolder();
@@ -56,7 +47,7 @@ void TransferNotices::flush()
     if (endings.isEmpty())
         return;
     const bool anyFailed = std::any_of(endings.begin(), endings.end(), [](const Ending &e) { return e.error.has_value(); });
-    DesktopNotifications::Notice notice{summary(endings), body(endings), {openFolderKey, QStringLiteral("Deschide folderul")},
+    Notifier::Notice notice{summary(endings), body(endings), {openFolderKey, QStringLiteral("Deschide folderul")},
                                         anyFailed ? QStringLiteral("transfer.error") : QStringLiteral("transfer.complete")};
     m_desktop.show(notice);
 }
@@ -87,16 +78,4 @@ QString TransferNotices::body(const QList<Ending> &endings)
     if (endings.size() > namesShown)
         lines << QStringLiteral("și încă ") + QString::number(endings.size() - namesShown);
     return lines.join(u'\n');
-}
-
-void TransferNotices::startForApplication(DownloadService &downloads, AppSettings &settings)
-{
-    static TransferNotices *started = nullptr; // lives as long as the process
-    if (started)
-        return;
-    const std::optional<QDBusConnection> bus = DesktopNotifications::sessionBus();
-    if (!bus)
-        return;
-    auto *desktop = new DesktopNotifications(*bus);
-    started = new TransferNotices(downloads, settings, *desktop, desktop);
 }

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <functional>
 
-class DesktopNotifications;
 class DownloadService;
+class Notifier;
 
 // Tells the desktop when transfers end while the window is in the background: one notification
 // for one transfer, one summary for several that end close together.
@@ -19,7 +19,7 @@ class TransferNotices : public QObject {
     Q_OBJECT
 public:
     // Tells of endings while `settings` has notifications on.
-    TransferNotices(DownloadService &downloads, AppSettings &settings, DesktopNotifications &desktop, QObject *parent = nullptr);
+    TransferNotices(DownloadService &downloads, AppSettings &settings, Notifier &desktop, QObject *parent = nullptr);
 
     // What ended, as the notification tells it.
     struct Ending {
@@ -32,19 +32,16 @@ public:
 
     // Endings this close to the previous one join its notification.
     std::chrono::milliseconds gatherFor = std::chrono::milliseconds(1500);
-    // Tests stand in for the window's state and the file manager.
+    // Tests stand in for the window's state; the platform's file manager shows the folder.
     std::function<bool()> windowActive;
     std::function<void()> openFolder;
-
-    // The application's, when a session bus is there to carry them.
-    static void startForApplication(DownloadService &downloads, AppSettings &settings);
 
 private:
     void ended(const Transfer::Ptr &t);
     void flush();
 
     AppSettings &m_settings;
-    DesktopNotifications &m_desktop;
+    Notifier &m_desktop;
     QList<Ending> m_gathered;
     QTimer m_gather;
 };

@@ -1,0 +1,55 @@
+// The engine's side of the Windows host: the view's HWND, the top-level window's messages the
+// view must hear of, the monitor's DPI, and the output streams after a console was attached.
+#include "native_view.h"
+#include "sonivra_engine.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <windows.h>
+
+uintptr_t nativeHandleOf(QQuickWindow *view)
+{
+    view->create(); // the platform window exists from here on
+    return uintptr_t(view->winId());
+}
+
+extern "C" {
+
+bool sonivra_view_controller_handle_top_level_window_proc(SonivraViewController *, void *, unsigned int message, uintptr_t,
+                                                          intptr_t, intptr_t *)
+{
+    // Fonts installed or removed while the program runs: every text measures itself anew.
+    if (message == WM_FONTCHANGE)
+        QGuiApplication::setFont(QGuiApplication::font());
+    return false; // the host's own handling goes on
+}
+
+unsigned int sonivra_desktop_get_dpi_for_monitor(void *monitor)
+{
+    // Windows 8.1 and later tell each monitor's own; older ones only the desktop's.
+    using PerMonitor = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
+    static const auto perMonitor = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<PerMonitor>(reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor"))) : nullptr;
+    }();
+    UINT x = 0, y = 0;
+    if (perMonitor && monitor && perMonitor(static_cast<HMONITOR>(monitor), 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && x > 0)
+        return x;
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? unsigned(dpi) : 96;
+}
+
+void sonivra_engine_resync_output_streams(void)
+{
+    // A console given to the process after it started: the C streams are made to write there.
+    FILE *ignored = nullptr;
+    freopen_s(&ignored, "CONOUT$", "w", stdout);
+    freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
+
+} // extern "C"
