@@ -2,7 +2,7 @@
 // application module loaded from the project, and a small top-level window layer for Linux.
 
 #include "app_entry.h"
-#include "native_view.h"
+#include "engine_platform.h"
 #include "plugin_registrar.h"
 #include "sonivra_engine.h"
 
@@ -97,11 +97,7 @@ int g_argc = 0;
 std::vector<std::string> g_argvStorage;
 std::vector<char *> g_argv;
 
-QString programFolder()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
+QString programFolder() { return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : programFolderBeforeQt(); }
 
 const QColor viewColor(0xFF07070C); // the splash's background
 
@@ -335,7 +331,7 @@ SonivraProject *sonivra_project_create(const char *data_folder)
     const QDir data(QDir(programFolder()).absoluteFilePath(QString::fromUtf8(data_folder)));
     project->dataFolder = data.absolutePath();
     project->assetFolder = data.absoluteFilePath(QStringLiteral("assets"));
-    project->appModule = data.absoluteFilePath(QStringLiteral("app.so"));
+    project->appModule = appModuleIn(programFolder(), data.absolutePath());
     return project;
 }
 
@@ -348,7 +344,7 @@ void sonivra_project_destroy(SonivraProject *project) { delete project; }
 
 SonivraViewController *sonivra_view_controller_create(int width, int height, const SonivraProject *project)
 {
-    if (!g_application || !project)
+    if (!project || !ensurePlatform() || !g_application)
         return nullptr;
     QLibrary module(project->appModule);
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);

@@ -1,14 +1,38 @@
 // The engine's side of the Windows host: the view's HWND, the top-level window's messages the
 // view must hear of, the monitor's DPI, and the output streams after a console was attached.
-#include "native_view.h"
+#include "engine_platform.h"
 #include "sonivra_engine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
 #include <cstdio>
 #include <windows.h>
+
+QString appModuleIn(const QString &programFolder, const QString &)
+{
+    return QDir(programFolder).absoluteFilePath(QStringLiteral("app.dll"));
+}
+
+QString programFolderBeforeQt()
+{
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
+}
+
+bool ensurePlatform()
+{
+    if (QGuiApplication::instance())
+        return true;
+    // Qt's events reach it through the host's loop too: its own window's messages are dispatched there.
+    static char program[] = "vemra";
+    static char *arguments[] = {program, nullptr};
+    return sonivra_platform_initialize(1, arguments);
+}
 
 uintptr_t nativeHandleOf(QQuickWindow *view)
 {
