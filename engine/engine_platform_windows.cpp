@@ -36,7 +36,11 @@ bool ensurePlatform()
 
 uintptr_t nativeHandleOf(QQuickWindow *view)
 {
-    view->create(); // the platform window exists from here on
+    // The host makes it a child of its window and never shows it: Qt draws only a window it shows
+    // itself. Shown here, frameless, before the host takes it in the same turn of the loop.
+    view->setFlag(Qt::FramelessWindowHint);
+    view->create();
+    view->setVisible(true);
     return uintptr_t(view->winId());
 }
 
