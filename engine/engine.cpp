@@ -88,6 +88,8 @@ struct SonivraViewController {
     QByteArray assetFolder;
 };
 
+QQuickWindow *viewOfController(SonivraViewController *controller) { return controller ? controller->view : nullptr; }
+
 namespace {
 
 // Made and ended by the host's calls, never by static destruction: at exit the libraries Qt

@@ -15,6 +15,10 @@ uintptr_t nativeHandleOf(QQuickWindow *view);
 // plugins that link it find it at the program's start.
 QString appModuleIn(const QString &programFolder, const QString &dataFolder);
 
+struct SonivraViewController;
+// The view a controller shows (engine.cpp's).
+QQuickWindow *viewOfController(SonivraViewController *controller);
+
 // The folder of the running program, also before Qt is up.
 QString programFolderBeforeQt();
 

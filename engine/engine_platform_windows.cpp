@@ -46,9 +46,19 @@ uintptr_t nativeHandleOf(QQuickWindow *view)
 
 extern "C" {
 
-bool sonivra_view_controller_handle_top_level_window_proc(SonivraViewController *, void *, unsigned int message, uintptr_t,
-                                                          intptr_t, intptr_t *)
+bool sonivra_view_controller_handle_top_level_window_proc(SonivraViewController *controller, void *window, unsigned int message,
+                                                          uintptr_t, intptr_t lparam, intptr_t *)
 {
+    // The view is the host's window's child for Qt too, so that Qt places and sizes it there.
+    QQuickWindow *view = viewOfController(controller);
+    if (view && window && !view->parent()) {
+        view->setParent(QWindow::fromWinId(WId(window)));
+        view->setVisible(true);
+    }
+    if (view && message == WM_SIZE) {
+        const qreal ratio = view->devicePixelRatio() > 0 ? view->devicePixelRatio() : 1.0;
+        view->setGeometry(0, 0, qRound(LOWORD(lparam) / ratio), qRound(HIWORD(lparam) / ratio));
+    }
     // Fonts installed or removed while the program runs: every text measures itself anew.
     if (message == WM_FONTCHANGE)
         QGuiApplication::setFont(QGuiApplication::font());
