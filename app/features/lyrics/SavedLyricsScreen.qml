@@ -97,6 +97,8 @@ AmbientBackground {
                 Layout.fillHeight: true
                 clip: true
                 spacing: 8
+                // Room for a focused row's ring, which is drawn just outside the row.
+                topMargin: 4
                 bottomMargin: 24
                 model: page.screenState.projects
                 keyNavigationEnabled: true
@@ -109,7 +111,8 @@ AmbientBackground {
                     required property string title
                     required property string lyric
                     objectName: "projectRow"
-                    width: ListView.view.width
+                    x: 4
+                    width: ListView.view.width - 8
                     padding: 14
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: title
