@@ -58,7 +58,7 @@ bool Win32Window::Create(const std::wstring &title, const Point &origin, const S
     const POINT target{static_cast<LONG>(origin.x), static_cast<LONG>(origin.y)};
     HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const double scale = sonivra_desktop_get_dpi_for_monitor(monitor) / 96.0;
-    HWND window = CreateWindowW(windowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale),
+    HWND window = CreateWindowW(windowClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, Scale(origin.x, scale),
                                 Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
                                 nullptr, GetModuleHandle(nullptr), this);
     if (!window)

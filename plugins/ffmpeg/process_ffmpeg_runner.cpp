@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api_exception.h"
+#include "core/platform/executable.h"
 
 #include <QLibrary>
 
@@ -22,7 +23,7 @@ Q_LOGGING_CATEGORY(lcFFmpeg, "sonivra.ffmpeg")
 
 QString ProcessFFmpegRunner::locate(const QString &program)
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(Executable::named(program));
     if (QFileInfo(beside).isExecutable())
         return beside;
     const QString onPath = QStandardPaths::findExecutable(program);
@@ -35,9 +36,8 @@ ProcessFFmpegRunner::ProcessFFmpegRunner() = default;
 
 ProcessFFmpegRunner::~ProcessFFmpegRunner()
 {
-    for (const auto &process : std::as_const(m_runs))
-        if (process)
-            process->kill();
+    for (auto &[id, tree] : m_trees)
+        tree->end();
 }
 
 int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completion, Statistics statistics)
@@ -58,6 +58,7 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
         if (!m_runs.contains(id))
             return; // already reported
         m_runs.remove(id);
+        m_trees.erase(id);
         const bool cancelled = m_cancelled.remove(id);
         // Not a warning: a file without a cover "fails" a cover read, and the caller says what a
         // failure means to the user.
@@ -90,7 +91,11 @@ int ProcessFFmpegRunner::start(const QStringList &arguments, Completion completi
         if (error == QProcess::FailedToStart)
             finish(-1);
     });
+    // It ends with us: an FFmpeg left converting would hold the file the next run writes.
+    ProcessTree &tree = *m_trees.emplace(id, std::make_unique<ProcessTree>(*process)).first->second;
     process->start(locate(QStringLiteral("ffmpeg")), args);
+    if (m_runs.contains(id)) // a program that could not start is reported already
+        tree.started();
     return id;
 }
 
@@ -99,7 +104,7 @@ void ProcessFFmpegRunner::cancel(int id)
     const QPointer<QProcess> process = m_runs.value(id);
     if (process && process->state() != QProcess::NotRunning) {
         m_cancelled.insert(id);
-        process->kill();
+        m_trees.at(id)->end();
     }
 }
 

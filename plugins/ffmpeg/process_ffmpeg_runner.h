@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/platform/ffmpeg_runner.h"
+#include "core/platform/process_tree.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+
+#include <map>
+#include <memory>
 
 // FFmpeg as a child process, found beside the program first, then on PATH; the probe reads the
 // file in this process with FFmpeg's own libraries.
@@ -23,6 +27,7 @@ public:
 
 private:
     QHash<int, QPointer<QProcess>> m_runs;
+    std::map<int, std::unique_ptr<ProcessTree>> m_trees; // each run's, while it runs
     QSet<int> m_cancelled; // ended by us: not a failure to report
     int m_nextId = 1;
 };

@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "core/assets.h"
 #include "core/files.h"
+#include "core/platform/executable.h"
 #include "core/network/api_client.h"
 #include "core/network/http_transport.h"
 #include "core/service_addresses.h"
@@ -10,6 +11,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoroProcess>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -146,7 +148,9 @@ QCoro::Task<bool> signatureHolds(QString folder, QByteArray key, CancelSignal::P
 {
     const QDir dir(folder);
     Files::writeDurably(dir.filePath(QStringLiteral("release-key.gpg")), dearmoured(key));
-    const QString gpgv = QStandardPaths::findExecutable(QStringLiteral("gpgv"));
+    // Beside the program where it comes with it (Windows), else the system's.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(Executable::named(QStringLiteral("gpgv")));
+    const QString gpgv = QFileInfo(beside).isExecutable() ? beside : QStandardPaths::findExecutable(QStringLiteral("gpgv"));
     if (gpgv.isEmpty())
         fail(QStringLiteral("lipsește programul gpgv, care verifică semnătura (pachetul gpgv)."));
     QProcess process;
@@ -260,6 +264,9 @@ QString releaseName()
         return QStringLiteral("yt-dlp_linux_aarch64");
     if (cpu == QLatin1String("arm"))
         return QStringLiteral("yt-dlp_linux_armv7l");
+#elif defined(Q_OS_WIN)
+    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64"))
+        return QStringLiteral("yt-dlp.exe");
 #endif
     return QStringLiteral("yt-dlp"); // runs wherever Python 3 does
 }

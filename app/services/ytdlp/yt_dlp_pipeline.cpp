@@ -1,6 +1,7 @@
 #include "services/ytdlp/yt_dlp_pipeline.h"
 
 #include "core/api_exception.h"
+#include "core/platform/executable.h"
 #include "services/downloads/download_service.h"
 #include "services/ytdlp/yt_dlp_media.h"
 #include "services/ytdlp/yt_dlp_program.h"
@@ -78,7 +79,8 @@ bool running(pid_t pid)
 
 // A yt-dlp of an earlier run of ours (killed with its window) and what it started, such as the
 // ffmpeg of a merge, which outlives it: they would write the same files as the attempt about to
-// start. Each goes with its whole process group, and is gone before this returns.
+// start. Each goes with its whole process group, and is gone before this returns. (On Windows
+// none is left: the job they ran in ended them with us.)
 void endStale(const QString &staging)
 {
 #ifdef Q_OS_LINUX
@@ -177,7 +179,7 @@ QStringList YtDlpPipeline::arguments(const Transfer &t, const QString &staging)
     } else {
         list << YtDlpMedia::videoChoice();
     }
-    const QString ffmpeg = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ffmpeg"));
+    const QString ffmpeg = QDir(QCoreApplication::applicationDirPath()).filePath(Executable::named(QStringLiteral("ffmpeg")));
     if (QFileInfo(ffmpeg).isExecutable())
         list << "--ffmpeg-location" << ffmpeg;
     list << YtDlpProgram::siteArguments() << "--" << t.url;

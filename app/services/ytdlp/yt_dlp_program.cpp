@@ -2,6 +2,8 @@
 
 #include "core/api_exception.h"
 #include "core/one_shot.h"
+#include "core/platform/executable.h"
+#include "core/platform/process_tree.h"
 #include "services/ytdlp/yt_dlp_failure.h"
 
 #include <QCoreApplication>
@@ -13,14 +15,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
 
 Q_LOGGING_CATEGORY(lcYtDlpProgram, "sonivra.ytdlp")
 
@@ -59,7 +53,7 @@ constexpr qsizetype keptErrorBytes = 16 * 1024;
 QString installedPath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("yt-dlp/yt-dlp"));
+        .filePath(QStringLiteral("yt-dlp/") + Executable::named(QStringLiteral("yt-dlp")));
 }
 
 namespace {
@@ -80,7 +74,7 @@ QString path()
     const QString given = qEnvironmentVariable("SONIVRA_YT_DLP");
     if (!given.isEmpty())
         return given;
-    for (const QString &candidate : {installedPath(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yt-dlp"))}) {
+    for (const QString &candidate : {installedPath(), QDir(QCoreApplication::applicationDirPath()).filePath(Executable::named(QStringLiteral("yt-dlp")))}) {
         if (QFileInfo(candidate).isExecutable())
             return candidate;
     }
@@ -163,18 +157,12 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
     timer.start(limit);
     if (bounds.silence)
         quiet.start(*bounds.silence);
-#ifdef Q_OS_UNIX
-    // Its own process group: a one-file release runs the real program as a child of its own,
-    // and ending the group ends both. It also ends with us, killed or not: a yt-dlp left behind
+    // One with what it starts: a one-file release runs the real program as a child of its own,
+    // and ending the tree ends both. It also ends with us, killed or not: a yt-dlp left behind
     // would go on writing files the next attempt also writes.
-    process.setChildProcessModifier([] {
-        ::setpgid(0, 0);
-#ifdef Q_OS_LINUX
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    });
-#endif
+    ProcessTree tree(process);
     process.start(program, arguments);
+    tree.started();
     std::exception_ptr failure;
     try {
         while (!ended) {
@@ -194,11 +182,7 @@ QCoro::Task<QByteArray> run(QStringList arguments, CancelSignal::Ptr cancel, std
     if (cancel)
         cancel->unsubscribe(cancelId);
     if (process.state() != QProcess::NotRunning) {
-#ifdef Q_OS_UNIX
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-#endif
-        process.kill();
+        tree.end();
         process.waitForFinished(5000); // a killed process goes at once; never leave it behind
     }
     if (failure)
