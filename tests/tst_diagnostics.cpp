@@ -84,12 +84,17 @@ private slots:
 
     void exportShape()
     {
-        QCOMPARE(Diagnostics::exportJson(), QStringLiteral("{\n  \"platform\": \"linux\",\n  \"events\": []\n}"));
+#ifdef Q_OS_WIN
+        const QString platform = QStringLiteral("windows");
+#else
+        const QString platform = QStringLiteral("linux");
+#endif
+        QCOMPARE(Diagnostics::exportJson(), QStringLiteral("{\n  \"platform\": \"%1\",\n  \"events\": []\n}").arg(platform));
 
         Diagnostics::record(QStringLiteral("startup"), QStringLiteral("first \"quoted\""));
         Diagnostics::record(QStringLiteral("async"), QStringLiteral("second"));
         const QString text = Diagnostics::exportJson();
-        QVERIFY2(text.startsWith(QStringLiteral("{\n  \"platform\": \"linux\",\n  \"events\": [\n    \"")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("{\n  \"platform\": \"%1\",\n  \"events\": [\n    \"").arg(platform)), qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral("\"\n  ]\n}")));
         const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
         const QJsonArray events = object.value(QStringLiteral("events")).toArray();

@@ -19,12 +19,17 @@ namespace {
 // The file decoded to mono 16-bit samples at 44.1 kHz.
 QVector<qint16> samples(const QString &file, const QString &scratch)
 {
-    const QString raw = scratch + QStringLiteral("/decoded.raw");
-    if (!MediaFixtures::make({"-i", file, "-f", "s16le", "-ac", "1", "-ar", "44100", raw}))
+    // WAV, not raw samples: every FFmpeg writes WAV (a trimmed one may have no raw muxer).
+    const QString wav = scratch + QStringLiteral("/decoded.wav");
+    if (!MediaFixtures::make({"-i", file, "-map_metadata", "-1", "-c:a", "pcm_s16le", "-ac", "1", "-ar", "44100", wav}))
         return {};
-    const QByteArray bytes = TestFiles::readAll(raw);
-    QVector<qint16> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.constData(), size_t(out.size()) * 2);
+    const QByteArray bytes = TestFiles::readAll(wav);
+    const qsizetype data = bytes.indexOf("data", 12);
+    if (data < 0 || bytes.size() < data + 8)
+        return {};
+    const QByteArray pcm = bytes.mid(data + 8);
+    QVector<qint16> out(pcm.size() / 2);
+    std::memcpy(out.data(), pcm.constData(), size_t(out.size()) * 2);
     return out;
 }
 
@@ -51,7 +56,7 @@ private slots:
     {
         sonivra_register_ffmpeg_runner(nullptr);
         tone = dir.filePath(QStringLiteral("tone.m4a"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", tone}));
+        QVERIFY(MediaFixtures::tone(tone, 6, {"-c:a", "aac"}));
     }
 
     // Over 200 MB: refused at once, for a preview and an export alike; nothing is written, and the

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <csignal>
 
 namespace {
 
@@ -270,7 +269,7 @@ private slots:
             while (writer.canReadLine())
                 written = qMax(written, writer.readLine().trimmed().toLong());
         }
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.kill(); // at once, wherever it is: SIGKILL, or TerminateProcess on Windows
         QVERIFY(writer.waitForFinished(30000));
         while (writer.canReadLine())
             written = qMax(written, writer.readLine().trimmed().toLong());

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <sqlite3.h>
 
 class PreferencesTest : public QObject {
@@ -124,7 +123,7 @@ private slots:
                 }
             }
             QTest::qWait(round * 7);
-            ::kill(pid_t(writer.processId()), SIGKILL);
+            writer.kill(); // at once, wherever it is: SIGKILL, or TerminateProcess on Windows
             QVERIFY(writer.waitForFinished(30000));
             pending += writer.readAllStandardOutput();
             for (const QByteArray &line : pending.split('\n'))

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QtEndian>
+
+#include <cmath>
 
 bool MediaFixtures::make(const QStringList &arguments)
 {
@@ -17,10 +20,40 @@ bool MediaFixtures::make(const QStringList &arguments)
     return true;
 }
 
+namespace {
+
+// A 440 Hz sine as 16-bit mono WAV at 44.1 kHz, written here: FFmpeg's generators (lavfi) are
+// not in every build of it.
+bool writeSine(const QString &path, double seconds)
+{
+    constexpr int rate = 44100;
+    const auto samples = qint64(seconds * rate);
+    QByteArray data(samples * 2, Qt::Uninitialized);
+    for (qint64 i = 0; i < samples; ++i) {
+        const auto value = qint16(std::lround(0.5 * 32767 * std::sin(2 * M_PI * 440 * double(i) / rate)));
+        qToLittleEndian(value, data.data() + 2 * i);
+    }
+    QByteArray header("RIFF....WAVEfmt ", 16);
+    const auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&(v = qToLittleEndian(v))), 4); };
+    const auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&(v = qToLittleEndian(v))), 2); };
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    header.append("data", 4);
+    u32(quint32(data.size()));
+    qToLittleEndian(quint32(header.size() - 8 + data.size()), header.data() + 4);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(header + data) == header.size() + data.size();
+}
+
+} // namespace
+
 bool MediaFixtures::tone(const QString &path, double seconds, const QStringList &codec)
 {
-    return make(QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)} + codec
-                + QStringList{path});
+    if (codec.isEmpty() && path.endsWith(QStringLiteral(".wav")))
+        return writeSine(path, seconds);
+    const QString plain = path + QStringLiteral(".sine.wav");
+    const bool made = writeSine(plain, seconds) && make(QStringList{"-i", plain} + codec + QStringList{path});
+    QFile::remove(plain);
+    return made;
 }
 
 bool MediaFixtures::clip(const QString &path, double seconds)
