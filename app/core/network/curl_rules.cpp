@@ -11,9 +11,11 @@ std::optional<QString> holdToRules(CURL *easy, CurlSetopt setopt, const QByteArr
         return QStringLiteral("proxy");
     if (!authorities.isEmpty()) {
         curl_blob blob{const_cast<char *>(authorities.constData()), size_t(authorities.size()), CURL_BLOB_COPY};
+        // A TLS library without folders of authorities (Schannel) has no such folder to forget.
+        const CURLcode folder = setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
         if (setopt(easy, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK
             || setopt(easy, CURLOPT_CAINFO, static_cast<char *>(nullptr)) != CURLE_OK
-            || setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr)) != CURLE_OK)
+            || (folder != CURLE_OK && folder != CURLE_NOT_BUILT_IN))
             return QStringLiteral("authorities");
     }
     if (setopt(easy, CURLOPT_PREREQFUNCTION, connected) != CURLE_OK || setopt(easy, CURLOPT_PREREQDATA, hop) != CURLE_OK)

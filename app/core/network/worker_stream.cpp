@@ -4,6 +4,8 @@
 #include "core/network/transport_policy.h"
 #include "core/one_shot.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QIODevice>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -46,7 +48,12 @@ struct Curl {
 const Curl &curl()
 {
     static const std::optional<Curl> loaded = []() -> std::optional<Curl> {
+#ifdef Q_OS_WIN
+        // Beside the program, by its full name: never a libcurl.dll found further along the path.
+        static QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcurl.dll")));
+#else
         static QLibrary library(QStringLiteral("curl"), 4); // never unloaded
+#endif
         Curl made;
         bool complete = library.load();
         const auto resolve = [&](auto &function, const char *name) {
