@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-/tmp/sonivra-screenshots/windows}
 
-packages=(wine64 xvfb xauth x11-utils xdotool ffmpeg bsdextrautils)
+packages=(wine64 xvfb xauth x11-utils xdotool ffmpeg)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
