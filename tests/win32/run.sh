@@ -5,46 +5,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-packages=(g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool cmake ninja-build binutils)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$root/tests/win32/wine-session.sh"
+needs g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool cmake ninja-build binutils
 
 build="$root/build-win32"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DSONIVRA_WINDOWS_STANDINS=ON -DSONIVRA_WERROR="${SONIVRA_WERROR:-0}" >/dev/null
 cmake --build "$build"
 
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-    WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # No Mono or Gecko prompts; the window manager's library is the stand-in beside the program.
-export WINEDLLOVERRIDES="mscoree,mshtml=;dwmapi=n,b"
-wine=/usr/lib/wine/wine64
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-"$wine" wineboot -i >/dev/null 2>&1
-
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+wine_session "mscoree,mshtml=;dwmapi=n,b"
 has() { grep -qxF -- "$2" "$1"; }
 theme() { # the user's "AppsUseLightTheme", or none
     local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
