@@ -325,7 +325,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, found);
         const QString picture = out(QStringLiteral("picture.png"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "testsrc=size=80x60", "-frames:v", "1", picture}));
+        QVERIFY(MediaFixtures::picture(picture, {80, 60}));
         const QString sound = out(QStringLiteral("sound.mp3"));
         QVERIFY(QFile::exists(sound) || MediaFixtures::tone(sound, 1, {"-c:a", "libmp3lame"}));
         const QString song = out(kind + QStringLiteral(".mp3"));
@@ -362,9 +362,7 @@ private slots:
     void waveform()
     {
         const QString steps = out(QStringLiteral("steps.wav"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i",
-                                     "aevalsrc=exprs=if(lt(t\\,1)\\,0\\,if(lt(t\\,2)\\,0.25\\,0.9))*sin(2*PI*440*t):d=3:s=44100",
-                                     steps}));
+        QVERIFY(MediaFixtures::wave(steps, 3, [](double t) { return t < 1 ? 0.0 : t < 2 ? 0.25 : 0.9; }));
         LocalMediaProcessor processor(&runner);
         const auto found = runSync(processor.peaks(steps, 30));
         QVERIFY2(found.ok(), qPrintable(found.errorText()));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 bool MediaFixtures::make(const QStringList &arguments)
@@ -20,17 +21,14 @@ bool MediaFixtures::make(const QStringList &arguments)
     return true;
 }
 
-namespace {
-
-// A 440 Hz sine as 16-bit mono WAV at 44.1 kHz, written here: FFmpeg's generators (lavfi) are
-// not in every build of it.
-bool writeSine(const QString &path, double seconds)
+bool MediaFixtures::wave(const QString &path, double seconds, const std::function<double(double)> &loudness, double frequency)
 {
     constexpr int rate = 44100;
     const auto samples = qint64(seconds * rate);
     QByteArray data(samples * 2, Qt::Uninitialized);
     for (qint64 i = 0; i < samples; ++i) {
-        const auto value = qint16(std::lround(0.5 * 32767 * std::sin(2 * M_PI * 440 * double(i) / rate)));
+        const double t = double(i) / rate;
+        const auto value = qint16(std::lround(std::clamp(loudness(t), 0.0, 1.0) * 32767 * std::sin(2 * M_PI * frequency * t)));
         qToLittleEndian(value, data.data() + 2 * i);
     }
     QByteArray header("RIFF....WAVEfmt ", 16);
@@ -44,23 +42,60 @@ bool writeSine(const QString &path, double seconds)
     return file.open(QIODevice::WriteOnly) && file.write(header + data) == header.size() + data.size();
 }
 
-} // namespace
+bool MediaFixtures::frames(const QString &path, QSize size, int count)
+{
+    // Planar YUV 4:2:0: a bar that moves across a gradient, so that frames differ.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const int w = size.width(), h = size.height();
+    QByteArray frame(w * h * 3 / 2, Qt::Uninitialized);
+    for (int n = 0; n < count; ++n) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                frame[y * w + x] = char(std::abs(x - (n * 3) % w) < 4 ? 235 : 16 + (x + y) % 200);
+        std::fill(frame.begin() + w * h, frame.begin() + w * h * 5 / 4, char(90 + n % 60));
+        std::fill(frame.begin() + w * h * 5 / 4, frame.end(), char(170));
+        if (file.write(frame) != frame.size())
+            return false;
+    }
+    return true;
+}
+
+QStringList MediaFixtures::rawVideoInput(const QString &path, QSize size, int rate)
+{
+    return {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+            "-r", QString::number(rate), "-i", path};
+}
 
 bool MediaFixtures::tone(const QString &path, double seconds, const QStringList &codec)
 {
+    const auto steady = [](double) { return 0.5; };
     if (codec.isEmpty() && path.endsWith(QStringLiteral(".wav")))
-        return writeSine(path, seconds);
+        return wave(path, seconds, steady);
     const QString plain = path + QStringLiteral(".sine.wav");
-    const bool made = writeSine(plain, seconds) && make(QStringList{"-i", plain} + codec + QStringList{path});
+    const bool made = wave(plain, seconds, steady) && make(QStringList{"-i", plain} + codec + QStringList{path});
     QFile::remove(plain);
     return made;
 }
 
 bool MediaFixtures::clip(const QString &path, double seconds)
 {
-    return make({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=96x64:rate=15:duration=%1").arg(seconds), "-f", "lavfi",
-                 "-i", QStringLiteral("sine=frequency=300:duration=%1").arg(seconds), "-c:v", "mpeg4", "-c:a", "aac",
-                 "-shortest", path});
+    const QString picture = path + QStringLiteral(".frames.yuv"), sound = path + QStringLiteral(".sound.wav");
+    const bool made = frames(picture, {96, 64}, int(std::ceil(seconds * 15)))
+                      && wave(sound, seconds, [](double) { return 0.5; }, 300)
+                      && make(rawVideoInput(picture, {96, 64}, 15) + QStringList{"-i", sound, "-c:v", "mpeg4", "-c:a", "aac", "-shortest", path});
+    QFile::remove(picture);
+    QFile::remove(sound);
+    return made;
+}
+
+bool MediaFixtures::picture(const QString &path, QSize size)
+{
+    const QString raw = path + QStringLiteral(".frame.yuv");
+    const bool made = frames(raw, size, 1) && make(rawVideoInput(raw, size, 1) + QStringList{"-frames:v", "1", path});
+    QFile::remove(raw);
+    return made;
 }
 
 QStringList MediaFixtures::streams(const QString &path)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -277,16 +278,27 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
 QList<float> LocalMediaProcessor::readPeaks(const QString &samplesFile, int count)
 {
     QFile file(samplesFile);
-    if (count <= 0 || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (count <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
-    const qint64 total = file.size();
+    // 16-bit WAV, which every FFmpeg writes (a trimmed one may have neither a raw muxer nor 8-bit
+    // samples): the samples are the "data" chunk's, after the chunks before it.
+    qint64 at = 12;
+    qint64 bytes = 0;
+    for (QByteArray head; file.seek(at) && (head = file.read(8)).size() == 8; at += 8 + qFromLittleEndian<quint32>(head.constData() + 4)) {
+        if (head.startsWith("data")) {
+            bytes = std::min<qint64>(qFromLittleEndian<quint32>(head.constData() + 4), file.size() - at - 8);
+            break;
+        }
+    }
+    const qint64 total = bytes / 2;
+    if (total <= 0 || !file.seek(at + 8))
+        return {};
     QList<float> peaks(count, 0.0f);
     QByteArray chunk;
     qint64 index = 0;
-    while (!(chunk = file.read(1 << 20)).isEmpty()) {
-        for (const char c : std::as_const(chunk)) {
-            // Unsigned 8-bit samples: 128 is silence.
-            const float level = std::abs(int(static_cast<unsigned char>(c)) - 128) / 128.0f;
+    while (index < total && !(chunk = file.read(2 * std::min<qint64>(1 << 19, total - index))).isEmpty()) {
+        for (qsizetype i = 0; i + 1 < chunk.size(); i += 2) {
+            const float level = std::abs(int(qFromLittleEndian<qint16>(chunk.constData() + i))) / 32768.0f;
             float &peak = peaks[int(index * count / total)];
             peak = std::max(peak, level);
             ++index;
@@ -305,10 +317,10 @@ QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, Ca
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sonivra-wave-XXXXXX"));
     if (!folder.isValid())
         throw ApiException(processingFailed);
-    const QString samples = folder.filePath(QStringLiteral("samples.raw"));
+    const QString samples = folder.filePath(QStringLiteral("samples.wav"));
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     args << inputFile(QFileInfo(file).absoluteFilePath())
-         << QStringList{"-map", "0:a:0", "-vn", "-ac", "1", "-ar", QString::number(rate), "-c:a", "pcm_u8", "-f", "u8", samples};
+         << QStringList{"-map", "0:a:0", "-vn", "-ac", "1", "-ar", QString::number(rate), "-c:a", "pcm_s16le", "-map_metadata", "-1", "-f", "wav", samples};
     FFmpegRunner::Statistics unused;
     const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), limit, token, std::move(unused));
     if (token)
