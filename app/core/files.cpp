@@ -22,18 +22,16 @@ void Files::writeDurably(const QString &path, const QByteArray &bytes)
 
 void Files::replace(const QString &from, const QString &to)
 {
-    std::error_code error;
     // QFile::rename refuses to replace; this is the platform's own atomic rename.
-    const std::filesystem::path source(from.toStdU16String());
-    const std::filesystem::path target(to.toStdU16String());
-    std::filesystem::rename(source, target, error);
+    std::error_code error = DiskSync::replace(from, to);
     if (error == std::errc::cross_device_link) {
+        const std::filesystem::path source(from.toStdU16String());
         // Another file system: copy next to the target first, so the target still changes in one step.
         const std::filesystem::path copy(QString(to + QStringLiteral(".copy")).toStdU16String());
         error.clear();
         std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing, error);
         if (!error)
-            std::filesystem::rename(copy, target, error);
+            error = DiskSync::replace(QString::fromStdU16String(copy.u16string()), to);
         if (error) {
             std::error_code ignored;
             std::filesystem::remove(copy, ignored);
@@ -55,6 +53,7 @@ QCoro::Task<> Files::replaceInBackground(QString from, QString to)
             QFile file(from);
             if (file.open(QIODevice::ReadOnly))
                 DiskSync::data(file.handle());
+            file.close(); // Windows renames no file that is open
             replace(from, to);
             return {};
         } catch (const FileError &e) {

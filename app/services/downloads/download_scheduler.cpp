@@ -2,6 +2,7 @@
 // of its kind; pause, resume and cancel.
 
 #include "core/api_exception.h"
+#include "core/diagnostics.h"
 #include "core/files.h"
 #include "core/service_addresses.h"
 #include "services/downloads/download_service.h"
@@ -236,6 +237,8 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
             } catch (const ApiException &e) {
                 message = e.error;
             } catch (...) {
+                // Not a reason the user can act on: its own words go to the diagnostics.
+                Diagnostics::record(QStringLiteral("transfer"), error);
                 message = QStringLiteral("Descărcarea a eșuat. Poți reîncerca.");
             }
             t->state = TransferState::failed;
