@@ -17,7 +17,9 @@ wine_session() { # the DLL overrides to use
     Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     trap 'WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-    export DISPLAY=$display WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="$1"
+    # A home of its own too: Wine links the prefix's Downloads to the home's.
+    mkdir -p "$work/home"
+    export HOME="$work/home" DISPLAY=$display WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="$1"
     wine=/usr/lib/wine/wine64
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     "$wine" wineboot -i >/dev/null 2>&1

@@ -345,6 +345,7 @@ AmbientBackground {
                         spacing: 2
                         Label { text: "Sonivra"; font.weight: Font.Bold; font.pixelSize: 16; color: AppTheme.text }
                         Label { text: "Creator de versuri • YouTube • TikTok"; color: AppTheme.muted; font.pixelSize: 13 }
+                        Label { text: "Versiunea " + settings.appVersion; textFormat: Text.PlainText; color: AppTheme.muted; font.pixelSize: 12 }
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "features/settings/settings_screen_state.h"
 
+#include "version.h"
+
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/diagnostics.h"
@@ -249,3 +251,5 @@ QCoro::Task<> SettingsScreenState::runYtDlpUpdate()
     emit self->ytDlpChanged();
     co_await self->inspectYtDlp(); // the version it has now
 }
+
+QString SettingsScreenState::appVersion() { return QStringLiteral(SONIVRA_VERSION); }

@@ -33,6 +33,8 @@ class SettingsScreenState : public QObject {
     // "Folosește cookie-urile din browser": the choices shown, and the one chosen (0: none).
     Q_PROPERTY(QStringList cookieChoices READ cookieChoices CONSTANT)
     Q_PROPERTY(int cookieChoice READ cookieChoice NOTIFY settingsChanged)
+    // Sonivra's own version, as its programs and packages carry it ("1.2.0+4").
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     // The yt-dlp in use: nothing until asked; the version "negăsit" when there is none.
     Q_PROPERTY(bool ytDlpKnown MEMBER m_ytDlpKnown NOTIFY ytDlpChanged)
     Q_PROPERTY(QString ytDlpPath MEMBER m_ytDlpPath NOTIFY ytDlpChanged)
@@ -103,6 +105,9 @@ signals:
     void fileManagerChanged();
     void ytDlpChanged();
     void snack(const QString &text); // a snack bar with this text
+
+public:
+    static QString appVersion();
 
 private:
     AppSettings &m_settings;
