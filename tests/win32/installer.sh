@@ -2,7 +2,7 @@
 # The Windows installer under Wine, in a fresh prefix: a silent install, its files, shortcut and
 # "Apps & features" entry; the installed vemra.exe shows its window; the next version installed
 # over it leaves the user's data as it was; a silent uninstall takes the program, its shortcut
-# and its entry away and leaves the user's data. The first page of the installed program is
+# and its entry away and leaves the user's data; asked, the user may have it removed. The first page of the installed program is
 # grabbed into the folder given (default /tmp/sonivra-screenshots/windows).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -85,6 +85,21 @@ check "the program's folder is gone" test ! -e "$program"
 check "the shortcut is gone" test ! -e "$shortcut"
 check "the entry is gone" bash -c "! '$wine' reg query '$key' >/dev/null 2>&1"
 check "the user's data stays" test "$(cd "$data" && find . -type f -exec md5sum {} + | sort)" = "$before"
+
+echo "== the uninstaller asks, and the user's answer is yes"
+"$wine" "$setup" /S
+("$wine" "$program/uninstall.exe" >/dev/null 2>&1 &)
+windows() { xdotool search --onlyvisible --name '^Dezinstalare Sonivra$' 2>/dev/null || true; }
+for _ in $(seq 60); do [ -n "$(windows)" ] && break; sleep 0.5; done
+xdotool key --window "$(windows | head -n 1)" Return 2>/dev/null # "Dezinstalare" on the confirmation page
+for _ in $(seq 60); do [ "$(windows | wc -l)" -ge 2 ] && break; sleep 0.5; done
+check "it asks whether to remove the user's data" test "$(windows | wc -l)" -ge 2
+ffmpeg -loglevel fatal -y -f x11grab -video_size 1600x1000 -i "$DISPLAY" -frames:v 1 "$out/uninstall-question.png" </dev/null
+# From "Nu", the default, back to "Da", and press it.
+xdotool key --window "$(windows | tail -n 1)" shift+Tab space 2>/dev/null
+for _ in $(seq 60); do [ -e "$data" ] || break; sleep 0.5; done
+check "then the user's data is gone" test ! -e "$data"
+check "and the program" test ! -e "$program/vemra.exe"
 
 if [ "$failures" -gt 0 ]; then
     exit 1
