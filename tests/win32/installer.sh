@@ -91,12 +91,20 @@ echo "== the uninstaller asks, and the user's answer is yes"
 ("$wine" "$program/uninstall.exe" >/dev/null 2>&1 &)
 windows() { xdotool search --onlyvisible --name '^Dezinstalare Sonivra$' 2>/dev/null || true; }
 for _ in $(seq 60); do [ -n "$(windows)" ] && break; sleep 0.5; done
-xdotool key --window "$(windows | head -n 1)" Return 2>/dev/null # "Dezinstalare" on the confirmation page
-for _ in $(seq 60); do [ "$(windows | wc -l)" -ge 2 ] && break; sleep 0.5; done
-check "it asks whether to remove the user's data" test "$(windows | wc -l)" -ge 2
+first=$(windows | head -n 1)
+# "Dezinstalare" on the confirmation page (pressed again while a window just shown missed it);
+# the question comes in a window of its own, of the same title.
+question=""
+for attempt in $(seq 60); do
+    [ $((attempt % 10)) = 1 ] && xdotool key --window "$first" Return 2>/dev/null
+    sleep 0.5
+    question=$(windows | grep -vx "$first" | head -n 1 || true)
+    [ -n "$question" ] && break
+done
+check "it asks whether to remove the user's data" test -n "$question"
 ffmpeg -loglevel fatal -y -f x11grab -video_size 1600x1000 -i "$DISPLAY" -frames:v 1 "$out/uninstall-question.png" </dev/null
 # From "Nu", the default, back to "Da", and press it.
-xdotool key --window "$(windows | tail -n 1)" shift+Tab space 2>/dev/null
+xdotool key --window "${question:-$first}" shift+Tab space 2>/dev/null
 for _ in $(seq 60); do [ -e "$data" ] || break; sleep 0.5; done
 check "then the user's data is gone" test ! -e "$data"
 check "and the program" test ! -e "$program/vemra.exe"
