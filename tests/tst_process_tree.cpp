@@ -57,7 +57,7 @@ private slots:
         QVERIFY2(parent.waitForReadyRead(20000), qPrintable(parent.errorString()));
         const qint64 child = parent.readLine().trimmed().toLongLong();
         QVERIFY(child > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(alive(child), 5000);
+        QVERIFY(alive(child));
         if (byDestruction)
             tree.reset();
         else

@@ -9,8 +9,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    QProcess child; // lives as long as the parent waits
     if (application.arguments().value(1) == QStringLiteral("parent")) {
-        QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QStringLiteral("child")});
         child.start();
@@ -20,5 +20,5 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     QThread::sleep(60);
-    return 0; // (a child still running is killed as its QProcess goes)
+    return 0;
 }
