@@ -48,20 +48,6 @@ void readHead(QNetworkReply *reply, HttpResponse &response)
 
 } // namespace
 
-QByteArray HttpResponse::header(const QByteArray &name) const
-{
-    for (const auto &[key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
-HttpError::HttpError(Kind k, QString d, std::optional<HttpResponse> r, std::exception_ptr c)
-    : kind(k), detail(std::move(d)), response(std::move(r)), cause(std::move(c))
-{
-    setText(detail);
-}
-
 HttpTransport::HttpTransport(QString baseUrl, Timeouts timeouts, RequestHook hook)
     : m_baseUrl(std::move(baseUrl)), m_timeouts(timeouts), m_hook(std::move(hook)),
       m_manager(std::make_shared<QNetworkAccessManager>())
@@ -85,32 +71,6 @@ void HttpTransport::applyTrust(QNetworkRequest &request)
     }
 }
 
-QString HttpError::userText() const
-{
-    switch (kind) {
-    case Kind::refused:
-        try {
-            if (cause)
-                std::rethrow_exception(cause);
-        } catch (const Failure &reason) {
-            return reason.message();
-        } catch (...) {
-        }
-        return QStringLiteral("Conexiunea necesită HTTPS.");
-    case Kind::badStatus: {
-        const int status = response ? response->status : 0;
-        if (status == 429)
-            return QStringLiteral("Prea multe cereri. Reîncearcă peste un minut.");
-        return QStringLiteral("Serverul a respins cererea (HTTP %1).").arg(status);
-    }
-    case Kind::tooLarge:
-        return QStringLiteral("Răspunsul serverului este prea mare.");
-    case Kind::timedOut:
-    case Kind::noConnection:
-        break;
-    }
-    return QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp.");
-}
 
 QUrl HttpTransport::resolve(const QString &pathOrUrl, const QList<QPair<QString, QString>> &query) const
 {

@@ -1,7 +1,7 @@
 #include "core/network/transport_policy.h"
 
 #include "core/api_exception.h"
-#include "core/network/http_transport.h"
+#include "core/network/http_message.h"
 
 #include <QHostAddress>
 #include <QNetworkProxyFactory>

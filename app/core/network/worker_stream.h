@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http_transport.h"
+#include "core/network/http_message.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

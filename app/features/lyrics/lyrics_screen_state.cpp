@@ -19,17 +19,33 @@ QString nowMicros() { return QString::number(QDateTime::currentMSecsSinceEpoch()
 
 } // namespace
 
+SongSectionState::Page LyricsScreenState::songPage()
+{
+    // The section is this page's part and lives no longer than it.
+    return {.projectId = [this] { return m_projectId; },
+            .shownProject = [this] { return shownProject(); },
+            .hasResult = [this] { return hasResult(); },
+            .resultTitle = [this] { return resultTitle(); },
+            .generating = [this] { return m_generating; },
+            .genre = [this] { return m_genre; },
+            .requestCounter = [this] { return m_counter; },
+            .raiseCounter = [this] { return raiseCounter(); }};
+}
+
 LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
                                      std::unique_ptr<LyricsService> service, std::unique_ptr<MusicService> music,
                                      TextToSpeech *speech, QObject *parent)
     : QObject(parent), m_library(library), m_player(player),
       m_service(service ? std::move(service) : std::make_unique<LyricsService>()),
       m_speech(speech ? speech : TextToSpeech::current()),
-      m_song(std::make_unique<SongSectionState>(*this, library, player, downloads,
-                                           music ? std::move(music) : std::make_unique<MusicService>()))
+      m_song(std::make_unique<SongSectionState>(songPage(), library, player, downloads,
+                                                music ? std::move(music) : std::make_unique<MusicService>()))
 {
     connect(&m_library, &LyricsLibrary::changed, this, &LyricsScreenState::follow);
     connect(m_song.get(), &SongSectionState::stateChanged, this, &LyricsScreenState::busyChanged);
+    connect(m_song.get(), &SongSectionState::errorSaid, this, &LyricsScreenState::setError);
+    connect(m_song.get(), &SongSectionState::snack, this, &LyricsScreenState::snack);
+    connect(m_song.get(), &SongSectionState::projectFound, this, &LyricsScreenState::showProject);
     if (m_speech) {
         const auto ended = [this] {
             if (m_speaking) {

@@ -150,6 +150,7 @@ signals:
     void snack(const QString &text);
 
 private:
+    SongSectionState::Page songPage();
     LyricsRequest request() const;
     // The library's project changed: what the page did not change itself follows it.
     void follow();

@@ -2,7 +2,6 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
-#include "features/lyrics/lyrics_screen_state.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 #include "services/lyrics/lyrics_library.h"
@@ -31,9 +30,9 @@ SongVariantsModel::Variant variantOf(const SongEntry &song)
 
 } // namespace
 
-SongSectionState::SongSectionState(LyricsScreenState &page, LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
+SongSectionState::SongSectionState(Page page, LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
                          std::unique_ptr<MusicService> music)
-    : m_page(page), m_library(library), m_player(player), m_downloads(downloads), m_music(std::move(music))
+    : m_page(std::move(page)), m_library(library), m_player(player), m_downloads(downloads), m_music(std::move(music))
 {
     connect(&m_player, &AppPlayer::stateChanges, this, [this](AudioOutput::State state) {
         const std::optional<PlayerTrack> current = m_player.current();
@@ -193,7 +192,7 @@ QCoro::Task<> SongSectionState::_createSong()
     const SavedLyric project = m_page.shownProject();
     m_busy = true;
     m_status = QStringLiteral("Pornesc…");
-    m_page.setError(std::nullopt);
+    emit errorSaid(std::nullopt);
     emit stateChanged();
     QPointer self(this);
     const MusicService::Status status = [self, counter](const QString &text) {
@@ -213,7 +212,7 @@ QCoro::Task<> SongSectionState::_createSong()
         }
     } catch (...) {
         if (self && counter == m_page.requestCounter())
-            m_page.setError(userMessage(std::current_exception(), QStringLiteral("Generarea melodiei a eșuat: ")));
+            emit errorSaid(userMessage(std::current_exception(), QStringLiteral("Generarea melodiei a eșuat: ")));
     }
     if (!self)
         co_return;
@@ -240,7 +239,7 @@ QCoro::Task<> SongSectionState::_resumeSong()
         record = co_await m_music->pending();
     } catch (...) {
         if (self)
-            emit m_page.snack(errorText(std::current_exception()));
+            emit snack(errorText(std::current_exception()));
         co_return;
     }
     if (!self || !record || m_busy)
@@ -268,8 +267,8 @@ QCoro::Task<> SongSectionState::_resumeSong()
     }
     const int counter = m_page.raiseCounter();
     m_busy = true;
-    m_page.showProject(project, found.has_value());
-    m_page.setError(std::nullopt); // said of what the page showed before, such as the stop being resumed now
+    emit projectFound(project, found.has_value());
+    emit errorSaid(std::nullopt); // said of what the page showed before, such as the stop being resumed now
     emit stateChanged();
     const MusicService::Status status = [self, counter](const QString &text) {
         if (self && counter == self->m_page.requestCounter())
@@ -282,7 +281,7 @@ QCoro::Task<> SongSectionState::_resumeSong()
             m_pending = false;
     } catch (...) {
         if (self)
-            emit m_page.snack(errorText(std::current_exception()));
+            emit snack(errorText(std::current_exception()));
     }
     if (self) {
         m_busy = false;
@@ -297,7 +296,7 @@ QCoro::Task<> SongSectionState::_dismissSong()
         co_await m_music->dismissPending();
     } catch (...) {
         if (self)
-            emit m_page.snack(errorText(std::current_exception()));
+            emit snack(errorText(std::current_exception()));
         co_return;
     }
     if (self) {
@@ -337,7 +336,7 @@ QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
     // The file belongs to the song of this project, whatever the page shows when it is saved.
     const SavedLyric project = m_page.shownProject();
     const QString name = m_page.hasResult() ? m_page.resultTitle() : song.title;
-    emit m_page.snack(QStringLiteral("Descarc melodia…"));
+    emit snack(QStringLiteral("Descarc melodia…"));
     QPointer self(this);
     LyricsLibrary *library = &m_library; // the file's path is recorded even when the page has gone
     try {
@@ -359,11 +358,11 @@ QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
                 co_await library->change(id, std::move(edit), project);
             }
             if (self)
-                emit m_page.snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+                emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
         }
     } catch (...) {
         if (self)
-            emit m_page.snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
+            emit snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
     }
     if (self)
         m_variants.setSaving(song.url, false);

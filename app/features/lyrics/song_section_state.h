@@ -8,12 +8,13 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppPlayer;
 class DownloadService;
 class LyricsLibrary;
-class LyricsScreenState;
 
 // The lyrics page's song section: the lyric shown turned into sung songs, followed, stopped and
 // resumed, its variants played and saved. Songs belong to the project they were made for: a job
@@ -30,8 +31,19 @@ class SongSectionState : public QObject {
     Q_PROPERTY(QString referenceLabel READ referenceLabel NOTIFY referenceChanged)
     Q_PROPERTY(SongVariantsModel *variants READ variants CONSTANT)
 public:
-    SongSectionState(LyricsScreenState &page, LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
-                std::unique_ptr<MusicService> music);
+    // What the section reads of the page it is part of; what it tells the page are its signals.
+    struct Page {
+        std::function<std::optional<QString>()> projectId; // the project shown, if any
+        std::function<SavedLyric()> shownProject; // as the page has it, its own changes included
+        std::function<bool()> hasResult;
+        std::function<QString()> resultTitle;
+        std::function<bool()> generating;
+        std::function<QString()> genre;
+        std::function<int()> requestCounter; // what runs for an older one is stale
+        std::function<int()> raiseCounter; // the result is replaced: a newer one
+    };
+    SongSectionState(Page page, LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
+                     std::unique_ptr<MusicService> music);
     ~SongSectionState() override;
 
     // "pop" for "Auto", else the genre.
@@ -75,6 +87,11 @@ public:
 signals:
     void stateChanged();
     void referenceChanged();
+    // For the page: its error line (none: cleared), a snack bar, a project to show (`stored`:
+    // the library has it as it is given).
+    void errorSaid(std::optional<QString> error);
+    void snack(const QString &text);
+    void projectFound(const SavedLyric &project, bool stored);
 
 private:
     void setStatus(const QString &text);
@@ -84,7 +101,7 @@ private:
     // the section meanwhile; the job stays pending when the project cannot take them.
     MusicService::Keep keeperFor(const SavedLyric &project);
 
-    LyricsScreenState &m_page;
+    Page m_page;
     LyricsLibrary &m_library;
     AppPlayer &m_player;
     DownloadService *m_downloads;
