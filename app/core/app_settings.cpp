@@ -34,12 +34,6 @@ const QStringList AppSettings::qualities = [] {
     return texts;
 }();
 
-AppSettings &AppSettings::I()
-{
-    static AppSettings *instance = new AppSettings; // lives as long as the process
-    return *instance;
-}
-
 AppSettings::AppSettings(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<> AppSettings::load()

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/platform/audio_output.h"
 #include "features/editor/editor_screen_state.h"
 #include "features/home/home_shell_state.h"
 #include "features/library/library_screen_state.h"
@@ -64,6 +65,37 @@ void Root::provide(const QQmlEngine *engine, Instances given)
 {
     provided().insert(engine, std::move(given));
     QObject::connect(engine, &QObject::destroyed, [engine] { provided().remove(engine); });
+}
+
+// The process-wide instances, each made once, here only.
+LyricsLibrary &LyricsLibrary::I()
+{
+    static LyricsLibrary *instance = new LyricsLibrary; // lives as long as the process
+    return *instance;
+}
+
+IncomingShare &IncomingShare::I()
+{
+    static IncomingShare *share = new IncomingShare; // lives as long as the process
+    return *share;
+}
+
+CoverArt &CoverArt::I()
+{
+    static CoverArt *instance = new CoverArt; // lives as long as the process
+    return *instance;
+}
+
+AppPlayer &AppPlayer::I()
+{
+    static AppPlayer *instance = new AppPlayer(AudioOutput::current()); // lives as long as the process
+    return *instance;
+}
+
+AppSettings &AppSettings::I()
+{
+    static AppSettings *instance = new AppSettings; // lives as long as the process
+    return *instance;
 }
 
 // The process's download manager: tagging by the process's settings, YouTube's transfers through

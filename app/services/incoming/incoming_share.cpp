@@ -15,12 +15,6 @@ const MethodChannel &channel()
 
 } // namespace
 
-IncomingShare &IncomingShare::I()
-{
-    static IncomingShare *share = new IncomingShare; // lives as long as the process
-    return *share;
-}
-
 std::optional<QString> IncomingShare::extract(const QString &text)
 {
     static const QRegularExpression link(QStringLiteral(R"(https://[^\s<>"\)]+)"));

@@ -55,12 +55,6 @@ int readRecords(const std::vector<Value> &records, QList<SavedLyric> &into)
 const QString LyricsLibrary::damagedWarning =
     QStringLiteral("Unele înregistrări sunt deteriorate. Originalul a fost păstrat pentru recuperare.");
 
-LyricsLibrary &LyricsLibrary::I()
-{
-    static LyricsLibrary *instance = new LyricsLibrary; // lives as long as the process
-    return *instance;
-}
-
 std::optional<SavedLyric> LyricsLibrary::find(const QString &id) const
 {
     for (const SavedLyric &lyric : m_items) {

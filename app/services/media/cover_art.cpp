@@ -11,12 +11,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-CoverArt &CoverArt::I()
-{
-    static CoverArt *instance = new CoverArt; // lives as long as the process
-    return *instance;
-}
-
 CoverArt::CoverArt(QString cacheFolder, FFmpegRunner *runner, QObject *parent)
     : QObject(parent), m_folder(std::move(cacheFolder)), m_processor(runner)
 {

@@ -31,12 +31,6 @@ QString AppPlayer::openFailedMessage()
     return QStringLiteral("Nu pot reda acest fișier. Verifică sursa sau descarcă-l din nou.");
 }
 
-AppPlayer &AppPlayer::I()
-{
-    static AppPlayer *instance = new AppPlayer(AudioOutput::current()); // lives as long as the process
-    return *instance;
-}
-
 AppPlayer::AppPlayer(AudioOutput *output, QObject *parent) : QObject(parent), m_output(output)
 {
     _broadcast();
