@@ -544,13 +544,13 @@ private slots:
         state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
-        QCOMPARE(state->playlistHeading(), QStringLiteral("Lista mea • 3 melodii"));
+        QCOMPARE(state->playlist()->heading(), QStringLiteral("Lista mea • 3 melodii"));
         QCOMPARE(state->downloadAllLabel(), QStringLiteral("Descarcă toate (M4A)"));
         QSignalSpy snack(state.get(), &YoutubeScreenState::snack);
         QStringList progress;
         connect(state.get(), &YoutubeScreenState::changed, this, [&] {
-            if (state->playlistDownloading() && !progress.contains(state->playlistProgressText()))
-                progress << state->playlistProgressText();
+            if (state->playlist()->downloading() && !progress.contains(state->playlist()->progressText()))
+                progress << state->playlist()->progressText();
         });
         QVERIFY(runSync(state->_downloadPlaylist()).ok());
         QCOMPARE(fetched, (QStringList{link(1), link(2), link(3)}));
@@ -558,7 +558,7 @@ private slots:
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("2/3 descărcate (1 eșuate)"));
         QCOMPARE(savedFiles(), (QStringList{"Piesa 1.m4a", "Piesa 3.m4a"}));
-        QVERIFY(!state->playlistDownloading());
+        QVERIFY(!state->playlist()->downloading());
 
         failingVideos.clear();
         QVERIFY(runSync(state->_downloadPlaylist()).ok());
@@ -582,13 +582,13 @@ private slots:
         QTRY_VERIFY(run->done);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("Lista oprită: 1/3 descărcate."));
         QVERIFY(!fetched.contains(link(3)));
-        QCOMPARE(state->processed(), 1);
+        QCOMPARE(state->playlist()->processed(), 1);
 
         slowVideos.clear();
         fetched.clear();
         run = runAsync(state->_downloadPlaylist());
         QTRY_VERIFY(!fetched.isEmpty());
-        state->requestStop();
+        state->playlist()->requestStop();
         QTRY_VERIFY(run->done);
         QCOMPARE(fetched, QStringList{link(1)});
         QCOMPARE(snack.last().first().toString(), QStringLiteral("Lista oprită: 1/3 descărcate."));
@@ -632,10 +632,10 @@ private slots:
         state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
-        QCOMPARE(state->playlistTitles().size(), 30);
-        QCOMPARE(state->playlistTitles().last(), QStringLiteral("Piesa 30"));
-        QCOMPARE(state->playlistHeading(), heading);
-        QCOMPARE(state->playlistMore(), more);
+        QCOMPARE(state->playlist()->titles().size(), 30);
+        QCOMPARE(state->playlist()->titles().last(), QStringLiteral("Piesa 30"));
+        QCOMPARE(state->playlist()->heading(), heading);
+        QCOMPARE(state->playlist()->more(), more);
     }
 
     // The page clicked through: every mode, the fields, the cards, the banner.

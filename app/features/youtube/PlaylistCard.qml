@@ -16,7 +16,7 @@ GlassCard {
         objectName: "heading"
         Layout.fillWidth: true
         textFormat: Text.PlainText
-        text: card.screenState.playlistHeading
+        text: card.screenState.playlist.heading
         font.pixelSize: 16
         font.weight: Font.Bold
         color: AppTheme.text
@@ -24,7 +24,7 @@ GlassCard {
     }
 
     ColumnLayout {
-        visible: card.screenState.playlistDownloading
+        visible: card.screenState.playlist.downloading
         Layout.fillWidth: true
         spacing: 8
         ProgressBar {
@@ -32,8 +32,8 @@ GlassCard {
             Layout.fillWidth: true
             from: 0
             to: 1
-            indeterminate: card.screenState.playlistProgress < 0
-            value: Math.max(0, card.screenState.playlistProgress)
+            indeterminate: card.screenState.playlist.progress < 0
+            value: Math.max(0, card.screenState.playlist.progress)
         }
         RowLayout {
             Layout.fillWidth: true
@@ -41,7 +41,7 @@ GlassCard {
                 objectName: "processedText"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: card.screenState.playlistProgressText
+                text: card.screenState.playlist.progressText
                 font.pixelSize: 13
                 color: AppTheme.muted
             }
@@ -51,14 +51,14 @@ GlassCard {
                 FocusRing { gap: -4; radius: 10 }
                 text: "Oprește după fișierul curent"
                 font.capitalization: Font.MixedCase
-                enabled: !card.screenState.stopRequested
-                onClicked: card.screenState.requestStop()
+                enabled: !card.screenState.playlist.stopRequested
+                onClicked: card.screenState.playlist.requestStop()
             }
         }
     }
     GradientButton {
         objectName: "downloadAllButton"
-        visible: !card.screenState.playlistDownloading
+        visible: !card.screenState.playlist.downloading
         Layout.fillWidth: true
         label: card.screenState.downloadAllLabel
         glyph: "download"
@@ -72,7 +72,7 @@ GlassCard {
         wrapMode: Text.Wrap
     }
     Repeater {
-        model: card.screenState.playlistTitles
+        model: card.screenState.playlist.titles
         RowLayout {
             required property string modelData
             Layout.fillWidth: true
@@ -91,9 +91,9 @@ GlassCard {
     }
     Label {
         objectName: "moreTitles"
-        visible: card.screenState.playlistMore !== ""
+        visible: card.screenState.playlist.more !== ""
         textFormat: Text.PlainText
-        text: card.screenState.playlistMore
+        text: card.screenState.playlist.more
         font.pixelSize: 13
         color: AppTheme.muted
     }

@@ -196,7 +196,7 @@ AmbientBackground {
 
             PlaylistCard {
                 id: playlistCard
-                visible: page.screenState.mode === YoutubeScreenState.List && page.screenState.hasPlaylist
+                visible: page.screenState.mode === YoutubeScreenState.List && page.screenState.playlist.loaded
                 Layout.fillWidth: true
                 screenState: page.screenState
             }

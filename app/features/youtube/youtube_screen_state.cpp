@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int shownTitles = 30;
 
 } // namespace
 
@@ -28,6 +27,8 @@ YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatform
 {
     connect(&m_settings, &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
     connect(&m_player, &AppPlayer::stateChanges, this, &YoutubeScreenState::followPlayer);
+    connect(&m_playlist, &PlaylistRun::runChanged, this, &YoutubeScreenState::changed);
+    connect(&m_playlist, &PlaylistRun::snack, this, &YoutubeScreenState::snack);
 }
 
 YoutubeScreenState::~YoutubeScreenState()
@@ -89,37 +90,6 @@ QString YoutubeScreenState::progressText() const
 {
     const double percent = std::isfinite(m_progress) ? std::clamp(m_progress * 100.0, 0.0, 100.0) : 0.0;
     return QString::number(qRound(percent)) + u'%';
-}
-
-QString YoutubeScreenState::playlistHeading() const
-{
-    return m_playlistTitle.value_or(QStringLiteral("Playlist")) + QStringLiteral(" • ") +
-           QString::number(m_playlistVideos.size()) + QStringLiteral(" melodii");
-}
-
-QStringList YoutubeScreenState::playlistTitles() const
-{
-    QStringList titles;
-    for (const YtSearchResult &v : m_playlistVideos.mid(0, shownTitles))
-        titles << v.title;
-    return titles;
-}
-
-QString YoutubeScreenState::playlistMore() const
-{
-    const qsizetype more = m_playlistVideos.size() - shownTitles;
-    return more > 0 ? QStringLiteral("… și încă ") + QString::number(more) : QString();
-}
-
-double YoutubeScreenState::playlistProgress() const
-{
-    return m_playlistVideos.isEmpty() ? -1.0 : double(m_processed) / double(m_playlistVideos.size());
-}
-
-QString YoutubeScreenState::playlistProgressText() const
-{
-    return QStringLiteral("Descarc ") + QString::number(m_processed) + QStringLiteral(" / ") +
-           QString::number(m_playlistVideos.size()) + QStringLiteral("…");
 }
 
 QString YoutubeScreenState::downloadAllLabel() const
@@ -275,7 +245,7 @@ QCoro::Task<> YoutubeScreenState::_search()
 
 QCoro::Task<> YoutubeScreenState::_loadPlaylist()
 {
-    if (m_listBusy || m_playlistDownloading)
+    if (m_listBusy || m_playlist.downloading())
         co_return;
     emit dropFocus();
     const QString text = m_linkText.trimmed();
@@ -285,28 +255,18 @@ QCoro::Task<> YoutubeScreenState::_loadPlaylist()
     }
     m_listBusy = true;
     m_error.reset();
-    m_playlistVideos.clear();
-    m_playlistTitle.reset();
-    emit playlistChanged();
     emit changed();
-
     QPointer<YoutubeScreenState> self(this);
     std::exception_ptr failure;
-    std::optional<YtPlaylist> found;
     try {
-        found = co_await m_service.playlist(text);
+        co_await m_playlist.load(text);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (found) {
-        m_playlistTitle = found->title.isEmpty() ? std::nullopt : std::optional<QString>(found->title);
-        m_playlistVideos = found->videos;
-        emit playlistChanged();
-    } else {
+    if (failure)
         failWith(failure);
-    }
     m_listBusy = false;
     emit changed();
 }
@@ -367,59 +327,11 @@ QCoro::Task<> YoutubeScreenState::_save()
 
 QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
 {
-    if (m_playlistVideos.isEmpty() || m_playlistDownloading)
+    if (!m_playlist.loaded() || m_playlist.downloading())
         co_return;
-    const QList<YtSearchResult> videos = m_playlistVideos;
-    const AudioFormat format = m_format;
-    const QString quality = m_quality;
-    const QString album = m_playlistTitle.value_or(QString());
-    m_stopRequested = false;
-    m_playlistDownloading = true;
-    m_processed = 0;
     m_error.reset();
     emit changed();
-
-    QPointer<YoutubeScreenState> self(this);
-    DownloadService *downloads = &m_downloads; // outlives the page
-    int failed = 0;
-    int track = 0;
-    for (const YtSearchResult &video : videos) {
-        if (!self || self->m_stopRequested)
-            break;
-        YoutubeService::DownloadOptions options;
-        options.format = format;
-        options.quality = quality;
-        options.tags = AudioTags{video.title, video.author, album, ++track, video.thumbnail};
-        bool interrupted = false;
-        try {
-            co_await YoutubeService::downloadAudioToFolder(downloads, video.url, video.title, std::move(options));
-        } catch (const TransferInterrupted &) {
-            interrupted = true;
-        } catch (...) {
-            ++failed;
-        }
-        if (!self)
-            co_return;
-        if (interrupted) {
-            m_stopRequested = true;
-            break;
-        }
-        ++m_processed;
-        emit changed();
-    }
-    if (!self)
-        co_return;
-    m_playlistDownloading = false;
-    emit changed();
-    const int succeeded = m_processed - failed;
-    const QString total = QString::number(videos.size());
-    if (m_stopRequested)
-        emit snack(QStringLiteral("Lista oprită: ") + QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate."));
-    else if (failed > 0)
-        emit snack(QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate (") + QString::number(failed) +
-                   QStringLiteral(" eșuate)"));
-    else
-        emit snack(QStringLiteral("Lista descărcată în Sonivra ✓"));
+    co_await m_playlist.download(m_format, m_quality);
 }
 
 QCoro::Task<> YoutubeScreenState::_togglePreview()
@@ -578,8 +490,3 @@ void YoutubeScreenState::chooseQuality(const QString &quality)
     emit changed();
 }
 
-void YoutubeScreenState::requestStop()
-{
-    m_stopRequested = true;
-    emit changed();
-}

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/cancel_signal.h"
 #include "core/platform/audio_output.h"
+#include "features/youtube/playlist_run.h"
 #include "features/youtube/youtube_results_model.h"
 #include "services/youtube/youtube_service.h"
 
@@ -59,16 +60,9 @@ class YoutubeScreenState : public QObject {
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY changed)
     Q_PROPERTY(bool previewPlaying READ previewPlaying NOTIFY changed)
-    // The playlist card.
-    Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY playlistChanged)
-    Q_PROPERTY(QString playlistHeading READ playlistHeading NOTIFY playlistChanged)
-    Q_PROPERTY(QStringList playlistTitles READ playlistTitles NOTIFY playlistChanged)
-    Q_PROPERTY(QString playlistMore READ playlistMore NOTIFY playlistChanged)
-    Q_PROPERTY(bool playlistDownloading READ playlistDownloading NOTIFY changed)
-    Q_PROPERTY(double playlistProgress READ playlistProgress NOTIFY changed)
-    Q_PROPERTY(QString playlistProgressText READ playlistProgressText NOTIFY changed)
+    // The playlist card: the list and its run.
+    Q_PROPERTY(PlaylistRun *playlist READ playlist CONSTANT)
     Q_PROPERTY(QString downloadAllLabel READ downloadAllLabel NOTIFY changed)
-    Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
 public:
     enum Mode { Link, Search, List };
     Q_ENUM(Mode)
@@ -93,7 +87,7 @@ public:
     QString mainLabel() const;
     QString mainGlyph() const;
     bool mainBusy() const;
-    bool mainEnabled() const { return !m_resolving && !m_listBusy && !m_playlistDownloading; }
+    bool mainEnabled() const { return !m_resolving && !m_listBusy && !m_playlist.downloading(); }
     bool showEmpty() const { return m_mode == Link && !m_audio && !m_error && !m_resolving; }
     YoutubeResultsModel *results() { return &m_results; }
     bool hasAudio() const { return m_audio.has_value(); }
@@ -108,16 +102,8 @@ public:
     bool previewLoading() const { return m_previewLoading; }
     bool previewPlaying() const { return m_previewPlaying; }
     std::optional<QString> previewPath() const { return m_previewPath; }
-    bool hasPlaylist() const { return !m_playlistVideos.isEmpty(); }
-    QString playlistHeading() const;
-    QStringList playlistTitles() const;
-    QString playlistMore() const;
-    bool playlistDownloading() const { return m_playlistDownloading; }
-    double playlistProgress() const;
-    QString playlistProgressText() const;
+    PlaylistRun *playlist() { return &m_playlist; }
     QString downloadAllLabel() const;
-    bool stopRequested() const { return m_stopRequested; }
-    int processed() const { return m_processed; }
 
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> _resolve();
@@ -149,13 +135,11 @@ public:
     Q_INVOKABLE void chooseMode(YoutubeScreenState::Mode mode);
     Q_INVOKABLE void chooseFormat(const QString &format);
     Q_INVOKABLE void chooseQuality(const QString &quality);
-    Q_INVOKABLE void requestStop();
 
 signals:
     void changed();
-    // Lists have their own signals: rebuilding their rows on every progress step would reload
+    // The save's progress has its own signal: rebuilding the page on every step would reload
     // every thumbnail.
-    void playlistChanged();
     void progressChanged();
     void snack(const QString &text);
     // The page should take the keyboard focus away from its fields.
@@ -179,6 +163,7 @@ private:
     bool m_errorActionBusy = false;
     bool m_updatedForThis = false; // a newer yt-dlp was tried for this text: not offered again
     YoutubeService m_service;
+    PlaylistRun m_playlist{m_service, m_downloads};
 
     Mode m_mode = Link;
     QString m_linkText;
@@ -193,11 +178,7 @@ private:
     bool m_saving = false;
     double m_progress = 0.0;
     YoutubeResultsModel m_results;
-    std::optional<QString> m_playlistTitle;
-    QList<YtSearchResult> m_playlistVideos;
-    bool m_playlistDownloading = false;
-    bool m_stopRequested = false;
-    int m_processed = 0;
+
     bool m_previewLoading = false;
     CancelSignal::Ptr m_previewSignal;
     std::optional<QString> m_previewPath;
