@@ -1,0 +1,71 @@
+// The lyrics page's fixed choices and the texts it makes of a result: no state, nothing to wait for.
+#include "features/lyrics/lyrics_screen_state.h"
+
+QStringList LyricsScreenState::languages()
+{
+    return {"Română", "English", "Español", "Italiano", "Français", "Deutsch"};
+}
+
+QStringList LyricsScreenState::moods()
+{
+    return {"Auto", "Vesel", "Trist", "Romantic", "Energic", "Nostalgic", "Întunecat", "Motivațional"};
+}
+
+QStringList LyricsScreenState::genres()
+{
+    return {"Auto", "Manele", "Manele de dragoste", "Manele de pahar", "Manele orientale", "Trap manele", "Pop",
+            "Rap / Hip-Hop", "Trap", "Rock", "Folk / Etno", "R&B", "Electronic"};
+}
+
+QStringList LyricsScreenState::sourceLabels()
+{
+    QStringList labels;
+    for (const LyricsSource &source : LyricsService::sources())
+        labels << source.label;
+    return labels;
+}
+
+QStringList LyricsScreenState::translationTargets()
+{
+    return {"English", "Español", "Italiano", "Français", "Deutsch", "Română"};
+}
+
+QString LyricsScreenState::_ttsLocale(const QString &language)
+{
+    static const QHash<QString, QString> locales{{"English", "en-US"}, {"Español", "es-ES"}, {"Italiano", "it-IT"},
+                                                 {"Français", "fr-FR"}, {"Deutsch", "de-DE"}};
+    return locales.value(language, QStringLiteral("ro-RO"));
+}
+
+QString LyricsScreenState::coverPrompt(const QString &title, const QString &theme, const QString &genre, const QString &mood,
+                                       const QString &lyrics)
+{
+    QStringList sung;
+    for (const QString &line : lyrics.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'['))
+            sung << trimmed;
+        if (sung.size() == 4)
+            break;
+    }
+    QStringList parts{QStringLiteral("Cover artwork for the song titled \"") + title + u'"'};
+    if (!theme.trimmed().isEmpty())
+        parts << QStringLiteral("about ") + theme.trimmed();
+    if (genre != QLatin1String("Auto"))
+        parts << QStringLiteral("genre ") + genre;
+    if (mood != QLatin1String("Auto"))
+        parts << QStringLiteral("mood ") + mood;
+    if (!sung.isEmpty())
+        parts << QStringLiteral("inspired by the lyrics: ") + sung.join(u' ');
+    return parts.join(QStringLiteral(", "));
+}
+
+QString LyricsScreenState::exportText(const QString &title, const QString &lyrics, const std::optional<QString> &translation)
+{
+    QString text = title + QStringLiteral("\n\n") + lyrics;
+    if (translation)
+        text += QStringLiteral("\n\n--- Traducere ---\n") + *translation;
+    return text;
+}
+
+// The form.
