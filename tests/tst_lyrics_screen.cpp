@@ -68,8 +68,8 @@ class TestLyricsScreen : public QObject {
 
     std::unique_ptr<LyricsScreenState> page()
     {
-        return std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(client.get()),
-                                                   std::make_unique<MusicService>(client.get()), &speech);
+        return std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(*client),
+                                                   std::make_unique<MusicService>(*client), &speech);
     }
     QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
@@ -481,8 +481,8 @@ private slots:
                             "application/json");
         });
         DownloadService downloads;
-        auto state = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(client.get()),
-                                                         std::make_unique<MusicService>(client.get()), &speech);
+        auto state = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
+                                                         std::make_unique<MusicService>(*client), &speech);
         state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("vara"));
         QVERIFY(runSync(state->_generate()).ok());
@@ -542,8 +542,8 @@ private slots:
         });
         DownloadService downloads;
         const auto open = [&] {
-            auto made = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(client.get()),
-                                                            std::make_unique<MusicService>(client.get()), &speech);
+            auto made = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
+                                                            std::make_unique<MusicService>(*client), &speech);
             made->song()->music().pollInterval = std::chrono::milliseconds(20);
             return made;
         };

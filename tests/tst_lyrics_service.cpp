@@ -62,7 +62,7 @@ private slots:
         addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
         ServiceAddresses::overrideForTests(addresses);
         client = std::make_unique<ApiClient>();
-        service = std::make_unique<LyricsService>(client.get());
+        service = std::make_unique<LyricsService>(*client);
     }
     void cleanup()
     {

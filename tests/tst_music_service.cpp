@@ -59,7 +59,7 @@ class TestMusicService : public QObject {
 
     std::unique_ptr<MusicService> service()
     {
-        auto made = std::make_unique<MusicService>(client.get());
+        auto made = std::make_unique<MusicService>(*client);
         made->pollInterval = 20ms;
         return made;
     }

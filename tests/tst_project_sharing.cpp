@@ -46,8 +46,8 @@ class TestProjectSharing : public QObject {
 
     std::unique_ptr<LyricsScreenState> lyricsPage()
     {
-        auto page = std::make_unique<LyricsScreenState>(*library, *player, downloads.get(), std::make_unique<LyricsService>(client.get()),
-                                                        std::make_unique<MusicService>(client.get()));
+        auto page = std::make_unique<LyricsScreenState>(*library, *player, downloads.get(), std::make_unique<LyricsService>(*client),
+                                                        std::make_unique<MusicService>(*client));
         page->song()->music().pollInterval = std::chrono::milliseconds(20);
         return page;
     }

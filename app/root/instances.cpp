@@ -3,7 +3,9 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/network/api_client.h"
 #include "core/platform/audio_output.h"
+#include "core/platform/text_to_speech.h"
 #include "features/editor/editor_screen_state.h"
 #include "features/home/home_shell_state.h"
 #include "features/library/library_screen_state.h"
@@ -189,8 +191,10 @@ SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEn
 LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
+    ApiClient &api = with.api ? *with.api : ApiClient::instance();
     auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads,
-                                       std::make_unique<LyricsService>(with.api), std::make_unique<MusicService>(with.api));
+                                       std::make_unique<LyricsService>(api), std::make_unique<MusicService>(api),
+                                       TextToSpeech::current());
     Async::spawn(page->song()->_open());
     return page;
 }

@@ -6,6 +6,7 @@
 //                                       printing each status, until killed
 // The download folder follows $HOME, as in the application.
 
+#include "core/network/api_client.h"
 #include "core/network/http_transport.h"
 #include "core/preferences.h"
 #include "core/service_addresses.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
         project.text = QStringLiteral("Vers de iarnă");
         if (!runSync(LyricsLibrary::I().upsert(project)).ok())
             return 4;
-        MusicService music;
+        MusicService music(ApiClient::instance());
         music.pollInterval = std::chrono::milliseconds(50);
         const auto print = [](const QString &status) {
             std::printf("%s\n", qPrintable(status));

@@ -36,10 +36,10 @@ LyricsScreenState::LyricsScreenState(LyricsLibrary &library, AppPlayer &player, 
                                      std::unique_ptr<LyricsService> service, std::unique_ptr<MusicService> music,
                                      TextToSpeech *speech, QObject *parent)
     : QObject(parent), m_library(library), m_player(player),
-      m_service(service ? std::move(service) : std::make_unique<LyricsService>()),
-      m_speech(speech ? speech : TextToSpeech::current()),
+      m_service(std::move(service)),
+      m_speech(speech),
       m_song(std::make_unique<SongSectionState>(songPage(), library, player, downloads,
-                                                music ? std::move(music) : std::make_unique<MusicService>()))
+                                                std::move(music)))
 {
     connect(&m_library, &LyricsLibrary::changed, this, &LyricsScreenState::follow);
     connect(m_song.get(), &SongSectionState::stateChanged, this, &LyricsScreenState::busyChanged);

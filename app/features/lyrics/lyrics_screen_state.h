@@ -56,8 +56,9 @@ class LyricsScreenState : public QObject {
     Q_PROPERTY(QStringList genres READ genres CONSTANT)
     Q_PROPERTY(QStringList sourceLabels READ sourceLabels CONSTANT)
 public:
-    LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads = nullptr,
-                      std::unique_ptr<LyricsService> service = {}, std::unique_ptr<MusicService> music = {},
+    // `speech`: none, no reading aloud.
+    LyricsScreenState(LyricsLibrary &library, AppPlayer &player, DownloadService *downloads,
+                      std::unique_ptr<LyricsService> service, std::unique_ptr<MusicService> music,
                       TextToSpeech *speech = nullptr, QObject *parent = nullptr);
     ~LyricsScreenState() override;
     static LyricsScreenState *create(QQmlEngine *engine, QJSEngine *);

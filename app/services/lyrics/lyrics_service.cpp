@@ -52,8 +52,8 @@ QString withoutReasoning(const QString &text)
 
 } // namespace
 
-LyricsService::LyricsService(ApiClient *client, std::unique_ptr<HttpTransport> worker)
-    : m_client(client ? *client : ApiClient::instance()), m_worker(worker ? std::move(worker) : ApiClient::media())
+LyricsService::LyricsService(ApiClient &client, std::unique_ptr<HttpTransport> worker)
+    : m_client(client), m_worker(worker ? std::move(worker) : ApiClient::media())
 {
 }
 

@@ -45,7 +45,7 @@ class LyricsService {
 public:
     // `client`: the backend (none: the application's); `worker`: the transport for the worker's
     // absolute addresses (none: a media transport of its own).
-    explicit LyricsService(ApiClient *client = nullptr, std::unique_ptr<HttpTransport> worker = {});
+    explicit LyricsService(ApiClient &client, std::unique_ptr<HttpTransport> worker = {});
     ~LyricsService();
 
     static const QList<LyricsSource> &sources();

@@ -51,7 +51,7 @@ QString reasonOf(const QJsonValue &reply, const QString &otherwise)
 
 } // namespace
 
-MusicService::MusicService(ApiClient *client) : m_client(client ? *client : ApiClient::instance()) {}
+MusicService::MusicService(ApiClient &client) : m_client(client) {}
 
 CancelSignal::Ptr MusicService::freshSignal()
 {

@@ -34,7 +34,7 @@ public:
     using Keep = std::function<QCoro::Task<>(QList<GeneratedSong>)>;
 
     // `client`: the backend (none: the application's).
-    explicit MusicService(ApiClient *client = nullptr);
+    explicit MusicService(ApiClient &client);
 
     QCoro::Task<std::optional<QJsonObject>> pending();
     // `projectId`: the saved project the songs are for (kept in the pending record as "projectId").
