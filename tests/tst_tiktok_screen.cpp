@@ -1,6 +1,7 @@
 // The TikTok page on the local HTTPS server, which plays the public resolver, the backend and
 // the media host (real media made by ffmpeg): its state first, then the page itself.
 
+#include "core/network/api_client.h"
 #include "core/service_addresses.h"
 #include "features/tiktok/tiktok_screen_state.h"
 #include "root/instances.h"
@@ -68,7 +69,7 @@ class TestTiktokScreen : public QObject {
 
     std::unique_ptr<TiktokScreenState> makeState()
     {
-        auto state = std::make_unique<TiktokScreenState>(*downloads);
+        auto state = std::make_unique<TiktokScreenState>(*downloads, ApiClient::instance());
         new QAbstractItemModelTester(state->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         state->setLinkText(postLink);
         return state;

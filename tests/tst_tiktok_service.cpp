@@ -33,7 +33,7 @@ class TiktokServiceTest : public QObject {
 
     Outcome<TiktokResult> resolve(const QString &text = postLink)
     {
-        TiktokService service(backend.get());
+        TiktokService service(*backend);
         return runSync(service.resolve(text));
     }
 
@@ -217,7 +217,7 @@ private slots:
                           *askedMeanwhile = !*resolverDone;
                           response.set_content("{\"no_watermark\": \"https://cdn/nw.mp4\"}", "application/json");
                       });
-        TiktokService service(backend.get(), {.resolverConnect = std::chrono::seconds(2), .resolverReceive = std::chrono::milliseconds(300)});
+        TiktokService service(*backend, {.resolverConnect = std::chrono::seconds(2), .resolverReceive = std::chrono::milliseconds(300)});
         const auto outcome = runSync(service.resolve(postLink));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->noWatermark, std::optional<QString>(QStringLiteral("https://cdn/nw.mp4")));
@@ -258,7 +258,7 @@ private slots:
 
     void backendSlideshowImagesSkipAvatarsAndCovers()
     {
-        TiktokService service(backend.get());
+        TiktokService service(*backend);
         const auto reply = OrderedJson::parse(json(
             "{'data': {'images': ['https://cdn/1.jpeg', 'https://cdn/2.webp', 'https://cdn/1.jpeg'],"
             " 'cover': 'https://cdn/cover.jpg', 'author': {'nickname': 'Ana', 'avatar': 'https://cdn/face.jpg'}}}"));
@@ -294,7 +294,7 @@ private slots:
     void backendTitleAndAuthorBesideTheList()
     {
         QFETCH(QByteArray, reply);
-        TiktokService service(backend.get());
+        TiktokService service(*backend);
         const auto result = service._fromBackend(*OrderedJson::parse(reply));
         QVERIFY(result);
         QTEST(result->title, "title");
@@ -318,7 +318,7 @@ private slots:
     void backendSlideshowWithAVideoLikeAddress()
     {
         QFETCH(QByteArray, reply);
-        TiktokService service(backend.get());
+        TiktokService service(*backend);
         const auto result = service._fromBackend(*OrderedJson::parse(reply));
         QVERIFY(result);
         QCOMPARE(result->images, (QStringList{"https://cdn/a", "https://cdn/b"}));

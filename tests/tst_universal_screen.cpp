@@ -2,6 +2,7 @@
 // jobs and their files), the TikTok resolver and the media host: its state, then the page.
 
 #include "core/app_settings.h"
+#include "core/network/api_client.h"
 #include "core/service_addresses.h"
 #include "features/universal/universal_screen_state.h"
 #include "root/instances.h"
@@ -88,7 +89,7 @@ class TestUniversalScreen : public QObject {
 
     std::unique_ptr<UniversalScreenState> makeState(const QString &link)
     {
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I());
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance());
         state->setLinkText(link);
         return state;
     }
@@ -153,7 +154,7 @@ private slots:
     {
         qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), &settings);
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), &settings);
         state->setLinkText(concert);
         return state;
     }
@@ -306,7 +307,7 @@ private slots:
         TestHost host;
         QVERIFY(runSync(IncomingShare::I().initialize()).ok());
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("Uite: ") + concert);
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I());
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance());
         QCOMPARE(state->linkText(), concert); // shared before the page was made
         QVERIFY(runSync(state->_analyze()).ok());
         QVERIFY(state->hasInfo());

@@ -165,13 +165,14 @@ TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine
 
 TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new TiktokScreenState(*Root::instancesFor(engine).downloads);
+    const Root::Instances &with = Root::instancesFor(engine);
+    return new TiktokScreenState(*with.downloads, with.api ? *with.api : ApiClient::instance());
 }
 
 UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new UniversalScreenState(*with.downloads, *with.share, with.settings);
+    return new UniversalScreenState(*with.downloads, *with.share, with.api ? *with.api : ApiClient::instance(), with.settings);
 }
 
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)

@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-TiktokScreenState::TiktokScreenState(DownloadService &downloads, TiktokService::Limits limits, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_service(nullptr, limits)
+TiktokScreenState::TiktokScreenState(DownloadService &downloads, ApiClient &api, TiktokService::Limits limits, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_service(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &TiktokScreenState::progressChanged);
 }

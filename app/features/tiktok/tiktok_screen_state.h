@@ -35,7 +35,7 @@ class TiktokScreenState : public QObject {
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
 public:
-    TiktokScreenState(DownloadService &downloads, TiktokService::Limits limits = TiktokService::Limits(),
+    TiktokScreenState(DownloadService &downloads, ApiClient &api, TiktokService::Limits limits = TiktokService::Limits(),
                       QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static TiktokScreenState *create(QQmlEngine *engine, QJSEngine *);

@@ -13,9 +13,9 @@
 #include <QPointer>
 #include <QUrl>
 
-UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, AppSettings *settings,
+UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, AppSettings *settings,
                                            TiktokService::Limits limits, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_tiktokService(nullptr, limits)
+    : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_tiktokService(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
     m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);

@@ -42,7 +42,7 @@ class UniversalScreenState : public QObject {
 public:
     // `share`: where links shared from other programs arrive; `settings`: whether yt-dlp is the
     // second road (none: it is).
-    UniversalScreenState(DownloadService &downloads, IncomingShare &share, AppSettings *settings = nullptr,
+    UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, AppSettings *settings = nullptr,
                          TiktokService::Limits limits = TiktokService::Limits(), QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static UniversalScreenState *create(QQmlEngine *engine, QJSEngine *);

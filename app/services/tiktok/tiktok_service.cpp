@@ -52,7 +52,7 @@ std::optional<QString> nonEmpty(const QString &text)
 
 } // namespace
 
-TiktokService::TiktokService(ApiClient *backend, Limits limits)
+TiktokService::TiktokService(ApiClient &backend, Limits limits)
     : m_resolver(std::make_unique<HttpTransport>(ServiceAddresses::current().tiktokResolverBase,
                                                  HttpTimeouts{.connect = limits.resolverConnect, .receive = limits.resolverReceive},
                                                  resolverRule)),
@@ -250,7 +250,7 @@ QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
         qCInfo(lcTiktok) << "backend TikTok endpoint:" << errorText(std::current_exception());
     }
 
-    ApiClient &backend = m_backend ? *m_backend : ApiClient::instance();
+    ApiClient &backend = m_backend;
     const CancelSignal::Ptr noCancel; // named: g++ 12 destroys a temporary inside co_await twice
     std::optional<QString> lastFailure;
     for (const char *version : {"v1", "v2", "v3", "v4", "v7"}) {

@@ -38,7 +38,7 @@ class TiktokService {
 public:
     // `backend` answers the older endpoints; none: the application's client.
     using Limits = TiktokLimits;
-    explicit TiktokService(ApiClient *backend = nullptr, Limits limits = Limits());
+    explicit TiktokService(ApiClient &backend, Limits limits = Limits());
     ~TiktokService();
 
     // Fails with "Introdu un link TikTok HTTPS valid." for any other text, or with "Nu am putut
@@ -60,5 +60,5 @@ private:
 
     std::unique_ptr<HttpTransport> m_resolver;
     std::unique_ptr<HttpTransport> m_media;
-    ApiClient *m_backend;
+    ApiClient &m_backend;
 };
