@@ -70,6 +70,12 @@ void Root::provide(const QQmlEngine *engine, Instances given)
 }
 
 // The process-wide instances, each made once, here only.
+ApiClient &ApiClient::instance()
+{
+    static ApiClient *client = new ApiClient; // lives as long as the process
+    return *client;
+}
+
 LyricsLibrary &LyricsLibrary::I()
 {
     static LyricsLibrary *instance = new LyricsLibrary; // lives as long as the process

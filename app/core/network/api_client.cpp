@@ -42,12 +42,6 @@ std::unique_ptr<HttpTransport> ApiClient::media(QString baseUrl)
     return std::make_unique<HttpTransport>(std::move(baseUrl), HttpTransport::Timeouts{}, backendRule);
 }
 
-ApiClient &ApiClient::instance()
-{
-    static ApiClient *client = new ApiClient; // lives as long as the process
-    return *client;
-}
-
 ApiClient::ApiClient() : m_http(media(ServiceAddresses::current().legacyApiBase)) {}
 
 QString ApiClient::clientId()
