@@ -17,6 +17,7 @@
 #include "support/test_server.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
@@ -66,10 +67,16 @@ class TestLyricsScreen : public QObject {
     std::unique_ptr<LyricsLibrary> library;
     RecordingSpeech speech;
 
+    // Its songs' list runs under the model tester for as long as the page lives.
+    static std::unique_ptr<LyricsScreenState> checked(std::unique_ptr<LyricsScreenState> page)
+    {
+        new QAbstractItemModelTester(page->song()->variants(), QAbstractItemModelTester::FailureReportingMode::QtTest, page.get());
+        return page;
+    }
     std::unique_ptr<LyricsScreenState> page()
     {
-        return std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(*client),
-                                                   std::make_unique<MusicService>(*client), &speech);
+        return checked(std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(*client),
+                                                           std::make_unique<MusicService>(*client), &speech));
     }
     QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
@@ -481,8 +488,8 @@ private slots:
                             "application/json");
         });
         DownloadService downloads;
-        auto state = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
-                                                         std::make_unique<MusicService>(*client), &speech);
+        auto state = checked(std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
+                                                                 std::make_unique<MusicService>(*client), &speech));
         state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("vara"));
         QVERIFY(runSync(state->_generate()).ok());
@@ -542,8 +549,8 @@ private slots:
         });
         DownloadService downloads;
         const auto open = [&] {
-            auto made = std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
-                                                            std::make_unique<MusicService>(*client), &speech);
+            auto made = checked(std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
+                                                                    std::make_unique<MusicService>(*client), &speech));
             made->song()->music().pollInterval = std::chrono::milliseconds(20);
             return made;
         };

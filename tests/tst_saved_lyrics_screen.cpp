@@ -181,6 +181,7 @@ private slots:
         QVERIFY(runSync(library->upsert(project("a", "Unu", "Vers unu"))).ok());
         QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
         SavedLyricsScreenState state(*library, *player);
+        QAbstractItemModelTester tester(state.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(runSync(state._remove(QStringLiteral("a"))).ok());
         QVERIFY(!library->find("a"));
         LyricsLibrary::Edit addSong = [](SavedLyric &p) { p.addSong(QStringLiteral("Târziu"), QStringLiteral("https://s.example/1.mp3")); };
@@ -202,6 +203,7 @@ private slots:
         QVERIFY(runSync(library->upsert(project("a", "Unu", "Vers unu"))).ok());
         QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
         ProjectScreenState state(*library->find("a"), *library, *player);
+        QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy snacks(&state, &ProjectScreenState::snack);
         state.editOrSave();
         QVERIFY(state.editing());
@@ -246,6 +248,7 @@ private slots:
         remote.set("url", "https://songs.example/2.mp3");
         lyric.songs = {local, remote};
         ProjectScreenState state(lyric, *library, *player);
+        QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(state.songs()->rows(), (QList<QVariantMap>{{{"title", "Salvată"}}, {{"title", "Melodie"}}}));
         runSync(state._play(0));
         QCOMPARE(player->tracks().value(0), (PlayerTrack{"/home/u/Downloads/Sonivra/Salvată.mp3", "Salvată", true}));
@@ -259,6 +262,7 @@ private slots:
     {
         SavedLyric lyric = project("a", "Dor: de/casă", "Vers");
         ProjectScreenState state(lyric, *library, *player);
+        QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(state._projectJson(), QStringLiteral("{\n  \"id\": \"a\",\n  \"title\": \"Dor: de/casă\",\n  \"text\": \"Vers\",\n"
                                                       "  \"ts\": 1734400000000,\n  \"translation\": null,\n  \"coverPath\": null,\n"
                                                       "  \"songs\": []\n}"));
