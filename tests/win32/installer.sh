@@ -20,6 +20,10 @@ rm -rf "$next"
 cp -r "$win/installer" "$next"
 sed -i 's/^!define VERSION "\(.*\)"$/!define VERSION "9.9.9"/; s/^!define VERSION_TEXT ".*"$/!define VERSION_TEXT "9.9.9+1"/;
         s/^!define VERSION_QUAD ".*"$/!define VERSION_QUAD "9.9.9.1"/' "$next/version.nsh"
+# It no longer ships one file: the previous version's uninstaller must take it away.
+dropped='licenses\LGPL-2.txt'
+grep -v -F "LGPL-2.txt\"" "$win/installer/install.nsh" >"$next/install.nsh"
+grep -v -F "$dropped\"" "$win/installer/uninstall.nsh" >"$next/uninstall.nsh"
 makensis -V1 -DSOURCE="$win/Sonivra" -DFILES="$next" -DOUTFILE="$next/Sonivra-Setup-9.9.9.exe" "$root/host/win32/installer/sonivra.nsi"
 
 wine_session "mscoree,mshtml="
@@ -74,6 +78,7 @@ echo "== the next version over it"
 "$wine" "$next/Sonivra-Setup-9.9.9.exe" /S
 check "the entry says 9.9.9" test "$(entry DisplayVersion)" = 9.9.9
 check "the program is whole" test -f "$program/vemra.exe" -a -f "$program/qml/QtQuick/qmldir"
+check "the file the new version no longer ships is gone with the old one" test ! -e "$program/licenses/LGPL-2.txt"
 check "the user's data is as it was" test "$(cd "$data" && find . -type f -exec md5sum {} + | sort)" = "$before"
 
 echo "== a silent uninstall"

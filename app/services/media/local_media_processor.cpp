@@ -281,14 +281,17 @@ QList<float> LocalMediaProcessor::readPeaks(const QString &samplesFile, int coun
     if (count <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
     // 16-bit WAV, which every FFmpeg writes (a trimmed one may have neither a raw muxer nor 8-bit
-    // samples): the samples are the "data" chunk's, after the chunks before it.
+    // samples): the samples are the "data" chunk's, after the chunks before it (each padded to
+    // an even size).
     qint64 at = 12;
     qint64 bytes = 0;
-    for (QByteArray head; file.seek(at) && (head = file.read(8)).size() == 8; at += 8 + qFromLittleEndian<quint32>(head.constData() + 4)) {
+    for (QByteArray head; file.seek(at) && (head = file.read(8)).size() == 8;) {
+        const qint64 size = qFromLittleEndian<quint32>(head.constData() + 4);
         if (head.startsWith("data")) {
-            bytes = std::min<qint64>(qFromLittleEndian<quint32>(head.constData() + 4), file.size() - at - 8);
+            bytes = std::min<qint64>(size, file.size() - at - 8);
             break;
         }
+        at += 8 + size + (size & 1);
     }
     const qint64 total = bytes / 2;
     if (total <= 0 || !file.seek(at + 8))

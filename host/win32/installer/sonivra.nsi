@@ -44,6 +44,7 @@ Section "Sonivra"
     ; An earlier version goes first, by its own uninstaller (quietly: the user's data stays), so
     ; that none of its files outlives it.
     IfFileExists "$INSTDIR\uninstall.exe" 0 fresh
+        InitPluginsDir
         CopyFiles /SILENT "$INSTDIR\uninstall.exe" "$PLUGINSDIR\previous-uninstall.exe"
         ExecWait '"$PLUGINSDIR\previous-uninstall.exe" /S _?=$INSTDIR'
     fresh:
