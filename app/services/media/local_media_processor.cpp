@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -285,9 +287,9 @@ QList<float> LocalMediaProcessor::readPeaks(const QString &samplesFile, int coun
     // an even size).
     qint64 at = 12;
     qint64 bytes = 0;
-    for (QByteArray head; file.seek(at) && (head = file.read(8)).size() == 8;) {
-        const qint64 size = qFromLittleEndian<quint32>(head.constData() + 4);
-        if (head.startsWith("data")) {
+    for (std::array<char, 8> head{}; file.seek(at) && file.read(head.data(), 8) == 8;) {
+        const qint64 size = qFromLittleEndian<quint32>(head.data() + 4);
+        if (std::memcmp(head.data(), "data", 4) == 0) {
             bytes = std::min<qint64>(size, file.size() - at - 8);
             break;
         }
