@@ -2,6 +2,9 @@
 // seconds until all are done, the growth of peak resident memory in MiB, the bytes fetched, the
 // progress steps and the processor seconds (user and system) the transfers took.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "core/network/http_transport.h"
 #include "resident_memory.h"
 #include "root/startup.h"
@@ -31,7 +34,7 @@ int main(int argc, char **argv)
     const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     TestStore store;
     QTemporaryDir dir;
-    DownloadService service;
+    DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     qint64 chunks = 0;
     QList<Transfer::Ptr> transfers;
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,9 @@
 // ticks throughout; each tick's lateness is one sample. Prints "p50 p99 p99.9 max" in ms, then
 // the number of progress notifications.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "core/network/http_transport.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
@@ -26,7 +29,7 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toLocal8Bit()); // the two files land in a throw-away Downloads
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
     TestStore store;
-    DownloadService service;
+    DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     qint64 notifications = 0;
     QObject::connect(&service, &DownloadService::changed, [&notifications] { ++notifications; });
 

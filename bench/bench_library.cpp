@@ -2,6 +2,9 @@
 // load, three times: prints the best wall seconds, the UI thread's longest stall in ms while
 // loading, and the number of files listed. The folder is given, so `find` can list the same one.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "features/library/library_screen_state.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
@@ -34,9 +37,9 @@ int main(int argc, char **argv)
                              QByteArray(1 + i % 64, 'x'));
 
     FakeAudioOutput output;
-    AppPlayer player(&output);
-    DownloadService downloads;
-    LibraryScreenState state(downloads, player);
+    AppPlayer player(&output, Preferences::process());
+    DownloadService downloads(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
+    LibraryScreenState state(downloads, player, FFmpegRunner::current(), nullptr);
     double best = 1e9, worst = 0;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer clock;

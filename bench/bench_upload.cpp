@@ -2,6 +2,8 @@
 // seconds, the growth of peak resident memory in MiB (the body must stream from the file) and the
 // processor seconds (user and system) the upload took.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/service_addresses.h"
 #include "core/network/http_transport.h"
 #include "core/service_addresses.h"
 #include "resident_memory.h"
@@ -26,7 +28,7 @@ int main(int argc, char **argv)
     }
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
     ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QString::fromLocal8Bit(argv[1])));
-    UniversalService service;
+    UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
     const qint64 before = statusKiB("VmRSS:");
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;

@@ -1,6 +1,8 @@
 // The readers of outside data as fuzz targets: each reads one input and says what is wrong with
 // its result. Shared by the mutation fuzzer and the coverage-guided one.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/service_addresses.h"
 #include "fuzz_targets.h"
 
 #include "core/api_exception.h"
@@ -44,8 +46,9 @@ QString linksTarget(const QByteArray &, const QString &text)
         // not a YouTube link: its own message
     }
     TiktokService::isPlatformHost(text);
-    const QString grab = UniversalService::grabUrl(text, QStringLiteral("audio"));
-    if (QUrl(grab).host() != QUrl(UniversalService::grabUrl(QStringLiteral("https://a.test/"), QStringLiteral("audio"))).host())
+    const UniversalService universal(ServiceAddresses::current(), nullptr);
+    const QString grab = universal.grabUrl(text, QStringLiteral("audio"));
+    if (QUrl(grab).host() != QUrl(universal.grabUrl(QStringLiteral("https://a.test/"), QStringLiteral("audio"))).host())
         return QStringLiteral("grab address leaves the backend: ") + grab;
     return {};
 }

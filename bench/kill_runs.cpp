@@ -8,6 +8,9 @@
 // Then the child runs to the end: every transfer done with the source's bytes (or a valid MP3),
 // and no ".part" or ".transfer-*" file left in the folder.
 
+#include "core/platform/ffmpeg_runner.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "core/network/http_transport.h"
 #include "core/preferences.h"
 #include "core/service_addresses.h"
@@ -59,7 +62,7 @@ int child(const QStringList &args)
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(authority));
     ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(backend));
     sonivra_register_ffmpeg_runner(nullptr);
-    DownloadService service;
+    DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     useYoutube(service);
     service.limits.pollInterval = std::chrono::milliseconds(100);
     if (!runSync(service.load()).ok())

@@ -32,7 +32,7 @@ QStringList storedTitles(TestStore &store)
 struct Fixture {
     TestStore store;
     FakeAudioOutput output;
-    AppPlayer player{&output};
+    AppPlayer player{&output, store};
     QAbstractItemModelTester queue{player.queue(), QAbstractItemModelTester::FailureReportingMode::QtTest};
     explicit Fixture(const std::optional<QString> &stored = std::nullopt)
     {

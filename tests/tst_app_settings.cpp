@@ -34,7 +34,7 @@ private slots:
         if (!storedQuality.isNull())
             store.put(QStringLiteral("ytQuality"), storedQuality);
 
-        AppSettings settings;
+        AppSettings settings(&store);
         QSignalSpy changed(&settings, &AppSettings::changed);
         QVERIFY(runSync(settings.load()).ok());
         QTEST(settings.ytFormat(), "format");
@@ -49,7 +49,7 @@ private slots:
     {
         TestStore store;
         store.put(QStringLiteral("ytQuality"), QStringLiteral("96"));
-        AppSettings settings;
+        AppSettings settings(&store);
         QVERIFY(runSync(settings.load()).ok());
         QSignalSpy changed(&settings, &AppSettings::changed);
 
@@ -81,18 +81,18 @@ private slots:
     {
         TestStore store;
         {
-            AppSettings settings;
+            AppSettings settings(&store);
             QVERIFY(runSync(settings.load()).ok());
             QCOMPARE(settings.ytDlpCookies(), QString());
             QVERIFY(runSync(settings.setYtDlpCookies(QStringLiteral("firefox"))).ok());
             QVERIFY(runSync(settings.setYtDlpCookies(QStringLiteral("opera --exec rm"))).ok());
             QCOMPARE(settings.ytDlpCookies(), QStringLiteral("firefox"));
         }
-        AppSettings again;
+        AppSettings again(&store);
         QVERIFY(runSync(again.load()).ok());
         QCOMPARE(again.ytDlpCookies(), QStringLiteral("firefox"));
         store.put(QStringLiteral("ytDlpCookiesBrowser"), QStringLiteral("netscape"));
-        AppSettings damaged;
+        AppSettings damaged(&store);
         QVERIFY(runSync(damaged.load()).ok());
         QCOMPARE(damaged.ytDlpCookies(), QString());
     }
@@ -116,7 +116,7 @@ private slots:
             store.put(QStringLiteral("notifyTransfers"), stored);
             store.put(QStringLiteral("audioTags"), stored);
         }
-        AppSettings settings;
+        AppSettings settings(&store);
         QVERIFY(runSync(settings.load()).ok());
         QCOMPARE(settings.notifyTransfers(), read);
         QCOMPARE(settings.audioTags(), read);
@@ -128,7 +128,7 @@ private slots:
         const QString written = read ? QStringLiteral("false") : QStringLiteral("true");
         QCOMPARE(store.value(QStringLiteral("notifyTransfers")), std::optional<QString>(written));
         QCOMPARE(store.value(QStringLiteral("audioTags")), std::optional<QString>(written));
-        AppSettings again;
+        AppSettings again(&store);
         QVERIFY(runSync(again.load()).ok());
         QCOMPARE(again.notifyTransfers(), !read);
         QCOMPARE(again.audioTags(), !read);
@@ -136,7 +136,7 @@ private slots:
 
     void withoutAStoreChangesLiveInMemory()
     {
-        AppSettings settings; // load never ran, or could not obtain a store
+        AppSettings settings; // no store: nothing is kept
         QSignalSpy changed(&settings, &AppSettings::changed);
         QVERIFY(runSync(settings.setYtFormat(QStringLiteral("mp3"))).ok());
         QCOMPARE(settings.ytFormat(), QStringLiteral("mp3"));

@@ -59,7 +59,7 @@ private slots:
         server = std::make_unique<TestServer>();
         store = std::make_unique<TestStore>();
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
-        service = std::make_unique<DownloadService>();
+        service = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         service->limits.downloadReceiveTimeout = 20s; // a hang fails the test instead of stalling it
         dir = std::make_unique<QTemporaryDir>();
         progress.clear();

@@ -108,7 +108,7 @@ private slots:
         server = std::make_unique<TestServer>();
         store = std::make_unique<TestStore>();
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
-        service = std::make_unique<DownloadService>(&AppSettings::I()); // the tag step asks the settings
+        service = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current(), &AppSettings::I()); // the tag step asks the settings
         service->limits.pollInterval = 20ms;
         folder = DownloadFolder::sonivraDir();
         folder.removeRecursively();

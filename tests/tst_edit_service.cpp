@@ -70,7 +70,7 @@ private slots:
         file.close();
         const QString output = dir.filePath(QStringLiteral("big (edit).mp3"));
         TestFiles::write(output, {});
-        EditService service;
+        EditService service(FFmpegRunner::current());
         const auto outcome = runSync(service.editFile(big, output, {}));
         QCOMPARE(outcome.errorText(), QStringLiteral("Fișierul depășește 200 MB."));
         QVERIFY(!QFile::exists(output));
@@ -84,7 +84,7 @@ private slots:
         TestFiles::write(notMedia, "not audio at all");
         const QString reserved = dir.filePath(QStringLiteral("notes (edit).mp3"));
         TestFiles::write(reserved, {});
-        EditService service;
+        EditService service(FFmpegRunner::current());
         const auto failed = runSync(service.editFile(notMedia, reserved, {}));
         QVERIFY(!failed.ok());
         QVERIFY(!QFile::exists(reserved));
@@ -112,7 +112,7 @@ private slots:
         options.start = 2.0;
         options.end = 5.0;
         options.pitch = 12;
-        QVERIFY(runSync(EditService().editFile(tone, output, options)).ok());
+        QVERIFY(runSync(EditService(FFmpegRunner::current()).editFile(tone, output, options)).ok());
         const QVector<qint16> s = samples(output, dir.path());
         QVERIFY(!s.isEmpty());
         const double seconds = s.size() / 44100.0;

@@ -33,7 +33,7 @@ class TestEditorScreen : public QObject {
         auto output = std::make_unique<FakeAudioOutput>();
         if (preview)
             *preview = output.get();
-        auto state = std::make_unique<EditorScreenState>(path, QFileInfo(path).fileName(), video, *player, std::move(output));
+        auto state = std::make_unique<EditorScreenState>(path, QFileInfo(path).fileName(), video, *player, FFmpegRunner::current(), std::move(output));
         [&] { QVERIFY(runSync(state->open()).ok()); }();
         return state;
     }
@@ -51,7 +51,7 @@ private slots:
         QDir().mkpath(home.filePath(QStringLiteral("tmp")));
         sonivra_register_ffmpeg_runner(nullptr);
         store = std::make_unique<TestStore>();
-        player = std::make_unique<AppPlayer>(&appOutput);
+        player = std::make_unique<AppPlayer>(&appOutput, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
         song = DownloadFolder::sonivraDir().filePath(QStringLiteral("Song.m4a"));
         QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "aac", song}));
@@ -209,7 +209,7 @@ private slots:
                                      longSong}));
         auto output = std::make_unique<FakeAudioOutput>();
         FakeAudioOutput *preview = output.get();
-        QPointer<EditorScreenState> state = new EditorScreenState(longSong, QStringLiteral("Lung.wav"), false, *player, std::move(output));
+        QPointer<EditorScreenState> state = new EditorScreenState(longSong, QStringLiteral("Lung.wav"), false, *player, FFmpegRunner::current(), std::move(output));
         {
             QmlHarness harness(900, 1300);
             QQuickItem *page = harness.load("import Sonivra.Editor\nimport QtQuick.Controls.Material\n"
@@ -301,7 +301,7 @@ private slots:
     {
         const QString clip = DownloadFolder::sonivraDir().filePath(QStringLiteral("Vacanță la mare.mp4"));
         QVERIFY(MediaFixtures::clip(clip, 3));
-        QPointer<EditorScreenState> state = new EditorScreenState(clip, QFileInfo(clip).fileName(), true, *player,
+        QPointer<EditorScreenState> state = new EditorScreenState(clip, QFileInfo(clip).fileName(), true, *player, FFmpegRunner::current(),
                                                                   std::make_unique<FakeAudioOutput>());
         {
             QmlHarness harness(900, 1300);

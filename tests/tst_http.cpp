@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(errorText(error->cause), QStringLiteral("Conexiunea necesită HTTPS."));
 
         // Through getJson the caller reads the generic connection message.
-        const auto viaClient = runSync(ApiClient().getJson(address, {}));
+        const auto viaClient = runSync(ApiClient(ServiceAddresses::current()).getJson(address, {}));
         QCOMPARE(viaClient.errorText(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
         QTest::qWait(50);
         QVERIFY(server->received().isEmpty());
@@ -185,7 +185,7 @@ private slots:
     void clientIdGoesToTheBackendHostOnly()
     {
         store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
-        QVERIFY(runSync(ApiClient::initialize()).ok());
+        QVERIFY(runSync(ApiClient::initialize(Preferences::process(), ServiceAddresses::current())).ok());
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, "{}");
         server->json(QStringLiteral("GET"), QStringLiteral("/elsewhere"), 200, "{}");
         auto http = ApiClient::media(ServiceAddresses::current().appApiBase);
@@ -213,7 +213,7 @@ private slots:
     {
         QFETCH(bool, streamed);
         store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
-        QVERIFY(runSync(ApiClient::initialize()).ok());
+        QVERIFY(runSync(ApiClient::initialize(Preferences::process(), ServiceAddresses::current())).ok());
         const QString target = server->otherHostUrl(QStringLiteral("/stored/file.mp3"));
         server->route(QStringLiteral("GET"), QStringLiteral("/app/api/grab/file"), [target](const httplib::Request &, httplib::Response &res) {
             res.status = 302;
@@ -287,7 +287,7 @@ private slots:
     {
         store->put(QStringLiteral("clientId"), QStringLiteral("0123456789abcdef0123456789abcdef"));
         store->failReads = true;
-        QVERIFY(!runSync(ApiClient::initialize()).ok());
+        QVERIFY(!runSync(ApiClient::initialize(Preferences::process(), ServiceAddresses::current())).ok());
         QCOMPARE(ApiClient::clientId().size(), 32); // a passing one for this run
         QCOMPARE(store->writes, 0);
         QCOMPARE(store->value(QStringLiteral("clientId")), std::optional<QString>(QStringLiteral("0123456789abcdef0123456789abcdef")));
@@ -309,7 +309,7 @@ private slots:
         QFETCH(bool, kept);
         if (!stored.isNull())
             store->put(QStringLiteral("clientId"), stored);
-        QVERIFY(runSync(ApiClient::initialize()).ok());
+        QVERIFY(runSync(ApiClient::initialize(Preferences::process(), ServiceAddresses::current())).ok());
         const QString id = ApiClient::clientId();
         QVERIFY2(QRegularExpression(QStringLiteral("^[a-f0-9]{32}$")).match(id).hasMatch(), qPrintable(id));
         QCOMPARE(id == stored, kept);
@@ -320,7 +320,7 @@ private slots:
     void clientIdThatCannotBeStoredIsStillUsed()
     {
         store->refuseWrites = true;
-        const auto outcome = runSync(ApiClient::initialize());
+        const auto outcome = runSync(ApiClient::initialize(Preferences::process(), ServiceAddresses::current()));
         QVERIFY(!outcome.ok());
         QCOMPARE(ApiClient::clientId().size(), 32);
         QVERIFY(!store->value(QStringLiteral("clientId")));
@@ -356,7 +356,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QByteArray, value);
         server->json(QStringLiteral("POST"), QStringLiteral("/app/legacy/api/thing"), status, body);
-        ApiClient client;
+        ApiClient client(ServiceAddresses::current());
         QJsonObject payload{{QStringLiteral("prompt"), QStringLiteral("ă")}};
         const auto outcome = runSync(client.getJson(QStringLiteral("/api/thing"), payload));
         if (message.isEmpty()) {
@@ -399,7 +399,7 @@ private slots:
         QTimer::singleShot(100, [other] { other->cancel(QStringLiteral("Urmărire oprită")); });
         QElapsedTimer clock;
         clock.start();
-        const auto viaClient = runSync(ApiClient().getJson(QStringLiteral("/api/wait"), {}, other));
+        const auto viaClient = runSync(ApiClient(ServiceAddresses::current()).getJson(QStringLiteral("/api/wait"), {}, other));
         QCOMPARE(viaClient.errorText(), QStringLiteral("Urmărire oprită"));
         QVERIFY(clock.elapsed() < 1500);
 

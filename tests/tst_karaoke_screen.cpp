@@ -58,7 +58,8 @@ class TestKaraokeScreen : public QObject {
     // A page on a real output for the song, started.
     QPointer<KaraokeScreenState> started(const QString &name = QStringLiteral("Ton.wav"))
     {
-        QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, name, *player, std::make_unique<QtAudioOutput>());
+        QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
+                                                                    std::make_unique<QtAudioOutput>());
         for (QAbstractItemModel *model : {state->lineTexts(), state->candidates()})
             new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, state);
         Async::spawn(state->_start());
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(sound->ready());
         song = dir.filePath(QStringLiteral("Ton.wav"));
         QVERIFY(MediaFixtures::tone(song, 30));
-        player = std::make_unique<AppPlayer>(&appOutput);
+        player = std::make_unique<AppPlayer>(&appOutput, Preferences::process());
     }
 
     void init()

@@ -2,6 +2,8 @@
 // menu entry do (with the real player on a fake output, real ffmpeg for MP3), then the page.
 
 #include "core/async.h"
+#include "core/platform/ffmpeg_runner.h"
+#include "core/platform/share_sheet.h"
 #include "core/service_addresses.h"
 #include "features/library/library_screen_state.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
@@ -62,7 +64,7 @@ class TestLibraryScreen : public QObject {
 
     std::unique_ptr<LibraryScreenState> loaded()
     {
-        auto state = std::make_unique<LibraryScreenState>(*downloads, *player);
+        auto state = std::make_unique<LibraryScreenState>(*downloads, *player, FFmpegRunner::current(), ShareSheet::current());
         new QAbstractItemModelTester(state->files(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         [&] { QVERIFY(runSync(state->load()).ok()); }();
         return state;
@@ -128,9 +130,9 @@ private slots:
         QDir(DownloadFolder::folderPath()).removeRecursively();
         DownloadFolder::sonivraDir().mkpath(QStringLiteral("."));
         store = std::make_unique<TestStore>();
-        player = std::make_unique<AppPlayer>(&output);
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         output.opened.clear();
     }
 
@@ -154,7 +156,7 @@ private slots:
         QVERIFY(QFile::copy(plain, without));
 
         QTemporaryDir cache;
-        CoverArt covers(cache.path());
+        CoverArt covers(cache.path(), FFmpegRunner::current());
         QmlHarness harness;
         Root::Instances given = Root::instances();
         given.downloads = downloads.get();
@@ -178,7 +180,7 @@ private slots:
         harness.shot(QStringLiteral("library-covers"));
 
         // The next run finds both answers in the cache folder without reading the files again.
-        CoverArt again(cache.path());
+        CoverArt again(cache.path(), FFmpegRunner::current());
         QCOMPARE(again.cached(withCover), covers.cached(withCover));
         QCOMPARE(again.cached(without), std::optional<QString>(QString()));
         // A file changed since is read again.

@@ -81,7 +81,7 @@ private slots:
             store->put(QStringLiteral("savedLyrics"), stored);
         if (!backup.isNull())
             store->put(QStringLiteral("savedLyricsBackup"), backup);
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QSignalSpy changed(&library, &LyricsLibrary::changed);
         QVERIFY(runSync(library.load()).ok());
         QTEST(ids(library.items()), "ids");
@@ -100,7 +100,7 @@ private slots:
     {
         store->put(QStringLiteral("savedLyrics"),
                    json("[{'songs':[{'url':'https://s/1.mp3','title':'Unu','n':null,'k':3},5],'title':12,'text':' Vers\\n','ts':'42'}]"));
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         const SavedLyric lyric = library.items().first();
         QCOMPARE(lyric.title, QStringLiteral("12"));
@@ -122,7 +122,7 @@ private slots:
     // change is stored at once, and the old text becomes the backup.
     void changes()
     {
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         QSignalSpy changed(&library, &LyricsLibrary::changed);
         QVERIFY(runSync(library.upsert(project("a"))).ok());
@@ -155,7 +155,7 @@ private slots:
     // A refused write: the message, the list as before, no notification.
     void aRefusedWrite()
     {
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         QVERIFY(runSync(library.upsert(project("a"))).ok());
         QSignalSpy changed(&library, &LyricsLibrary::changed);
@@ -171,7 +171,7 @@ private slots:
     {
         store->put(QStringLiteral("savedLyrics"), json("[{'id':'a','text':'x'},{'id':1,'text':'y'}]"));
         store->put(QStringLiteral("savedLyricsBackup"), QStringLiteral("the last good copy"));
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         QVERIFY(runSync(library.upsert(project("b"))).ok());
         QVERIFY(runSync(library.upsert(project("c"))).ok());
@@ -185,7 +185,7 @@ private slots:
     // in memory and in the store, and listeners hear the list as it stands.
     void aFailedWriteTakesBackOnlyItsOwnChange()
     {
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         QVERIFY(runSync(library.upsert(project("a"))).ok());
         QList<QList<SavedLyric>> told;
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!told.isEmpty());
         QCOMPARE(told.last(), library.items());
 
-        LyricsLibrary again;
+        LyricsLibrary again(*store);
         QVERIFY(runSync(again.load()).ok());
         QCOMPARE(again.items(), library.items());
 
@@ -225,7 +225,7 @@ private slots:
         store->put(QStringLiteral("savedLyrics"), QStringLiteral("{oops"));
         store->put(QStringLiteral("savedLyricsBackup"), backup);
         store->failingReads[QStringLiteral("savedLyricsBackup")] = 1;
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(runSync(library.load()).ok());
         QVERIFY(library.loadWarning());
         QCOMPARE(runSync(library.upsert(project("c"))).errorText(), QStringLiteral("Salvarea proiectului a eșuat."));
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(recovery.size(), 1);
         QCOMPARE(store->value(recovery.first()), std::optional<QString>(QStringLiteral("{oops")));
 
-        LyricsLibrary again;
+        LyricsLibrary again(*store);
         QVERIFY(runSync(again.load()).ok());
         QCOMPARE(ids(again.items()), (QStringList{"a", "b"}));
     }
@@ -245,7 +245,7 @@ private slots:
     {
         store->put(QStringLiteral("savedLyrics"), json("[{'id':'a','text':'x'}]"));
         store->failReads = true;
-        LyricsLibrary library;
+        LyricsLibrary library(*store);
         QVERIFY(!runSync(library.load()).ok());
         store->failReads = false;
         QCOMPARE(runSync(library.upsert(project("b"))).errorText(), QStringLiteral("Salvarea proiectului a eșuat."));
@@ -275,10 +275,8 @@ private slots:
             written = qMax(written, writer.readLine().trimmed().toLong());
 
         auto prefs = SqlitePreferences::open(file);
-        Preferences::setForTests(prefs.get());
-        LyricsLibrary library;
+        LyricsLibrary library(*prefs);
         QVERIFY(runSync(library.load()).ok());
-        Preferences::setForTests(store.get());
         QVERIFY(!library.loadWarning());
         const qsizetype count = library.items().size();
         QVERIFY2(count == written || count == written + 1, qPrintable(QStringLiteral("%1 of %2").arg(count).arg(written)));

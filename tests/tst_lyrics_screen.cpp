@@ -76,7 +76,7 @@ class TestLyricsScreen : public QObject {
     std::unique_ptr<LyricsScreenState> page()
     {
         return checked(std::make_unique<LyricsScreenState>(*library, *player, nullptr, std::make_unique<LyricsService>(*client),
-                                                           std::make_unique<MusicService>(*client), &speech));
+                                                           std::make_unique<MusicService>(*client, Preferences::process()), &speech));
     }
     QList<TestServer::Received> requestsTo(const QString &path) const { return server->receivedAt(path); }
     void worker(const QByteArray &reply) { server->json("POST", "/worker", 200, reply); }
@@ -95,11 +95,11 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
         ServiceAddresses::overrideForTests(addresses);
-        client = std::make_unique<ApiClient>();
+        client = std::make_unique<ApiClient>(ServiceAddresses::current());
         store = std::make_unique<TestStore>();
-        player = std::make_unique<AppPlayer>(&output);
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        library = std::make_unique<LyricsLibrary>();
+        library = std::make_unique<LyricsLibrary>(Preferences::process());
         QVERIFY(runSync(library->load()).ok());
         speech.locales.clear();
         speech.broken = false;
@@ -406,7 +406,7 @@ private slots:
                                                    : std::string("{}"),
                             "application/json");
         });
-        DownloadService downloads;
+        DownloadService downloads(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         QmlHarness harness(900, 1800);
         Root::Instances given = Root::instances();
         given.player = player.get();
@@ -487,9 +487,9 @@ private slots:
                                                    : statusReply.toStdString(),
                             "application/json");
         });
-        DownloadService downloads;
+        DownloadService downloads(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         auto state = checked(std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
-                                                                 std::make_unique<MusicService>(*client), &speech));
+                                                                 std::make_unique<MusicService>(*client, Preferences::process()), &speech));
         state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("vara"));
         QVERIFY(runSync(state->_generate()).ok());
@@ -547,10 +547,10 @@ private slots:
                                                    : done,
                             "application/json");
         });
-        DownloadService downloads;
+        DownloadService downloads(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         const auto open = [&] {
             auto made = checked(std::make_unique<LyricsScreenState>(*library, *player, &downloads, std::make_unique<LyricsService>(*client),
-                                                                    std::make_unique<MusicService>(*client), &speech));
+                                                                    std::make_unique<MusicService>(*client, Preferences::process()), &speech));
             made->song()->music().pollInterval = std::chrono::milliseconds(20);
             return made;
         };
@@ -612,7 +612,7 @@ private slots:
         QVERIFY(first.waitForFinished(30000));
         QVERIFY(store->value("pendingSongV1"));
 
-        library = std::make_unique<LyricsLibrary>(); // the next run reads what the first one saved
+        library = std::make_unique<LyricsLibrary>(Preferences::process()); // the next run reads what the first one saved
         QVERIFY(runSync(library->load()).ok());
         QCOMPARE(library->items().size(), 1);
         ready->store(true);

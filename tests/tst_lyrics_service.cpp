@@ -61,7 +61,7 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
         ServiceAddresses::overrideForTests(addresses);
-        client = std::make_unique<ApiClient>();
+        client = std::make_unique<ApiClient>(ServiceAddresses::current());
         service = std::make_unique<LyricsService>(*client);
     }
     void cleanup()

@@ -79,7 +79,7 @@ private slots:
             {'trackName':7,'artistName':'Ana','syncedLyrics':'[00:03.00]d'},
             {'trackName':'Ana','plainLyrics':'fără timp'}
         ])"));
-        LyricsSyncService service;
+        LyricsSyncService service(ServiceAddresses::current());
         const auto found = runSync(service.search(QStringLiteral("Ana are mere"), 180s));
         QVERIFY2(found.ok(), qPrintable(found.errorText()));
         QCOMPARE(found.value->size(), 4);
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, shown);
         server->json("GET", "/api/search", 200, reply);
-        LyricsSyncService service;
+        LyricsSyncService service(ServiceAddresses::current());
         const auto candidates = runSync(service.search(query, std::chrono::seconds(songSeconds)));
         QCOMPARE(candidates.value->size(), 1);
         const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, *candidates.value, std::chrono::seconds(songSeconds));
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, fromApi);
         server->json("GET", "/api/search", status, reply);
-        LyricsSyncService service;
+        LyricsSyncService service(ServiceAddresses::current());
         const auto outcome = runSync(service.search(QStringLiteral("Ana"), 10s));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.threw<ApiException>(), fromApi);

@@ -66,7 +66,7 @@ private slots:
     {
         TestStore store;
         FakeAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QVERIFY(runSync(player.initialize()).ok());
         MprisPlayer mpris(player, bus->connect(QStringLiteral("sonivra")));
         QVERIFY(mpris.publish());
@@ -134,7 +134,7 @@ private slots:
 
         TestStore store;
         FakeAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QVERIFY(runSync(player.initialize()).ok());
         MprisPlayer mpris(player, bus->connect(QStringLiteral("tags")), &media, &covers);
         QVERIFY(mpris.publish());
@@ -161,7 +161,7 @@ private slots:
     {
         TestStore store;
         FakeAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QDBusConnection other = bus->connect(QStringLiteral("other"));
         QVERIFY(other.registerService(service));
         MprisPlayer mpris(player, bus->connect(QStringLiteral("second")));

@@ -59,7 +59,7 @@ class TestMusicService : public QObject {
 
     std::unique_ptr<MusicService> service()
     {
-        auto made = std::make_unique<MusicService>(*client);
+        auto made = std::make_unique<MusicService>(*client, Preferences::process());
         made->pollInterval = 20ms;
         return made;
     }
@@ -71,7 +71,7 @@ private slots:
     {
         server = std::make_unique<TestServer>();
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
-        client = std::make_unique<ApiClient>();
+        client = std::make_unique<ApiClient>(ServiceAddresses::current());
         store = std::make_unique<TestStore>();
         statuses.clear();
     }

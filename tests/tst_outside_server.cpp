@@ -95,7 +95,7 @@ private slots:
     void aSongLandsInTheSonivraFolder()
     {
         TestStore store;
-        DownloadService service;
+        DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         const QString name = QStringLiteral("Piesa: %1?.mp3").arg(QDateTime::currentMSecsSinceEpoch());
         const auto outcome = runSync(service.save(base + QStringLiteral("/song.mp3"), name, {.format = AudioFormat::mp3}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText() + Diagnostics::exportJson()));

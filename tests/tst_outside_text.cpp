@@ -108,10 +108,10 @@ private slots:
         addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
         addresses.syncedLyricsSearchUrl = server->otherHostUrl(QStringLiteral("/api/search"));
         ServiceAddresses::overrideForTests(addresses);
-        downloads = std::make_unique<DownloadService>();
-        player = std::make_unique<AppPlayer>(&output);
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        library = std::make_unique<LyricsLibrary>();
+        library = std::make_unique<LyricsLibrary>(Preferences::process());
         QVERIFY(runSync(library->load()).ok());
         contacts = 0;
     }
@@ -195,7 +195,8 @@ private slots:
                      // A word of the file's name, so the lyrics are shown at once.
                      QJsonDocument(QJsonArray{QJsonObject{{"trackName", "Gros"}, {"artistName", "x"}, {"duration", 30}, {"syncedLyrics", lrc}}})
                          .toJson());
-        auto *state = new KaraokeScreenState(home.filePath(QStringLiteral("Ton.mp3")), hostile(), *player, std::make_unique<FakeAudioOutput>());
+        auto *state = new KaraokeScreenState(home.filePath(QStringLiteral("Ton.mp3")), hostile(), *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
+                                              std::make_unique<FakeAudioOutput>());
         Async::spawn(state->_start());
         QmlHarness harness(700, 600);
         QQuickItem *root = harness.load("import Sonivra.Lyrics\nKaraokeScreen {}", {{QStringLiteral("screenState"), QVariant::fromValue(state)}});

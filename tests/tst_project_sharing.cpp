@@ -3,6 +3,7 @@
 // Whatever the order, every change of both pages is in the store when it is read again.
 
 #include "core/network/api_client.h"
+#include "core/platform/share_sheet.h"
 #include "core/service_addresses.h"
 #include "features/lyrics/lyrics_screen_state.h"
 #include "features/lyrics/project_screen_state.h"
@@ -47,13 +48,13 @@ class TestProjectSharing : public QObject {
     std::unique_ptr<LyricsScreenState> lyricsPage()
     {
         auto page = std::make_unique<LyricsScreenState>(*library, *player, downloads.get(), std::make_unique<LyricsService>(*client),
-                                                        std::make_unique<MusicService>(*client));
+                                                        std::make_unique<MusicService>(*client, Preferences::process()));
         page->song()->music().pollInterval = std::chrono::milliseconds(20);
         return page;
     }
     std::unique_ptr<ProjectScreenState> projectPage(const QString &id)
     {
-        auto page = std::make_unique<ProjectScreenState>(*library->find(id), *library, *player);
+        auto page = std::make_unique<ProjectScreenState>(*library->find(id), *library, *player, ShareSheet::current());
         page->editOrSave(); // open for editing: its fields are filled now
         return page;
     }
@@ -92,14 +93,14 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.lyricsWorkerBase = server->otherHostUrl(QStringLiteral("/worker"));
         ServiceAddresses::overrideForTests(addresses);
-        client = std::make_unique<ApiClient>();
+        client = std::make_unique<ApiClient>(ServiceAddresses::current());
         store = std::make_unique<TestStore>();
         store->delay = std::chrono::milliseconds(2); // pages and writes overlap as on a real disk
-        player = std::make_unique<AppPlayer>(&output);
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        library = std::make_unique<LyricsLibrary>();
+        library = std::make_unique<LyricsLibrary>(Preferences::process());
         QVERIFY(runSync(library->load()).ok());
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         songsReady->store(true);
         jobs->store(0);
         server->json("POST", "/worker", 200, json("{'title':'Marea','text':'Valuri'}"));
@@ -207,7 +208,7 @@ private slots:
         }
         QTRY_COMPARE(downloads->running(), 0);
 
-        LyricsLibrary again; // the next run
+        LyricsLibrary again(Preferences::process()); // the next run
         QVERIFY(runSync(again.load()).ok());
         const std::optional<SavedLyric> stored = again.find(id);
         QVERIFY(stored);

@@ -23,7 +23,7 @@ private slots:
         QVERIFY(MediaFixtures::tone(wav, 0.6));
         TestStore store;
         QtAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QVERIFY(runSync(player.initialize()).ok());
         QSignalSpy states(&player, &AppPlayer::stateChanges);
 
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(DownloadFolder::audioExtensions().contains(QFileInfo(name).suffix()));
         TestStore store;
         QtAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QVERIFY(runSync(player.initialize()).ok());
         QVERIFY(runSync(player.playTracks({{file, name, true}})).ok());
         QCOMPARE(player.error(), QString());
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(MediaFixtures::tone(next, 1.0));
         TestStore store;
         QtAudioOutput output;
-        AppPlayer player(&output);
+        AppPlayer player(&output, Preferences::process());
         QVERIFY(runSync(player.initialize()).ok());
         QVERIFY(runSync(player.playTracks({{file, QStringLiteral("Fals"), true}, {next, QStringLiteral("Următorul"), true}})).ok());
         QCOMPARE(player.error(), AppPlayer::openFailedMessage());

@@ -92,9 +92,9 @@ private slots:
     {
         QDir(DownloadFolder::folderPath()).removeRecursively();
         store = std::make_unique<TestStore>();
-        player = std::make_unique<AppPlayer>(&output);
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        library = std::make_unique<LyricsLibrary>();
+        library = std::make_unique<LyricsLibrary>(Preferences::process());
         QVERIFY(runSync(library->load()).ok());
         output.opened.clear();
     }
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(runSync(library->upsert(project("3", "Iarna", "Zăpadă"))).ok());
         QVERIFY(runSync(library->upsert(project("2", "Marea neagră", "Valuri"))).ok());
         QVERIFY(runSync(library->upsert(project("1", "Vara", "Plaja și marea albastră\nmare soare"))).ok());
-        SavedLyricsScreenState state(*library, *player);
+        SavedLyricsScreenState state(*library, *player, nullptr);
         QAbstractItemModelTester tester(state.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         state.setSearch(typed);
         QCOMPARE(state.search(), typed.toLower());
@@ -180,7 +180,7 @@ private slots:
     {
         QVERIFY(runSync(library->upsert(project("a", "Unu", "Vers unu"))).ok());
         QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
-        SavedLyricsScreenState state(*library, *player);
+        SavedLyricsScreenState state(*library, *player, nullptr);
         QAbstractItemModelTester tester(state.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(runSync(state._remove(QStringLiteral("a"))).ok());
         QVERIFY(!library->find("a"));
@@ -202,7 +202,7 @@ private slots:
     {
         QVERIFY(runSync(library->upsert(project("a", "Unu", "Vers unu"))).ok());
         QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
-        ProjectScreenState state(*library->find("a"), *library, *player);
+        ProjectScreenState state(*library->find("a"), *library, *player, nullptr);
         QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy snacks(&state, &ProjectScreenState::snack);
         state.editOrSave();
@@ -247,7 +247,7 @@ private slots:
         SongEntry remote;
         remote.set("url", "https://songs.example/2.mp3");
         lyric.songs = {local, remote};
-        ProjectScreenState state(lyric, *library, *player);
+        ProjectScreenState state(lyric, *library, *player, nullptr);
         QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(state.songs()->rows(), (QList<QVariantMap>{{{"title", "Salvată"}}, {{"title", "Melodie"}}}));
         runSync(state._play(0));
@@ -261,7 +261,7 @@ private slots:
     void exporting()
     {
         SavedLyric lyric = project("a", "Dor: de/casă", "Vers");
-        ProjectScreenState state(lyric, *library, *player);
+        ProjectScreenState state(lyric, *library, *player, nullptr);
         QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(state._projectJson(), QStringLiteral("{\n  \"id\": \"a\",\n  \"title\": \"Dor: de/casă\",\n  \"text\": \"Vers\",\n"
                                                       "  \"ts\": 1734400000000,\n  \"translation\": null,\n  \"coverPath\": null,\n"

@@ -1,4 +1,5 @@
 #include "core/app_settings.h"
+#include "core/service_addresses.h"
 #include "features/settings/settings_screen_state.h"
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
@@ -337,7 +338,7 @@ private slots:
 
     void copyAndOpenTheFolder()
     {
-        SettingsScreenState state(AppSettings::I());
+        SettingsScreenState state(AppSettings::I(), YtDlpInstaller::standard(ServiceAddresses::current()));
         QSignalSpy snack(&state, &SettingsScreenState::snack);
 
         // Not known yet: both do nothing.

@@ -114,7 +114,7 @@ private slots:
         server->bytes(QStringLiteral("/m/song.mp3"), song, {.contentType = "audio/mpeg"});
         for (const char *n : {"1", "2", "3"})
             server->bytes(QStringLiteral("/m/%1.jpg").arg(QLatin1String(n)), picture, {.contentType = "image/jpeg"});
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     }
 
     void cleanup()

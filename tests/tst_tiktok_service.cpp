@@ -62,7 +62,7 @@ private slots:
         resolverBase = server->otherHostUrl();
         addresses.tiktokResolverBase = resolverBase;
         ServiceAddresses::overrideForTests(addresses);
-        backend = std::make_unique<ApiClient>();
+        backend = std::make_unique<ApiClient>(ServiceAddresses::current());
     }
 
     void cleanup()

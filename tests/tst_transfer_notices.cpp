@@ -103,7 +103,7 @@ private slots:
         server = std::make_unique<TestServer>();
         store = std::make_unique<TestStore>();
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         DownloadFolder::sonivraDir().removeRecursively();
         server->bytes(QStringLiteral("/song"), QByteArray("ID3") + TestFiles::pattern(40 * 1024), {.contentType = "audio/mpeg"});
         server->json(QStringLiteral("GET"), QStringLiteral("/missing"), 404, "{}");

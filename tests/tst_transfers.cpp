@@ -195,7 +195,7 @@ private slots:
         if (!stored.isNull())
             store.put(QStringLiteral("transfersV2"), stored);
 
-        DownloadService service;
+        DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         QSignalSpy changed(&service, &DownloadService::changed);
         QVERIFY(runSync(service.load()).ok());
         QStringList loaded;
@@ -217,11 +217,11 @@ private slots:
     {
         TestStore store;
         store.put(QStringLiteral("transfersV2"), u'[' + validElement + u']');
-        TransferList before;
+        TransferList before(store);
         QVERIFY(runSync(before.load()).ok());
         QVERIFY(runSync(before.persist()).ok());
 
-        DownloadService after;
+        DownloadService after(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         QVERIFY(runSync(after.load()).ok());
         const auto t = after.tasks().value(0);
         QVERIFY(t);
@@ -236,7 +236,7 @@ private slots:
     void persistWritesInCallOrder()
     {
         TestStore store;
-        TransferList list;
+        TransferList list(store);
         const auto add = [&list](const QString &id) {
             auto t = std::make_shared<Transfer>();
             t->id = id;
@@ -269,7 +269,7 @@ private slots:
         const QString stored = QString::fromUtf8(fixture.readAll());
         TestStore store;
         store.put(QStringLiteral("transfersV2"), stored);
-        TransferList list;
+        TransferList list(store);
         QVERIFY(runSync(list.load()).ok());
         const auto tasks = list.items();
         QCOMPARE(tasks.size(), 5);
@@ -298,8 +298,8 @@ private slots:
     {
         TestStore store;
         store.put(QStringLiteral("transfersV2"), QLatin1Char('[') + validElement + QLatin1Char(']'));
-        DownloadService service;
-        TransferList list; // the manager's list alone, for its writes
+        DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
+        TransferList list(store); // the manager's list alone, for its writes
         store.failReads = true;
         const QString unreadable =
             QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
@@ -326,7 +326,7 @@ private slots:
     {
         TestStore store;
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":"));
-        TransferList list;
+        TransferList list(store);
         store.refuseWrites = true; // the recovery copy cannot be written
         QVERIFY(!runSync(list.load()).ok());
         store.refuseWrites = false;
@@ -337,7 +337,7 @@ private slots:
     void refusedWriteFailsAndTheChainGoesOn()
     {
         TestStore store;
-        TransferList list;
+        TransferList list(store);
         store.refuseWrites = true;
         auto refused = list.persist(); // the first write runs at once and is refused
         store.refuseWrites = false;

@@ -13,7 +13,7 @@ namespace {
 // A service holding one transfer, put into the state the row asks for.
 struct OneTransfer {
     TestStore store;
-    DownloadService service;
+    DownloadService service{store, ServiceAddresses::current(), FFmpegRunner::current()};
     Transfer::Ptr transfer;
 
     OneTransfer(TransferState state, double progress, std::optional<QString> error)
@@ -132,7 +132,7 @@ private slots:
         TestStore store;
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":\"2\",\"url\":\"https://a/2\",\"name\":\"B.mp3\"},"
                                                                "{\"id\":\"1\",\"url\":\"https://a/1\",\"name\":\"A.mp3\"}]"));
-        DownloadService service;
+        DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         QVERIFY(runSync(service.load()).ok());
         const Transfer::Ptr second = service.tasks().at(1);
         second->state = TransferState::downloading;

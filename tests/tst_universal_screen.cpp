@@ -3,6 +3,7 @@
 
 #include "core/app_settings.h"
 #include "core/network/api_client.h"
+#include "core/platform/ffmpeg_runner.h"
 #include "core/service_addresses.h"
 #include "features/universal/universal_screen_state.h"
 #include "root/instances.h"
@@ -89,7 +90,7 @@ class TestUniversalScreen : public QObject {
 
     std::unique_ptr<UniversalScreenState> makeState(const QString &link)
     {
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance());
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), FFmpegRunner::current());
         state->setLinkText(link);
         return state;
     }
@@ -154,7 +155,7 @@ private slots:
     {
         qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), &settings);
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), FFmpegRunner::current(), &settings);
         state->setLinkText(concert);
         return state;
     }
@@ -167,7 +168,7 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.tiktokResolverBase = server->otherHostUrl();
         ServiceAddresses::overrideForTests(addresses);
-        downloads = std::make_unique<DownloadService>(&settings);
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current(), &settings);
         downloads->limits.pollInterval = 30ms;
         useYtDlp(*downloads);
         qputenv("FAKE_YTDLP_SITE", "");
@@ -307,7 +308,7 @@ private slots:
         TestHost host;
         QVERIFY(runSync(IncomingShare::I().initialize()).ok());
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("Uite: ") + concert);
-        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance());
+        auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), FFmpegRunner::current());
         QCOMPARE(state->linkText(), concert); // shared before the page was made
         QVERIFY(runSync(state->_analyze()).ok());
         QVERIFY(state->hasInfo());

@@ -94,7 +94,7 @@ private slots:
         QFETCH(QString, uploader);
         QFETCH(QString, error);
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, reply);
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         const QString link = QStringLiteral("https://vimeo.com/123?a=1&b=2");
         const auto outcome = runSync(service.info(link));
         QCOMPARE(outcome.errorText(), error);
@@ -111,7 +111,7 @@ private slots:
     void grabUrlEncodesTheLink()
     {
         const QString link = QStringLiteral("https://x.test/a b+c?d=1&e=2#f");
-        const QString address = UniversalService::grabUrl(link, QStringLiteral("video"));
+        const QString address = UniversalService(ServiceAddresses::current(), nullptr).grabUrl(link, QStringLiteral("video"));
         QCOMPARE(address, server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fx.test%2Fa%20b%2Bc%3Fd%3D1%26e%3D2%23f&type=video")));
         const QUrlQuery query{QUrl(address)};
         QCOMPARE(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), link);
@@ -135,7 +135,7 @@ private slots:
         QFETCH(bool, refused);
         const QString file = sizedFile(QStringLiteral("big.mp3"), size);
         server.reset(); // nothing listens any more
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         const auto outcome = runSync(service.uploadReferenceFile(file));
         QFile::remove(file);
         QVERIFY(!outcome.ok());
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(MediaFixtures::tone(file + QStringLiteral(".mp3"), 1));
         QVERIFY(QFile::rename(file + QStringLiteral(".mp3"), file));
         answerUpload(200, "{\"url\":\"" + reference.toUtf8() + "\"}");
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         const auto outcome = runSync(service.uploadReferenceFile(file, QStringLiteral("MP3")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(*outcome.value, server->url(QStringLiteral("/app/api")) + reference);
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(MediaFixtures::tone(wav, 2));
         const QStringList before = referenceFolders();
         answerUpload(200, "{\"url\":\"" + reference.toUtf8() + "\"}");
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         const auto outcome = runSync(service.uploadReferenceFile(wav, QStringLiteral("wav")));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const auto request = server->received().first();
@@ -195,7 +195,7 @@ private slots:
     {
         const QString broken = sizedFile(QStringLiteral("broken.ogg"), 1000);
         const QStringList before = referenceFolders();
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         QVERIFY(!runSync(service.uploadReferenceFile(broken, QStringLiteral("ogg"))).ok());
         QCOMPARE(referenceFolders(), before);
         QVERIFY(server->received().isEmpty());
@@ -232,7 +232,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("ref.mp3"));
         QVERIFY(MediaFixtures::tone(file, 1));
         answerUpload(status, reply);
-        UniversalService service;
+        UniversalService service(ServiceAddresses::current(), FFmpegRunner::current());
         const auto uploaded = runSync(service.uploadReferenceFile(file));
         QCOMPARE(uploaded.errorText(), error);
         if (error.isEmpty()) // the reference as the backend gave it, its expiry with it

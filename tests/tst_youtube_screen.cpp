@@ -180,9 +180,9 @@ private slots:
         server = std::make_unique<TestServer>();
         server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 422, R"({"error":"Clipul nu este disponibil."})");
         ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
-        player = std::make_unique<AppPlayer>(&output);
+        player = std::make_unique<AppPlayer>(&output, Preferences::process());
         QVERIFY(runSync(player->initialize()).ok());
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         useYoutubeFetch(*downloads, [this](QString video, QString part, CancelSignal::Ptr cancel,
                                           ProgressCallback progress) -> QCoro::Task<> {
             fetched << video;
@@ -265,7 +265,7 @@ private slots:
         for (const char *name : {"SHA2-256SUMS", "SHA2-256SUMS.sig"})
             releases.bytes(at + QLatin1String(name), TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/") + QLatin1String(name))));
         releases.bytes(at + YtDlpInstaller::releaseName(), TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release"))));
-        YtDlpUpdater updater(AppSettings::I(), *downloads,
+        YtDlpUpdater updater(AppSettings::I(), *downloads, Preferences::process(),
                              {releases.url(at), TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release-key.asc"))});
         QDir(QFileInfo(YtDlpProgram::installedPath()).absolutePath()).removeRecursively();
         YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I(), &updater);
@@ -442,7 +442,7 @@ private slots:
 
     void aPreviewThatCannotPlayShowsWhy()
     {
-        AppPlayer silent(nullptr); // no output: every open fails
+        AppPlayer silent(nullptr, Preferences::process()); // no output: every open fails
         YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), silent, AppSettings::I());
         state.setLinkText(link(1));
         QVERIFY(runMain(state).ok());

@@ -31,7 +31,7 @@ class YoutubeServiceTest : public QObject {
     // A download manager whose YouTube fetch copies a real M4A into the part file.
     std::unique_ptr<DownloadService> downloads(int *fetches)
     {
-        auto service = std::make_unique<DownloadService>();
+        auto service = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         useYoutubeFetch(*service, [this, fetches](QString, QString part, CancelSignal::Ptr cancel, ProgressCallback) -> QCoro::Task<> {
             ++*fetches;
             co_await cancellableDelay(50ms, cancel);

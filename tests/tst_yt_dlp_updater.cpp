@@ -49,7 +49,7 @@ class TestYtDlpUpdater : public QObject {
     }
     std::unique_ptr<YtDlpUpdater> updater(const QString &name)
     {
-        return std::make_unique<YtDlpUpdater>(*settings, *downloads,
+        return std::make_unique<YtDlpUpdater>(*settings, *downloads, *store,
                                               YtDlpInstaller::Release{server->url(QStringLiteral("/d/") + name),
                                                                       TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release-key.asc"))});
     }
@@ -75,9 +75,9 @@ private slots:
         QDir(QFileInfo(YtDlpProgram::installedPath()).absolutePath()).removeRecursively();
         server = std::make_unique<TestServer>();
         store = std::make_unique<TestStore>();
-        settings = std::make_unique<AppSettings>();
+        settings = std::make_unique<AppSettings>(store.get());
         QVERIFY(runSync(settings->load()).ok());
-        downloads = std::make_unique<DownloadService>();
+        downloads = std::make_unique<DownloadService>(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         useYtDlp(*downloads);
         publish(release, fixture(QStringLiteral("release")));
     }

@@ -34,14 +34,14 @@ const QStringList AppSettings::qualities = [] {
     return texts;
 }();
 
-AppSettings::AppSettings(QObject *parent) : QObject(parent) {}
+AppSettings::AppSettings(PreferencesStore *store, QObject *parent) : QObject(parent), m_given(store) {}
 
 QCoro::Task<> AppSettings::load()
 {
-    QPointer self(this);
-    PreferencesStore *store = co_await Preferences::obtain();
-    if (!self)
+    if (!m_given)
         co_return;
+    QPointer self(this);
+    PreferencesStore *store = m_given;
     m_store = store;
     const auto format = co_await store->getString(formatKey);
     const auto quality = co_await store->getString(qualityKey);

@@ -22,7 +22,8 @@ class AppSettings : public QObject {
 
 public:
     static AppSettings &I();
-    explicit AppSettings(QObject *parent = nullptr);
+    // No store: the settings live in memory only.
+    explicit AppSettings(PreferencesStore *store = nullptr, QObject *parent = nullptr);
 
     static const QStringList formats;
     static const QStringList qualities;
@@ -59,7 +60,8 @@ private:
     QCoro::Task<> set(QString *field, QString key, QStringList allowed, QString value);
     QCoro::Task<> setSwitch(bool *field, QString key, bool value);
 
-    PreferencesStore *m_store = nullptr;
+    PreferencesStore *m_given;
+    PreferencesStore *m_store = nullptr; // written to once loaded
     QString m_ytFormat = QStringLiteral("m4a");
     QString m_ytQuality = QStringLiteral("320");
     bool m_notifyTransfers = true;

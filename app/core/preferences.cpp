@@ -166,16 +166,30 @@ QCoro::Task<bool> SqlitePreferences::remove(QString key)
     co_return erase(key);
 }
 
-QCoro::Task<PreferencesStore *> Preferences::obtain()
+QCoro::Task<std::optional<QString>> UserPreferences::getString(QString key)
+{
+    co_return co_await target().getString(key);
+}
+
+QCoro::Task<bool> UserPreferences::setString(QString key, QString value)
+{
+    co_return co_await target().setString(key, value);
+}
+
+QCoro::Task<bool> UserPreferences::remove(QString key)
+{
+    co_return co_await target().remove(key);
+}
+
+PreferencesStore &UserPreferences::target()
 {
     if (testStore())
-        co_return testStore();
-    static std::unique_ptr<SqlitePreferences> store;
-    if (!store) {
+        return *testStore();
+    if (!m_file) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        store = SqlitePreferences::open(QDir(dir).filePath(QStringLiteral("preferences.sqlite")));
+        m_file = SqlitePreferences::open(QDir(dir).filePath(QStringLiteral("preferences.sqlite")));
     }
-    co_return store.get();
+    return *m_file;
 }
 
 void Preferences::setForTests(PreferencesStore *store)

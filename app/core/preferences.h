@@ -56,10 +56,25 @@ private:
     QString m_path;
 };
 
+// The user's store: each call goes to the test's store while one is set, else to the file in the
+// user's application-data folder, opened on the first call (a failure to open is each call's).
+class UserPreferences final : public PreferencesStore {
+public:
+    QCoro::Task<std::optional<QString>> getString(QString key) override;
+    QCoro::Task<bool> setString(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+private:
+    PreferencesStore &target();
+
+    std::unique_ptr<SqlitePreferences> m_file;
+};
+
 namespace Preferences {
 
-// The process's store, opened on first use in the user's application-data folder.
-QCoro::Task<PreferencesStore *> obtain();
+// The process's one UserPreferences (made in the composition root, reached from there only;
+// everything else is handed it).
+PreferencesStore &process();
 
 // Tests hand services their own store (nullptr: back to the real one).
 void setForTests(PreferencesStore *store);

@@ -2,19 +2,9 @@
 
 #include "service_addresses_config.h"
 
-namespace {
-
-ServiceAddresses &addresses()
+ServiceAddresses ServiceAddresses::built()
 {
-    static ServiceAddresses instance = ServiceAddresses::forBackendHost(QStringLiteral(SONIVRA_BACKEND_HOST));
-    return instance;
-}
-
-} // namespace
-
-const ServiceAddresses &ServiceAddresses::current()
-{
-    return addresses();
+    return forBackendHost(QStringLiteral(SONIVRA_BACKEND_HOST));
 }
 
 ServiceAddresses ServiceAddresses::forBackendHost(const QString &host)
@@ -28,9 +18,4 @@ ServiceAddresses ServiceAddresses::forBackendHost(const QString &host)
     a.productSiteUrl = QStringLiteral(SONIVRA_PRODUCT_SITE_URL);
     a.ytDlpReleaseBase = QStringLiteral(SONIVRA_YT_DLP_RELEASE_BASE);
     return a;
-}
-
-void ServiceAddresses::overrideForTests(const ServiceAddresses &a)
-{
-    addresses() = a;
 }

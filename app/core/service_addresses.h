@@ -12,7 +12,11 @@ struct ServiceAddresses {
     QString productSiteUrl;
     QString ytDlpReleaseBase; // the current yt-dlp release's files
 
+    // The process's addresses (made in the composition root, reached from there only): as built
+    // unless a test pointed them elsewhere.
     static const ServiceAddresses &current();
+    // The addresses the build names.
+    static ServiceAddresses built();
     // The addresses a backend on `host` (scheme, host and port) would have, the others as built.
     static ServiceAddresses forBackendHost(const QString &host);
 

@@ -3,8 +3,12 @@
 #include "core/app_settings.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "core/network/api_client.h"
 #include "core/platform/audio_output.h"
+#include "core/platform/ffmpeg_runner.h"
+#include "core/platform/share_sheet.h"
 #include "core/platform/text_to_speech.h"
 #include "features/editor/editor_screen_state.h"
 #include "features/home/home_shell_state.h"
@@ -38,6 +42,11 @@ QHash<const QQmlEngine *, Root::Instances> &provided()
     return sets;
 }
 
+FFmpegRunner *ffmpegOf(const Root::Instances &with)
+{
+    return with.ffmpeg ? with.ffmpeg : FFmpegRunner::current();
+}
+
 } // namespace
 
 const Root::Instances &Root::instances()
@@ -50,7 +59,7 @@ const Root::Instances &Root::instances()
         made.lyrics = &LyricsLibrary::I();
         made.covers = &CoverArt::I();
         made.share = &IncomingShare::I();
-        static YtDlpUpdater updater(AppSettings::I(), DownloadService::I(), YtDlpInstaller::standard());
+        static YtDlpUpdater updater(AppSettings::I(), DownloadService::I(), Preferences::process(), YtDlpInstaller::standard(ServiceAddresses::current()));
         made.ytDlpUpdater = &updater;
         return made;
     }();
@@ -70,15 +79,41 @@ void Root::provide(const QQmlEngine *engine, Instances given)
 }
 
 // The process-wide instances, each made once, here only.
+namespace {
+
+ServiceAddresses &processAddresses()
+{
+    static ServiceAddresses addresses = ServiceAddresses::built();
+    return addresses;
+}
+
+} // namespace
+
+const ServiceAddresses &ServiceAddresses::current()
+{
+    return processAddresses();
+}
+
+void ServiceAddresses::overrideForTests(const ServiceAddresses &addresses)
+{
+    processAddresses() = addresses;
+}
+
+PreferencesStore &Preferences::process()
+{
+    static UserPreferences *store = new UserPreferences; // lives as long as the process
+    return *store;
+}
+
 ApiClient &ApiClient::instance()
 {
-    static ApiClient *client = new ApiClient; // lives as long as the process
+    static ApiClient *client = new ApiClient(ServiceAddresses::current()); // lives as long as the process
     return *client;
 }
 
 LyricsLibrary &LyricsLibrary::I()
 {
-    static LyricsLibrary *instance = new LyricsLibrary; // lives as long as the process
+    static LyricsLibrary *instance = new LyricsLibrary(Preferences::process()); // lives as long as the process
     return *instance;
 }
 
@@ -90,19 +125,19 @@ IncomingShare &IncomingShare::I()
 
 CoverArt &CoverArt::I()
 {
-    static CoverArt *instance = new CoverArt; // lives as long as the process
+    static CoverArt *instance = new CoverArt({}, FFmpegRunner::current()); // lives as long as the process
     return *instance;
 }
 
 AppPlayer &AppPlayer::I()
 {
-    static AppPlayer *instance = new AppPlayer(AudioOutput::current()); // lives as long as the process
+    static AppPlayer *instance = new AppPlayer(AudioOutput::current(), Preferences::process()); // lives as long as the process
     return *instance;
 }
 
 AppSettings &AppSettings::I()
 {
-    static AppSettings *instance = new AppSettings; // lives as long as the process
+    static AppSettings *instance = new AppSettings(&Preferences::process()); // lives as long as the process
     return *instance;
 }
 
@@ -111,7 +146,7 @@ AppSettings &AppSettings::I()
 DownloadService &DownloadService::I()
 {
     static DownloadService *instance = [] {
-        auto *made = new DownloadService(&AppSettings::I()); // lives as long as the process
+        auto *made = new DownloadService(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current(), &AppSettings::I()); // lives as long as the process
         useYoutube(*made);
         useYtDlp(*made);
         return made;
@@ -137,15 +172,17 @@ AppPlayer *AppPlayer::create(QQmlEngine *engine, QJSEngine *)
 
 Navigator *Navigator::create(QQmlEngine *engine, QJSEngine *)
 {
-    AppPlayer *player = Root::instancesFor(engine).player;
-    const auto editor = [player](const QString &path, const QString &name, bool video) -> QObject * {
-        auto *editor = new EditorScreenState(path, name, video, *player);
+    const Root::Instances &with = Root::instancesFor(engine);
+    AppPlayer *player = with.player;
+    FFmpegRunner *ffmpeg = ffmpegOf(with);
+    const auto editor = [player, ffmpeg](const QString &path, const QString &name, bool video) -> QObject * {
+        auto *editor = new EditorScreenState(path, name, video, *player, ffmpeg);
         QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership); // it deletes itself once closed
         Async::spawn(editor->open());
         return editor;
     };
     const auto karaoke = [player](const QString &path, const QString &name) -> QObject * {
-        auto *karaoke = new KaraokeScreenState(path, name, *player);
+        auto *karaoke = new KaraokeScreenState(path, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()));
         QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
         Async::spawn(karaoke->_start());
         return karaoke;
@@ -161,7 +198,7 @@ HomeShellState *HomeShellState::create(QQmlEngine *engine, QJSEngine *)
 SettingsScreenState *SettingsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &given = Root::instancesFor(engine);
-    return new SettingsScreenState(*given.settings, given.ytDlpUpdater);
+    return new SettingsScreenState(*given.settings, YtDlpInstaller::standard(ServiceAddresses::current()), given.ytDlpUpdater);
 }
 
 TransfersScreenState *TransfersScreenState::create(QQmlEngine *engine, QJSEngine *)
@@ -178,13 +215,14 @@ TiktokScreenState *TiktokScreenState::create(QQmlEngine *engine, QJSEngine *)
 UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new UniversalScreenState(*with.downloads, *with.share, with.api ? *with.api : ApiClient::instance(), with.settings);
+    return new UniversalScreenState(*with.downloads, *with.share, with.api ? *with.api : ApiClient::instance(), ffmpegOf(with),
+                                    with.settings);
 }
 
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    auto *page = new LibraryScreenState(*with.downloads, *with.player);
+    auto *page = new LibraryScreenState(*with.downloads, *with.player, ffmpegOf(with), ShareSheet::current());
     page->files()->setCovers(with.covers);
     return page;
 }
@@ -192,7 +230,7 @@ LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
 SavedLyricsScreenState *SavedLyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    return new SavedLyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player);
+    return new SavedLyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, ShareSheet::current());
 }
 
 LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
@@ -200,7 +238,7 @@ LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
     const Root::Instances &with = Root::instancesFor(engine);
     ApiClient &api = with.api ? *with.api : ApiClient::instance();
     auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads,
-                                       std::make_unique<LyricsService>(api), std::make_unique<MusicService>(api),
+                                       std::make_unique<LyricsService>(api), std::make_unique<MusicService>(api, Preferences::process()),
                                        TextToSpeech::current());
     Async::spawn(page->song()->_open());
     return page;

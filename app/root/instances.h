@@ -7,6 +7,7 @@ class AppPlayer;
 class AppSettings;
 class CoverArt;
 class DownloadService;
+class FFmpegRunner;
 class IncomingShare;
 class LyricsLibrary;
 class QQmlEngine;
@@ -26,6 +27,7 @@ struct Instances {
     CoverArt *covers = nullptr; // none: the library shows no embedded covers
     IncomingShare *share = nullptr; // where links shared from other programs arrive
     YtDlpUpdater *ytDlpUpdater = nullptr; // none: yt-dlp is kept current by hand only
+    FFmpegRunner *ffmpeg = nullptr; // none: the runner the host's plugin installed
 };
 
 const Instances &instances();

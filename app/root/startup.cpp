@@ -4,6 +4,9 @@
 #include "core/async.h"
 #include "core/diagnostics.h"
 #include "core/network/api_client.h"
+#include "core/platform/ffmpeg_runner.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "root/desktop.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
@@ -89,7 +92,7 @@ QCoro::Task<> Startup::bringUpServices()
     std::vector<Operation> phaseOne{
         {QStringLiteral("settings"), [] { return AppSettings::I().load(); }},
         {QStringLiteral("lyrics library"), [] { return LyricsLibrary::I().load(); }},
-        {QStringLiteral("client id"), [] { return ApiClient::initialize(); }},
+        {QStringLiteral("client id"), [] { return ApiClient::initialize(Preferences::process(), ServiceAddresses::current()); }},
     };
     co_await runGuarded(std::move(phaseOne));
     // yt-dlp reads sites signed in as the user is in the browser he chose, as soon as he chooses.
@@ -103,6 +106,6 @@ QCoro::Task<> Startup::bringUpServices()
         {QStringLiteral("yt-dlp install leftovers"), [] { return YtDlpInstaller::removeLeftovers(); }},
     };
     co_await runGuarded(std::move(phaseTwo));
-    static LocalMediaProcessor tagReader; // the player's tags for the desktop, read on demand
+    static LocalMediaProcessor tagReader(FFmpegRunner::current()); // the player's tags for the desktop, read on demand
     Desktop::start(AppPlayer::I(), DownloadService::I(), AppSettings::I(), &tagReader, &CoverArt::I());
 }

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     Preferences::setForTests(store.get());
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
     const QByteArray mode = argv[3];
-    DownloadService service;
+    DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     useYtDlp(service);
 
     if ((mode == "start" || mode == "ytdlp") && argc > 4) {
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         project.text = QStringLiteral("Vers de iarnă");
         if (!runSync(LyricsLibrary::I().upsert(project)).ok())
             return 4;
-        MusicService music(ApiClient::instance());
+        MusicService music(ApiClient::instance(), Preferences::process());
         music.pollInterval = std::chrono::milliseconds(50);
         const auto print = [](const QString &status) {
             std::printf("%s\n", qPrintable(status));

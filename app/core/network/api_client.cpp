@@ -19,13 +19,22 @@ QString &storedClientId()
 
 const QString clientIdKey = QStringLiteral("clientId");
 
+// The backend whose requests carry the client id; none until the id is loaded.
+const ServiceAddresses *&idBackend()
+{
+    static const ServiceAddresses *addresses = nullptr;
+    return addresses;
+}
+
 void backendRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
 {
     if (url.scheme() != QLatin1String("https"))
         throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
-    const ServiceAddresses &addresses = ServiceAddresses::current();
+    const ServiceAddresses *addresses = idBackend();
+    if (!addresses)
+        return;
     const QString host = url.host();
-    const bool backend = host == QUrl(addresses.appApiBase).host() || host == QUrl(addresses.legacyApiBase).host();
+    const bool backend = host == QUrl(addresses->appApiBase).host() || host == QUrl(addresses->legacyApiBase).host();
     if (backend && !storedClientId().isEmpty())
         headers.append({QByteArrayLiteral("X-Client-Id"), storedClientId().toLatin1()});
 }
@@ -42,25 +51,25 @@ std::unique_ptr<HttpTransport> ApiClient::media(QString baseUrl)
     return std::make_unique<HttpTransport>(std::move(baseUrl), HttpTransport::Timeouts{}, backendRule);
 }
 
-ApiClient::ApiClient() : m_http(media(ServiceAddresses::current().legacyApiBase)) {}
+ApiClient::ApiClient(const ServiceAddresses &addresses) : m_addresses(addresses), m_http(media(addresses.legacyApiBase)) {}
 
 QString ApiClient::clientId()
 {
     return storedClientId();
 }
 
-QCoro::Task<> ApiClient::initialize()
+QCoro::Task<> ApiClient::initialize(PreferencesStore &store, const ServiceAddresses &backend)
 {
+    idBackend() = &backend;
     static const QRegularExpression valid(QStringLiteral("^[a-f0-9]{32}$"));
     const auto fresh = [] {
         quint32 words[4];
         QRandomGenerator::system()->fillRange(words);
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
     };
-    PreferencesStore *store = co_await Preferences::obtain();
     QString id;
     try {
-        id = (co_await store->getString(clientIdKey)).value_or(QString());
+        id = (co_await store.getString(clientIdKey)).value_or(QString());
     } catch (const StoreReadError &) {
         // The stored id may well exist: this run uses a passing one and the store keeps its own.
         storedClientId() = fresh();
@@ -71,7 +80,7 @@ QCoro::Task<> ApiClient::initialize()
         co_return;
     id = fresh();
     storedClientId() = id; // used for this run even if it cannot be stored
-    if (!co_await store->setString(clientIdKey, id))
+    if (!co_await store.setString(clientIdKey, id))
         throw ApiException(QStringLiteral("Nu pot salva identificatorul instalării."));
 }
 

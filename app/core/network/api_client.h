@@ -2,6 +2,8 @@
 
 #include "core/cancel_signal.h"
 #include "core/network/http_transport.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -19,7 +21,11 @@ public:
     static RequestHook mediaRule();
     static ApiClient &instance();
 
-    ApiClient();
+    // `addresses` outlives the client.
+    explicit ApiClient(const ServiceAddresses &addresses);
+
+    // Where the backend and the other services are.
+    const ServiceAddresses &addresses() const { return m_addresses; }
 
     // POSTs `body` as JSON and returns the checked reply. A cancellation ends with the signal's
     // reason.
@@ -35,10 +41,12 @@ public:
     // The body decoded as JSON; a body that is not JSON comes back as its text.
     static QJsonValue decoded(const QByteArray &body);
 
-    // Loads the stored client id, or makes and stores a new one.
-    static QCoro::Task<> initialize();
+    // Loads the client id stored in `store`, or makes and stores a new one; from then on the
+    // requests to `backend`'s hosts carry it. Both outlive the process's requests.
+    static QCoro::Task<> initialize(PreferencesStore &store, const ServiceAddresses &backend);
     static QString clientId();
 
 private:
+    const ServiceAddresses &m_addresses;
     std::unique_ptr<HttpTransport> m_http;
 };

@@ -17,10 +17,10 @@
 
 Q_LOGGING_CATEGORY(lcEditor, "sonivra.editor")
 
-EditorScreenState::EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
+EditorScreenState::EditorScreenState(QString path, QString name, bool video, AppPlayer &player, FFmpegRunner *ffmpeg,
                                      std::unique_ptr<AudioOutput> output, QObject *parent)
-    : QObject(parent), m_path(std::move(path)), m_name(std::move(name)), m_video(video), m_player(player),
-      m_output(output ? std::move(output) : player.anotherOutput())
+    : QObject(parent), m_path(std::move(path)), m_name(std::move(name)), m_video(video), m_player(player), m_ffmpeg(ffmpeg),
+      m_output(output ? std::move(output) : player.anotherOutput()), m_service(ffmpeg)
 {
     if (!m_output)
         throw FileError(QStringLiteral("no audio output to preview with"));
@@ -62,7 +62,7 @@ QCoro::Task<> EditorScreenState::open()
 {
     m_output->setLooping(true);
     QPointer<EditorScreenState> self(this);
-    LocalMediaProcessor processor;
+    LocalMediaProcessor processor(m_ffmpeg);
     try {
         const double found = co_await processor.duration(m_path);
         if (!self)
@@ -88,7 +88,7 @@ QCoro::Task<> EditorScreenState::loadWaveform()
     emit peaksChanged();
     QList<float> found;
     try {
-        LocalMediaProcessor processor;
+        LocalMediaProcessor processor(m_ffmpeg);
         found = co_await processor.peaks(m_path, waveformStretches, token);
     } catch (...) {
         // The page works without it.

@@ -42,7 +42,7 @@ public:
     static constexpr int waveformStretches = 1200;
 
     // `output`: the preview's own player (none: another of the kind `player` plays through).
-    EditorScreenState(QString path, QString name, bool video, AppPlayer &player,
+    EditorScreenState(QString path, QString name, bool video, AppPlayer &player, FFmpegRunner *ffmpeg,
                       std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
     ~EditorScreenState() override;
 
@@ -104,6 +104,7 @@ private:
     QString m_name;
     bool m_video;
     AppPlayer &m_player;
+    FFmpegRunner *m_ffmpeg;
     std::unique_ptr<AudioOutput> m_output;
     EditService m_service;
     double m_duration = 0;

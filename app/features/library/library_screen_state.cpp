@@ -26,8 +26,9 @@ const QString unreadable = QStringLiteral("Nu pot citi biblioteca. Verifică acc
 
 } // namespace
 
-LibraryScreenState::LibraryScreenState(DownloadService &downloads, AppPlayer &player, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_player(player)
+LibraryScreenState::LibraryScreenState(DownloadService &downloads, AppPlayer &player, FFmpegRunner *ffmpeg, ShareSheet *sheet,
+                                       QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player), m_ffmpeg(ffmpeg), m_sheet(sheet)
 {
 }
 
@@ -209,12 +210,12 @@ QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
                     co_await self->load();
             }
         } else if (action == QLatin1String("share")) {
-            co_await DownloadFolder::shareFile(file.path);
+            co_await DownloadFolder::shareFile(m_sheet, file.path);
         } else if (action == QLatin1String("inspire")) {
             emit snack(QStringLiteral("Încarc referința audio…"));
             const qsizetype dot = file.name.lastIndexOf(u'.');
             const QString ext = dot >= 0 ? file.name.mid(dot + 1) : QString();
-            UniversalService service;
+            UniversalService service(m_downloads.addresses(), m_ffmpeg); // the manager's backend, which outlives the page
             const QString address = co_await service.uploadReferenceFile(file.path, ext);
             if (self) {
                 emit self->referenceReady(address, file.name);

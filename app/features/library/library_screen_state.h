@@ -11,6 +11,8 @@
 
 class AppPlayer;
 class DownloadService;
+class FFmpegRunner;
+class ShareSheet;
 class QJSEngine;
 class QQmlEngine;
 
@@ -27,7 +29,9 @@ class LibraryScreenState : public QObject {
     Q_PROPERTY(int kindFilter READ kindFilter WRITE setKindFilter NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
 public:
-    LibraryScreenState(DownloadService &downloads, AppPlayer &player, QObject *parent = nullptr);
+    // `ffmpeg` converts a song sent as a reference.
+    LibraryScreenState(DownloadService &downloads, AppPlayer &player, FFmpegRunner *ffmpeg, ShareSheet *sheet,
+                       QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static LibraryScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~LibraryScreenState() override;
@@ -79,6 +83,8 @@ private:
 
     DownloadService &m_downloads;
     AppPlayer &m_player;
+    FFmpegRunner *m_ffmpeg;
+    ShareSheet *m_sheet;
     LibraryModel m_model;
     QList<MediaFile> m_files;
     bool m_loading = false;

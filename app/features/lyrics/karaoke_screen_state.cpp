@@ -8,11 +8,11 @@
 #include <QPointer>
 #include <cmath>
 
-KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<AudioOutput> output,
-                                       std::unique_ptr<LyricsSyncService> service, QObject *parent)
+KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<LyricsSyncService> service,
+                                       std::unique_ptr<AudioOutput> output, QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_name(std::move(name)),
       m_output(output ? std::move(output) : player.anotherOutput()),
-      m_service(service ? std::move(service) : std::make_unique<LyricsSyncService>())
+      m_service(std::move(service))
 {
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 position) {
         m_position = position;

@@ -33,8 +33,8 @@ class KaraokeScreenState : public QObject {
     Q_PROPERTY(RowListModel *candidates READ candidates CONSTANT)
 public:
     // `output`: the page's own player (none: another of the kind `player` plays through).
-    KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<AudioOutput> output = nullptr,
-                       std::unique_ptr<LyricsSyncService> service = nullptr, QObject *parent = nullptr);
+    KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<LyricsSyncService> service,
+                       std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
     ~KaraokeScreenState() override;
 
     // "03:07": minutes within the hour and seconds within the minute.

@@ -12,8 +12,9 @@
 #include <QImageReader>
 #include <QPointer>
 
-ProjectScreenState::ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_library(library), m_player(player),
+ProjectScreenState::ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, ShareSheet *sheet,
+                                       QObject *parent)
+    : QObject(parent), m_project(std::move(project)), m_library(library), m_player(player), m_sheet(sheet),
       m_titleField(m_project.title), m_textField(m_project.text), m_translationField(translation())
 {
     connect(&m_library, &LyricsLibrary::changed, this, &ProjectScreenState::follow);
@@ -154,7 +155,7 @@ QCoro::Task<> ProjectScreenState::_export()
     QPointer self(this);
     try {
         const QString path = DownloadFolder::saveText(_projectJson(), exportName());
-        co_await DownloadFolder::shareFile(path);
+        co_await DownloadFolder::shareFile(m_sheet, path);
     } catch (...) {
         // Said, not swallowed: a button that does nothing would leave the user guessing.
         if (self)

@@ -10,6 +10,7 @@
 
 class AppPlayer;
 class LyricsLibrary;
+class ShareSheet;
 
 // One saved project: its cover, lyric, translation and songs; editing its title, lyric and
 // translation; copying, playing and exporting it. The project follows the library while the page
@@ -33,7 +34,8 @@ class ProjectScreenState : public QObject {
     Q_PROPERTY(QString textField READ textField WRITE setTextField NOTIFY fieldsChanged)
     Q_PROPERTY(QString translationField READ translationField WRITE setTranslationField NOTIFY fieldsChanged)
 public:
-    ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, QObject *parent = nullptr);
+    // `sheet`: where an exported project is shared.
+    ProjectScreenState(SavedLyric project, LyricsLibrary &library, AppPlayer &player, ShareSheet *sheet, QObject *parent = nullptr);
 
     const SavedLyric &project() const { return m_project; }
     QString title() const { return m_project.title; }
@@ -84,6 +86,7 @@ private:
     RowListModel m_songs{{"title"}};
     LyricsLibrary &m_library;
     AppPlayer &m_player;
+    ShareSheet *m_sheet;
     QString m_titleField;
     QString m_textField;
     QString m_translationField;

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-SavedLyricsScreenState::SavedLyricsScreenState(LyricsLibrary &library, AppPlayer &player, QObject *parent)
-    : QObject(parent), m_library(library), m_player(player)
+SavedLyricsScreenState::SavedLyricsScreenState(LyricsLibrary &library, AppPlayer &player, ShareSheet *sheet, QObject *parent)
+    : QObject(parent), m_library(library), m_player(player), m_sheet(sheet)
 {
     connect(&m_library, &LyricsLibrary::changed, this, [this] {
         rebuild();
@@ -84,7 +84,7 @@ ProjectScreenState *SavedLyricsScreenState::projectFor(int row)
 {
     if (row < 0 || row >= m_model.rows().size())
         return nullptr;
-    auto *project = new ProjectScreenState(m_model.rows()[row], m_library, m_player);
+    auto *project = new ProjectScreenState(m_model.rows()[row], m_library, m_player, m_sheet);
     QQmlEngine::setObjectOwnership(project, QQmlEngine::CppOwnership); // its page deletes it
     return project;
 }

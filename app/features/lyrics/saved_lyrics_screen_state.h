@@ -11,6 +11,7 @@
 class AppPlayer;
 class DownloadService;
 class LyricsLibrary;
+class ShareSheet;
 class QJSEngine;
 class QQmlEngine;
 
@@ -24,7 +25,8 @@ class SavedLyricsScreenState : public QObject {
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
     Q_PROPERTY(QString warning READ warning NOTIFY changed)
 public:
-    SavedLyricsScreenState(LyricsLibrary &library, AppPlayer &player, QObject *parent = nullptr);
+    // `sheet`: where exported projects are shared.
+    SavedLyricsScreenState(LyricsLibrary &library, AppPlayer &player, ShareSheet *sheet, QObject *parent = nullptr);
     static SavedLyricsScreenState *create(QQmlEngine *engine, QJSEngine *);
 
     // The title, a blank and the lyric, in lower case, hold the (lower-cased) search text.
@@ -55,6 +57,7 @@ private:
 
     LyricsLibrary &m_library;
     AppPlayer &m_player;
+    ShareSheet *m_sheet;
     SavedLyricsModel m_model;
     QString m_search;
     QHash<QString, SavedLyric> m_deleted;

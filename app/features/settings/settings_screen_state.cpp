@@ -21,8 +21,9 @@
 #include <QProcess>
 #include <QtConcurrent>
 
-SettingsScreenState::SettingsScreenState(AppSettings &settings, YtDlpUpdater *updater, QObject *parent)
-    : QObject(parent), m_settings(settings), m_updater(updater)
+SettingsScreenState::SettingsScreenState(AppSettings &settings, YtDlpInstaller::Release release, YtDlpUpdater *updater,
+                                         QObject *parent)
+    : QObject(parent), m_ytDlpRelease(std::move(release)), m_settings(settings), m_updater(updater)
 {
     connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
     if (m_updater) {

@@ -54,7 +54,9 @@ class SettingsScreenState : public QObject {
     // The system's file manager; tests point it elsewhere.
     Q_PROPERTY(QString fileManager MEMBER m_fileManager NOTIFY fileManagerChanged)
 public:
-    explicit SettingsScreenState(AppSettings &settings, YtDlpUpdater *updater = nullptr, QObject *parent = nullptr);
+    // `release`: where a yt-dlp installed by hand comes from.
+    SettingsScreenState(AppSettings &settings, YtDlpInstaller::Release release, YtDlpUpdater *updater = nullptr,
+                        QObject *parent = nullptr);
     ~SettingsScreenState() override;
     // One per engine, made by the composition root with that engine's settings.
     static SettingsScreenState *create(QQmlEngine *engine, QJSEngine *);
@@ -96,7 +98,7 @@ public:
     QCoro::Task<> runYtDlpInstall();
 
     // Where the installer takes the release from; tests point it at their server and key.
-    YtDlpInstaller::Release m_ytDlpRelease = YtDlpInstaller::standard();
+    YtDlpInstaller::Release m_ytDlpRelease;
 
 signals:
     void folderPathChanged();

@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/network/api_client.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
@@ -13,9 +14,10 @@
 #include <QPointer>
 #include <QUrl>
 
-UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, AppSettings *settings,
+UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, FFmpegRunner *ffmpeg,
+                                           AppSettings *settings,
                                            TiktokService::Limits limits, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_tiktokService(api, limits)
+    : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_service(api.addresses(), ffmpeg), m_tiktokService(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
     m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
@@ -193,7 +195,7 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
                 throw ApiException(QStringLiteral("Acest tip nu e disponibil pentru clipul ăsta."));
             address = *source;
         } else {
-            address = UniversalService::grabUrl(m_info->url, type);
+            address = m_service.grabUrl(m_info->url, type);
         }
         saved = co_await m_downloads.save(address, fileName, std::move(options));
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class DownloadService;
+class FFmpegRunner;
 class QJSEngine;
 class QQmlEngine;
 
@@ -42,7 +43,7 @@ class UniversalScreenState : public QObject {
 public:
     // `share`: where links shared from other programs arrive; `settings`: whether yt-dlp is the
     // second road (none: it is).
-    UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, AppSettings *settings = nullptr,
+    UniversalScreenState(DownloadService &downloads, IncomingShare &share, ApiClient &api, FFmpegRunner *ffmpeg, AppSettings *settings = nullptr,
                          TiktokService::Limits limits = TiktokService::Limits(), QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static UniversalScreenState *create(QQmlEngine *engine, QJSEngine *);

@@ -129,9 +129,8 @@ QString DownloadFolder::saveText(const QString &text, const QString &name)
     return saveBytes(text.toUtf8(), name);
 }
 
-QCoro::Task<> DownloadFolder::shareFile(QString path)
+QCoro::Task<> DownloadFolder::shareFile(ShareSheet *sheet, QString path)
 {
-    ShareSheet *sheet = ShareSheet::current();
     if (!sheet)
         throw ApiException(QStringLiteral("Partajarea nu este disponibilă pe acest sistem."));
     QStringList paths{path}; // (g++ 12: no braced list inside co_await)

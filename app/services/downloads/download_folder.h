@@ -5,6 +5,8 @@
 #include <QString>
 
 // The download folder and the files in it: safe names, reservations, small files, real types.
+class ShareSheet;
+
 class DownloadFolder {
 public:
     // "Sonivra" inside the user's Downloads folder (else Documents), created when missing.
@@ -18,7 +20,8 @@ public:
     // Writes through a ".part" file into a reserved path; leaves nothing behind when it fails.
     static QString saveBytes(const QByteArray &bytes, const QString &name);
     static QString saveText(const QString &text, const QString &name);
-    static QCoro::Task<> shareFile(QString path);
+    // Through `sheet`; none: fails with "Partajarea nu este disponibilă pe acest sistem."
+    static QCoro::Task<> shareFile(ShareSheet *sheet, QString path);
     // Copies a local audio or video file into the folder under its own name made safe (and free:
     // nothing there is overwritten) and returns the new path; only a name that says nothing of
     // audio or video takes the extension of its content. Throws ApiException with the user's

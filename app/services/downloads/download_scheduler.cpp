@@ -278,7 +278,7 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
     if (t->remoteId) {
         HttpRequest request;
         request.method = "POST";
-        request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/grab/cancel");
+        request.url = m_addresses.appApiBase + QStringLiteral("/grab/cancel");
         request.query = {{QStringLiteral("id"), *t->remoteId}};
         try {
             co_await m_http->send(std::move(request));

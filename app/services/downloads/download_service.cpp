@@ -52,8 +52,10 @@ std::shared_ptr<TransferPipeline> DownloadService::pipelineOf(const Transfer &t)
     return found->second;
 }
 
-DownloadService::DownloadService(AppSettings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_http(ApiClient::media()), m_pipelines(basicPipelines())
+DownloadService::DownloadService(PreferencesStore &store, const ServiceAddresses &addresses, FFmpegRunner *ffmpeg,
+                                 AppSettings *settings, QObject *parent)
+    : QObject(parent), m_addresses(addresses), m_settings(settings), m_http(ApiClient::media()), m_processor(ffmpeg),
+      m_pipelines(basicPipelines()), m_list(store)
 {
     m_progressFrame.setSingleShot(true);
     m_progressFrame.setInterval(std::chrono::milliseconds(16));

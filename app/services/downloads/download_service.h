@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/network/http_transport.h"
+#include "core/preferences.h"
+#include "core/service_addresses.h"
 #include "services/media/local_media_processor.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/transfer.h"
@@ -23,8 +25,11 @@ class DownloadService : public QObject {
 
 public:
     static DownloadService &I();
-    // `settings`: whether saved audio files are tagged (none: they always are).
-    explicit DownloadService(AppSettings *settings = nullptr, QObject *parent = nullptr);
+    // The list is kept in `store`; a backend's conversions are asked of `addresses` (both outlive
+    // the manager). `settings`: whether saved audio files are tagged (none: they always are).
+    // `ffmpeg` converts and tags.
+    DownloadService(PreferencesStore &store, const ServiceAddresses &addresses, FFmpegRunner *ffmpeg,
+                    AppSettings *settings = nullptr, QObject *parent = nullptr);
     ~DownloadService() override;
 
     struct SaveOptions {
@@ -60,6 +65,7 @@ public:
     void setPipeline(TransferKind kind, std::shared_ptr<TransferPipeline> pipeline);
 
     int running() const { return m_running; }
+    const ServiceAddresses &addresses() const { return m_addresses; }
 
     // Limits of every fetch; tests shorten them rather than wait.
     TransferFetch::Limits limits;
@@ -89,9 +95,10 @@ private:
     // Shared: a running attempt keeps its pipeline even when another is set meanwhile.
     std::shared_ptr<TransferPipeline> pipelineOf(const Transfer &t) const;
 
+    const ServiceAddresses &m_addresses;
     AppSettings *m_settings;
     std::unique_ptr<HttpTransport> m_http; // every request of the transfers
-    TransferFetch m_fetch{*m_http, limits};
+    TransferFetch m_fetch{*m_http, m_addresses, limits};
     LocalMediaProcessor m_processor;
     std::map<TransferKind, std::shared_ptr<TransferPipeline>> m_pipelines;
     TransferList m_list;

@@ -20,6 +20,11 @@ void TransferAttempt::rate(const TransferRate &value) const
 
 QCoro::Task<> TransferAttempt::persist() const { return m_service._persist(); }
 
+const ServiceAddresses &TransferAttempt::addresses() const
+{
+    return m_service.addresses();
+}
+
 QCoro::Task<QString> TransferAttempt::source(std::optional<QString> sourceUrl) const
 {
     return m_service.m_fetch.source(*this, std::move(sourceUrl));

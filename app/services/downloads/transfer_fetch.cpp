@@ -83,7 +83,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
     const Transfer::Ptr t = attempt.transfer();
     const CancelSignal::Ptr signal = attempt.cancellation();
     const QUrl link(sourceUrl.value_or(t->url));
-    const QString appApiBase = ServiceAddresses::current().appApiBase;
+    const QString appApiBase = m_addresses.appApiBase;
     const QString path = link.path();
     if (link.host() != QUrl(appApiBase).host() || !(path.endsWith(QLatin1String("/grab")) || path.endsWith(QLatin1String("/ytmp3"))))
         co_return QString(t->url); // QCoro 0.8 moves from an lvalue given to co_return
@@ -176,7 +176,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     };
     // The file of a conversion fills the rest of the bar its conversion began: it never goes back.
     const QUrl fileAddress(address);
-    const bool converted = fileAddress.host() == QUrl(ServiceAddresses::current().appApiBase).host()
+    const bool converted = fileAddress.host() == QUrl(m_addresses.appApiBase).host()
         && fileAddress.path().endsWith(QLatin1String("/grab/file"));
     const double from = converted ? std::min(conversionShare, progressScale) : 0.0;
     const auto onProgress = [body, attempt, progressScale, from](qint64 bodyBytes) {

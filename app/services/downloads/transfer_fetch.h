@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_addresses.h"
 #include "services/downloads/transfer_pipeline.h"
 
 #include <QCoro/QCoroTask>
@@ -23,13 +24,17 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     };
 
-    // Both are the manager's and outlive the fetch; the limits are read at each fetch.
-    TransferFetch(HttpTransport &http, const Limits &limits) : m_http(http), m_limits(limits) {}
+    // All are the manager's and outlive the fetch; the limits are read at each fetch.
+    TransferFetch(HttpTransport &http, const ServiceAddresses &addresses, const Limits &limits)
+        : m_http(http), m_addresses(addresses), m_limits(limits)
+    {
+    }
 
     QCoro::Task<QString> source(TransferAttempt attempt, std::optional<QString> sourceUrl) const;
     QCoro::Task<> download(TransferAttempt attempt, QString address, double progressScale, int resumes) const;
 
 private:
     HttpTransport &m_http;
+    const ServiceAddresses &m_addresses;
     const Limits &m_limits;
 };

@@ -27,9 +27,8 @@ QCoro::Task<bool> TransferList::load()
     QPointer self(this);
     std::optional<QString> text;
     bool readable = true;
-    PreferencesStore *store = nullptr;
+    PreferencesStore *store = &m_store;
     try {
-        store = co_await Preferences::obtain();
         text = co_await store->getString(listKey);
     } catch (const std::exception &) {
         readable = false;
@@ -71,11 +70,10 @@ QCoro::Task<> TransferList::persist()
         encoded.append(transfer->toJson());
     QString snapshot = OrderedJson::array(encoded);
     const bool refused = m_unreadable;
-    return m_chain.enqueue([snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {
+    return m_chain.enqueue([store = &m_store, snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {
         // What is stored could not be read: writing now would replace it with a partial list.
         if (refused)
             throw ApiException(unreadableList);
-        PreferencesStore *store = co_await Preferences::obtain();
         if (!co_await store->setString(listKey, snapshot))
             throw ApiException(QStringLiteral("Nu pot salva lista descărcărilor."));
     });

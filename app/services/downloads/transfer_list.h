@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences.h"
 #include "core/write_chain.h"
 #include "services/downloads/transfer.h"
 
@@ -12,7 +13,8 @@
 class TransferList : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `store` outlives the list.
+    explicit TransferList(PreferencesStore &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
 
     QList<Transfer::Ptr> &items() { return m_items; }
     const QList<Transfer::Ptr> &items() const { return m_items; }
@@ -27,6 +29,7 @@ public:
     QCoro::Task<> persist();
 
 private:
+    PreferencesStore &m_store;
     QList<Transfer::Ptr> m_items;
     WriteChain m_chain;
     bool m_loaded = false;

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+
+struct ServiceAddresses;
 #include <optional>
 
 class DownloadService;
@@ -20,6 +22,8 @@ public:
 
     const Transfer::Ptr &transfer() const { return m_t; }
     const CancelSignal::Ptr &cancellation() const { return m_signal; }
+    // Where the manager's backend is.
+    const ServiceAddresses &addresses() const;
     // Throws the pause's or cancel's reason once either landed.
     void checkpoint() const
     {

@@ -77,7 +77,7 @@ QCoro::Task<> LyricsLibrary::load()
         emit changed();
     };
     try {
-        store = co_await Preferences::obtain();
+        store = &m_store;
         text = co_await store->getString(listKey);
     } catch (...) {
         // Nothing is known of what is stored: no write may replace it.
@@ -159,11 +159,10 @@ QString listText(const QList<SavedLyric> &items)
     return QStringLiteral("{\"version\":2,\"items\":") + OrderedJson::array(records) + u'}';
 }
 
-// The stored list replaced by `text`, the text before it kept as the backup unless `keepBackup`.
-QCoro::Task<bool> writeList(QString text, bool keepBackup)
+// The list in `store` replaced by `text`, the text before it kept as the backup unless `keepBackup`.
+QCoro::Task<bool> writeList(PreferencesStore *store, QString text, bool keepBackup)
 {
     try {
-        PreferencesStore *store = co_await Preferences::obtain();
         if (!keepBackup) {
             const std::optional<QString> previous = co_await store->getString(listKey);
             if (previous && !co_await store->setString(backupKey, *previous))
@@ -192,7 +191,7 @@ QCoro::Task<> LyricsLibrary::_persist(quint64 id)
         bool written = false;
         if (!self->m_unreadable) {
             QString text = listText(next);
-            written = co_await writeList(std::move(text), self->m_loadWarning.has_value());
+            written = co_await writeList(&self->m_store, std::move(text), self->m_loadWarning.has_value());
         }
         if (!self)
             throw ApiException(saveFailed);

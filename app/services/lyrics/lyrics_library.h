@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences.h"
 #include "core/write_chain.h"
 #include "services/lyrics/saved_lyric.h"
 
@@ -23,7 +24,8 @@ class LyricsLibrary : public QObject {
     Q_OBJECT
 public:
     static LyricsLibrary &I();
-    using QObject::QObject;
+    // The list and its backup are kept in `store`, which outlives the library.
+    explicit LyricsLibrary(PreferencesStore &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
 
     using Edit = std::function<void(SavedLyric &)>;
 
@@ -68,6 +70,7 @@ private:
     QList<SavedLyric> m_told; // the list as listeners last heard of it
     quint64 m_nextId = 0;
     std::optional<QString> m_loadWarning;
+    PreferencesStore &m_store;
     WriteChain m_chain;
     // The stored list could not be read (or its damage not kept aside): a write would replace it.
     bool m_unreadable = false;

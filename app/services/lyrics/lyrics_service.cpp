@@ -84,7 +84,7 @@ QCoro::Task<HttpResponse> LyricsService::postToWorker(QString path, QJsonObject 
 {
     HttpRequest request;
     request.method = "POST";
-    request.url = ServiceAddresses::current().lyricsWorkerBase + path;
+    request.url = m_client.addresses().lyricsWorkerBase + path;
     request.json = body;
     request.contentType = "application/json";
     // A lyric or a translation is a few kilobytes; a cover picture a few megabytes.

@@ -38,8 +38,8 @@ LyricsMatch matchFrom(const QJsonObject &object)
 
 } // namespace
 
-LyricsSyncService::LyricsSyncService(std::unique_ptr<HttpTransport> transport)
-    : m_http(transport ? std::move(transport) : ApiClient::media())
+LyricsSyncService::LyricsSyncService(const ServiceAddresses &addresses, std::unique_ptr<HttpTransport> transport)
+    : m_addresses(addresses), m_http(transport ? std::move(transport) : ApiClient::media())
 {
 }
 
@@ -86,9 +86,9 @@ double LyricsSyncService::score(const QStringList &queryWords, const LyricsMatch
 QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::chrono::milliseconds songDuration)
 {
     HttpRequest request;
-    request.url = ServiceAddresses::current().syncedLyricsSearchUrl;
+    request.url = m_addresses.syncedLyricsSearchUrl;
     request.query = {{QStringLiteral("q"), query}};
-    request.headers = {{"User-Agent", QStringLiteral("Sonivra/1.1 (%1)").arg(ServiceAddresses::current().productSiteUrl).toUtf8()}};
+    request.headers = {{"User-Agent", QStringLiteral("Sonivra/1.1 (%1)").arg(m_addresses.productSiteUrl).toUtf8()}};
     request.receiveTimeout = std::chrono::seconds(25);
     request.maxBodyBytes = 4 * 1024 * 1024; // a page of candidates with their lyrics
     const HttpResponse reply = co_await m_http->send(std::move(request));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/network/http_transport.h"
+#include "core/service_addresses.h"
 
 // One candidate of the synced-lyrics search.
 struct LyricsMatch {
@@ -28,8 +29,9 @@ struct SyncedLine {
 // candidates against the song's name and duration, and reads LRC text into timed lines.
 class LyricsSyncService {
 public:
-    // `transport`: where the search goes (none: a new one of the application's).
-    explicit LyricsSyncService(std::unique_ptr<HttpTransport> transport = {});
+    // `transport`: where the search goes (none: a new one of the application's). `addresses`
+    // outlives the service.
+    explicit LyricsSyncService(const ServiceAddresses &addresses, std::unique_ptr<HttpTransport> transport = {});
     ~LyricsSyncService();
 
     // Best first; may be empty.
@@ -48,5 +50,6 @@ public:
                                           std::chrono::milliseconds songDuration);
 
 private:
+    const ServiceAddresses &m_addresses;
     std::unique_ptr<HttpTransport> m_http;
 };

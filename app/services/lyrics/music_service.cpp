@@ -51,7 +51,7 @@ QString reasonOf(const QJsonValue &reply, const QString &otherwise)
 
 } // namespace
 
-MusicService::MusicService(ApiClient &client) : m_client(client) {}
+MusicService::MusicService(ApiClient &client, PreferencesStore &store) : m_client(client), m_store(store) {}
 
 CancelSignal::Ptr MusicService::freshSignal()
 {
@@ -63,7 +63,7 @@ void MusicService::cancel() { m_cancel->cancel(QStringLiteral("Urmărire oprită
 
 QCoro::Task<std::optional<QJsonObject>> MusicService::pending()
 {
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     const std::optional<QString> text = co_await store->getString(pendingKey);
     if (!text)
         co_return std::nullopt;
@@ -76,14 +76,14 @@ QCoro::Task<std::optional<QJsonObject>> MusicService::pending()
 QCoro::Task<> MusicService::dismissPending()
 {
     cancel();
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     co_await store->remove(pendingKey);
 }
 
 QCoro::Task<bool> MusicService::writePending(QString record)
 {
     try {
-        PreferencesStore *store = co_await Preferences::obtain();
+        PreferencesStore *store = &m_store;
         co_return co_await store->setString(pendingKey, record);
     } catch (...) {
         co_return false;
@@ -99,22 +99,21 @@ QCoro::Task<QList<GeneratedSong>> MusicService::keepAndFollow(OrderedJson::Membe
     co_return co_await _poll(followed, status, signal, std::move(keep), kept);
 }
 
-QCoro::Task<> MusicService::forget(QString taskId)
+QCoro::Task<> MusicService::forget(PreferencesStore &store, QString taskId)
 {
-    PreferencesStore *store = co_await Preferences::obtain();
-    const std::optional<QString> text = co_await store->getString(pendingKey);
+    const std::optional<QString> text = co_await store.getString(pendingKey);
     if (!text)
         co_return;
     const QJsonObject record = QJsonDocument::fromJson(text->toUtf8()).object();
     if (record.value(QStringLiteral("taskId")).toString() == taskId)
-        co_await store->remove(pendingKey);
+        co_await store.remove(pendingKey);
 }
 
 QCoro::Task<QString> MusicService::_ensureKey(CancelSignal::Ptr signal)
 {
     if (m_key)
         co_return QString(*m_key);
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     const std::optional<QString> stored = co_await store->getString(keyKey);
     if (stored && !stored->isEmpty()) {
         m_key = *stored;
@@ -131,7 +130,7 @@ QCoro::Task<QString> MusicService::_register(CancelSignal::Ptr signal)
     if (!key)
         throw ApiException(QStringLiteral("Nu am putut crea o sesiune de generare."));
     m_key = *key;
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     co_await store->setString(keyKey, *key);
     co_return QString(*key);
 }
@@ -142,7 +141,7 @@ QCoro::Task<> MusicService::_absorbKey(QJsonValue reply)
     if (!key)
         co_return;
     m_key = *key;
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     co_await store->setString(keyKey, *key);
 }
 
@@ -185,7 +184,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
         throw ApiException(QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
     if (status)
         status(QStringLiteral("Încarc referința audio…"));
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     const std::optional<QString> storedToken = co_await store->getString(coverTokenKey);
     QJsonObject body{{"action", "clone"}, {"audio_url", referenceUrl}, {"lyrics", lyrics}};
     if (storedToken)
@@ -250,6 +249,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
                                                     "lasă aplicația deschisă până e gata.");
     const auto deadline = std::chrono::steady_clock::now() + followLimit;
     const auto interval = pollInterval;
+    PreferencesStore &store = m_store; // the process's: outlives a service gone meanwhile
     const auto stop = [&signal] {
         if (signal->isCancelled())
             throw ApiException(stopped);
@@ -282,7 +282,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
             if (keep)
                 co_await keep(songs);
             try {
-                co_await forget(taskId);
+                co_await forget(store, taskId);
             } catch (...) {
                 // The songs are kept: a record left behind only offers a resume that finds them again.
             }

@@ -2,6 +2,7 @@
 
 #include "core/cancel_signal.h"
 #include "core/ordered_json.h"
+#include "core/preferences.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -34,7 +35,8 @@ public:
     using Keep = std::function<QCoro::Task<>(QList<GeneratedSong>)>;
 
     // `client`: the backend (none: the application's).
-    explicit MusicService(ApiClient &client);
+    // The pending song and the session keys are kept in `store`; both outlive the service.
+    MusicService(ApiClient &client, PreferencesStore &store);
 
     QCoro::Task<std::optional<QJsonObject>> pending();
     // `projectId`: the saved project the songs are for (kept in the pending record as "projectId").
@@ -69,10 +71,11 @@ private:
     // record cannot be kept (the user is told it will not survive a restart).
     QCoro::Task<QList<GeneratedSong>> keepAndFollow(OrderedJson::Members record, Status status, CancelSignal::Ptr signal, Keep keep);
     // The job's songs are kept: its record goes, unless it is another job's by now.
-    static QCoro::Task<> forget(QString taskId);
+    static QCoro::Task<> forget(PreferencesStore &store, QString taskId);
     CancelSignal::Ptr freshSignal();
 
     ApiClient &m_client;
+    PreferencesStore &m_store;
     std::optional<QString> m_key;
     CancelSignal::Ptr m_cancel = CancelSignal::make();
 };

@@ -18,7 +18,7 @@ class CoverArt : public QObject {
 public:
     static CoverArt &I();
     // `runner`: FFmpeg (none: the installed one).
-    explicit CoverArt(QString cacheFolder = {}, FFmpegRunner *runner = nullptr, QObject *parent = nullptr);
+    CoverArt(QString cacheFolder, FFmpegRunner *runner, QObject *parent = nullptr);
 
     // The thumbnail's address when known: empty when the file has no picture, nothing while it
     // has not been read (ask with `request`).

@@ -10,8 +10,7 @@ class EditService {
 public:
     static constexpr qint64 maxInputBytes = 209'715'200; // 200 MB
 
-    // Uses the installed FFmpeg runner unless given another.
-    explicit EditService(FFmpegRunner *runner = nullptr) : m_processor(runner) {}
+    explicit EditService(FFmpegRunner *runner) : m_processor(runner) {}
 
     // Fails with "Fișierul depășește 200 MB." before anything runs for a bigger input. A failure
     // leaves no empty placeholder at `output` (the part file is the processor's to remove).

@@ -38,10 +38,9 @@ LocalMediaProcessor::LocalMediaProcessor(FFmpegRunner *runner) : m_runner(runner
 
 FFmpegRunner *LocalMediaProcessor::runner() const
 {
-    FFmpegRunner *r = m_runner ? m_runner : FFmpegRunner::current();
-    if (!r)
+    if (!m_runner)
         throw ApiException(processingFailed);
-    return r;
+    return m_runner;
 }
 
 QString LocalMediaProcessor::number(double value)

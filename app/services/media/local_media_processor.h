@@ -28,8 +28,8 @@ public:
         bool keepCover = false;
     };
 
-    // Uses the installed runner unless given another.
-    explicit LocalMediaProcessor(FFmpegRunner *runner = nullptr);
+    // Runs FFmpeg through `runner` (none: every run fails as FFmpeg failing would).
+    explicit LocalMediaProcessor(FFmpegRunner *runner);
 
     // Writes through `output` + ".part" and renames into place only a verified result.
     QCoro::Task<> convert(QString input, QString output, Options options);

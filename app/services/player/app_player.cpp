@@ -31,7 +31,8 @@ QString AppPlayer::openFailedMessage()
     return QStringLiteral("Nu pot reda acest fișier. Verifică sursa sau descarcă-l din nou.");
 }
 
-AppPlayer::AppPlayer(AudioOutput *output, QObject *parent) : QObject(parent), m_output(output)
+AppPlayer::AppPlayer(AudioOutput *output, PreferencesStore &store, QObject *parent)
+    : QObject(parent), m_output(output), m_store(store)
 {
     _broadcast();
 }
@@ -76,7 +77,7 @@ QCoro::Task<> AppPlayer::initialize()
         });
     }
     QPointer<AppPlayer> self(this);
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     if (!self)
         co_return;
     const QString key = QString::fromLatin1(queueKey);
@@ -223,7 +224,7 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
                 m_output->stop();
             co_return;
         }
-        PreferencesStore *store = co_await Preferences::obtain();
+        PreferencesStore *store = &m_store;
         if (superseded())
             co_return;
         QStringList encoded;
@@ -270,7 +271,7 @@ QCoro::Task<> AppPlayer::closeStep()
     stop();
     if (m_output)
         m_output->release();
-    PreferencesStore *store = co_await Preferences::obtain();
+    PreferencesStore *store = &m_store;
     if (!self)
         co_return;
     const QString key = QString::fromLatin1(queueKey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/audio_output.h"
+#include "core/preferences.h"
 #include "core/row_list_model.h"
 #include "core/write_chain.h"
 #include "services/player/player_track.h"
@@ -48,7 +49,8 @@ public:
     // QML's access to the single instance.
     static AppPlayer *create(QQmlEngine *, QJSEngine *);
     // `output` may be null: every open then fails with the player's message.
-    explicit AppPlayer(AudioOutput *output, QObject *parent = nullptr);
+    // What was playing is kept in `store`, which outlives the player.
+    AppPlayer(AudioOutput *output, PreferencesStore &store, QObject *parent = nullptr);
     // A new output of the kind this player plays through, for a page's own player; none without one.
     std::unique_ptr<AudioOutput> anotherOutput() const { return m_output ? m_output->another() : nullptr; }
 
@@ -113,6 +115,7 @@ private:
     bool restore(const QString &text);
 
     QPointer<AudioOutput> m_output;
+    PreferencesStore &m_store;
     QList<PlayerTrack> m_tracks;
     int m_index = -1;
     qint64 m_position = 0;

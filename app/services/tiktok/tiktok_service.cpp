@@ -53,7 +53,7 @@ std::optional<QString> nonEmpty(const QString &text)
 } // namespace
 
 TiktokService::TiktokService(ApiClient &backend, Limits limits)
-    : m_resolver(std::make_unique<HttpTransport>(ServiceAddresses::current().tiktokResolverBase,
+    : m_resolver(std::make_unique<HttpTransport>(backend.addresses().tiktokResolverBase,
                                                  HttpTimeouts{.connect = limits.resolverConnect, .receive = limits.resolverReceive},
                                                  resolverRule)),
       m_media(ApiClient::media()), m_backend(backend)
@@ -68,7 +68,7 @@ QString TiktokService::_abs(const std::optional<QString> &address) const
         return QString();
     if (address->startsWith(QLatin1String("http")))
         return *address;
-    return ServiceAddresses::current().tiktokResolverBase + *address;
+    return m_backend.addresses().tiktokResolverBase + *address;
 }
 
 std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &d) const
@@ -199,7 +199,7 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromResolver(QString lin
 QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QString link)
 {
     HttpRequest request;
-    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/tiktok");
+    request.url = m_backend.addresses().appApiBase + QStringLiteral("/tiktok");
     request.query = {{QStringLiteral("url"), link}};
     request.maxBodyBytes = 4 * 1024 * 1024;
     const HttpResponse reply = co_await m_media->send(std::move(request));

@@ -30,8 +30,8 @@ bool outOfBounds(qint64 size)
 
 } // namespace
 
-UniversalService::UniversalService(std::unique_ptr<HttpTransport> http)
-    : m_http(http ? std::move(http) : ApiClient::media())
+UniversalService::UniversalService(const ServiceAddresses &addresses, FFmpegRunner *ffmpeg, std::unique_ptr<HttpTransport> http)
+    : m_addresses(addresses), m_ffmpeg(ffmpeg), m_http(http ? std::move(http) : ApiClient::media())
 {
 }
 
@@ -40,7 +40,7 @@ UniversalService::~UniversalService() = default;
 QCoro::Task<UniversalInfo> UniversalService::info(QString link)
 {
     HttpRequest request;
-    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/info");
+    request.url = m_addresses.appApiBase + QStringLiteral("/info");
     request.query = _auth({{QStringLiteral("url"), link}});
     request.receiveTimeout = std::chrono::seconds(60);
     request.maxBodyBytes = 4 * 1024 * 1024; // a description of one link
@@ -60,7 +60,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
     throw ApiException(error.value_or(QStringLiteral("Nu am putut analiza linkul.")));
 }
 
-QString UniversalService::grabUrl(const QString &link, const QString &type)
+QString UniversalService::grabUrl(const QString &link, const QString &type) const
 {
     QString query;
     for (const auto &[key, value] : _auth({{QStringLiteral("url"), link}, {QStringLiteral("type"), type}})) {
@@ -68,7 +68,7 @@ QString UniversalService::grabUrl(const QString &link, const QString &type)
             query += u'&';
         query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
-    return ServiceAddresses::current().appApiBase + QStringLiteral("/grab?") + query;
+    return m_addresses.appApiBase + QStringLiteral("/grab?") + query;
 }
 
 QCoro::Task<QString> UniversalService::uploadReferenceFile(QString file, QString ext)
@@ -83,7 +83,7 @@ QCoro::Task<QString> UniversalService::uploadReferenceFile(QString file, QString
     if (!folder.isValid())
         throw FileError(folder.errorString());
     const QString converted = folder.filePath(QStringLiteral("reference.mp3"));
-    LocalMediaProcessor processor;
+    LocalMediaProcessor processor(m_ffmpeg);
     LocalMediaProcessor::Options options;
     options.bitrate = 192;
     co_await processor.convert(std::move(file), converted, std::move(options));
@@ -101,7 +101,7 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
 
     HttpRequest request;
     request.method = "POST";
-    request.url = ServiceAddresses::current().appApiBase + QStringLiteral("/upload");
+    request.url = m_addresses.appApiBase + QStringLiteral("/upload");
     request.query = _auth({{QStringLiteral("ext"), ext}});
     request.bodyStream = body;
     request.bodyLength = size;
@@ -121,5 +121,5 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     if (!relative.isValid() || !relative.scheme().isEmpty() || !relative.authority().isEmpty()
         || !form.match(relative.path(QUrl::FullyEncoded)).hasMatch())
         throw ApiException(QStringLiteral("Serverul a returnat o referință invalidă."));
-    co_return ServiceAddresses::current().appApiBase + reference.toString();
+    co_return m_addresses.appApiBase + reference.toString();
 }

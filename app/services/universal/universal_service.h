@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/network/http_transport.h"
+#include "core/service_addresses.h"
+
+class FFmpegRunner;
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -22,14 +25,16 @@ struct UniversalInfo {
 class UniversalService {
 public:
     // Uses `http` for every request; none: a transport of its own from ApiClient::media.
-    explicit UniversalService(std::unique_ptr<HttpTransport> http = {});
+    // `addresses` outlives the service.
+    // `ffmpeg` converts a reference that is not MP3.
+    UniversalService(const ServiceAddresses &addresses, FFmpegRunner *ffmpeg, std::unique_ptr<HttpTransport> http = {});
     ~UniversalService();
 
     // Fails with the reply's "error" text, or "Nu am putut analiza linkul.", when the backend
     // gives no title.
     QCoro::Task<UniversalInfo> info(QString link);
     // appApiBase + "/grab" with "url" and "type" ("audio" or "video") as encoded query text.
-    static QString grabUrl(const QString &link, const QString &type);
+    QString grabUrl(const QString &link, const QString &type) const;
     // Uploads a local audio file (MP3 as it is, anything else converted to MP3 at 192 kbps first)
     // and gives the backend's address of it: appApiBase + "/files/<48 hex>.<ext>".
     QCoro::Task<QString> uploadReferenceFile(QString file, QString ext = QStringLiteral("mp3"));
@@ -43,5 +48,7 @@ public:
 private:
     QCoro::Task<QString> uploadMp3(QString file, QString ext);
 
+    const ServiceAddresses &m_addresses;
+    FFmpegRunner *m_ffmpeg;
     std::unique_ptr<HttpTransport> m_http;
 };

@@ -71,7 +71,7 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
             }
             attempt.enter(TransferState::preparing);
             attempt.progress(0.0);
-            QUrl grab(ServiceAddresses::current().appApiBase + QStringLiteral("/grab"));
+            QUrl grab(attempt.addresses().appApiBase + QStringLiteral("/grab"));
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("url"), QString::fromLatin1(QUrl::toPercentEncoding(t->url)));
             query.addQueryItem(QStringLiteral("type"), QStringLiteral("audio"));

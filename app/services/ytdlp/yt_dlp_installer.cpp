@@ -249,9 +249,9 @@ QCoro::Task<Installed> installSteps(QString base, QByteArray key, ProgressCallba
 
 } // namespace
 
-Release standard()
+Release standard(const ServiceAddresses &addresses)
 {
-    return {ServiceAddresses::current().ytDlpReleaseBase, QDir(Assets::folder()).filePath(QStringLiteral("keys/yt-dlp-release.asc"))};
+    return {addresses.ytDlpReleaseBase, QDir(Assets::folder()).filePath(QStringLiteral("keys/yt-dlp-release.asc"))};
 }
 
 QString releaseName()

@@ -9,14 +9,16 @@
 // "Instalează yt-dlp actual": the current standalone release for this machine, installed for
 // this user after its checksum list's signature (by yt-dlp's release key, which we ship) and its
 // checksum both hold. Nothing is installed when any step fails.
+struct ServiceAddresses;
+
 namespace YtDlpInstaller {
 
 struct Release {
     QString base; // where the release's files are: HTTPS only
     QString keyFile; // the release key, armoured or not
 };
-// yt-dlp's own release address (a build setting) and the key in the asset folder.
-Release standard();
+// The release address of `addresses` (a build setting) and the key in the asset folder.
+Release standard(const ServiceAddresses &addresses);
 
 // The release file for this machine: "yt-dlp_linux" and its ARM forms, else the Python zip
 // application "yt-dlp".

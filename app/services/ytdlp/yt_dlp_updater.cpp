@@ -14,8 +14,9 @@
 
 const QString YtDlpUpdater::storeKey = QStringLiteral("ytDlpUpdateCheckV1");
 
-YtDlpUpdater::YtDlpUpdater(AppSettings &settings, DownloadService &downloads, YtDlpInstaller::Release release, QObject *parent)
-    : QObject(parent), m_settings(settings), m_downloads(downloads), m_release(std::move(release))
+YtDlpUpdater::YtDlpUpdater(AppSettings &settings, DownloadService &downloads, PreferencesStore &store,
+                           YtDlpInstaller::Release release, QObject *parent)
+    : QObject(parent), m_settings(settings), m_downloads(downloads), m_store(store), m_release(std::move(release))
 {
     // A check put off for a save runs once no save through yt-dlp does.
     connect(&m_downloads, &DownloadService::changed, this, [this] {
@@ -43,7 +44,7 @@ QCoro::Task<> YtDlpUpdater::load()
     QPointer self(this);
     std::optional<QString> text;
     try {
-        PreferencesStore *store = co_await Preferences::obtain();
+        PreferencesStore *store = &m_store;
         text = co_await store->getString(storeKey);
     } catch (...) {
         co_return; // nothing known of earlier checks: one is due
@@ -62,7 +63,7 @@ QCoro::Task<> YtDlpUpdater::record(Check check)
     m_last = check;
     emit checked();
     try {
-        PreferencesStore *store = co_await Preferences::obtain();
+        PreferencesStore *store = &m_store;
         OrderedJson::Members members{{"at", check.at}, {"outcome", check.outcome}};
         co_await store->setString(storeKey, OrderedJson::object(members));
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancel_signal.h"
+#include "core/preferences.h"
 #include "services/ytdlp/yt_dlp_installer.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +27,9 @@ public:
         QString outcome; // what the settings page says of it
     };
 
-    YtDlpUpdater(AppSettings &settings, DownloadService &downloads, YtDlpInstaller::Release release, QObject *parent = nullptr);
+    // The last check is kept in `store`.
+    YtDlpUpdater(AppSettings &settings, DownloadService &downloads, PreferencesStore &store, YtDlpInstaller::Release release,
+                 QObject *parent = nullptr);
     ~YtDlpUpdater() override;
 
     // Checks and installs when a check is due; a check that must wait for a save runs after it.
@@ -50,6 +53,7 @@ private:
 
     AppSettings &m_settings;
     DownloadService &m_downloads;
+    PreferencesStore &m_store;
     YtDlpInstaller::Release m_release;
     std::optional<Check> m_last;
     bool m_checking = false;
