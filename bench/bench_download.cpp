@@ -36,16 +36,16 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
     qint64 chunks = 0;
-    QList<Transfer::Ptr> transfers;
+    QList<TransferHandle> transfers;
     for (int i = 0; i < count; ++i) {
-        auto t = std::make_shared<Transfer>();
-        t->id = Transfer::newId();
-        t->url = QString::fromLocal8Bit(argv[1]);
-        t->name = QStringLiteral("big.mp3");
-        t->part = dir.filePath(QStringLiteral("big-%1.part").arg(i));
-        t->onProgress = [&chunks](double) { ++chunks; };
-        transfers << t;
+        Transfer t;
+        t.id = Transfer::newId();
+        t.url = QString::fromLocal8Bit(argv[1]);
+        t.name = QStringLiteral("big.mp3");
+        t.part = dir.filePath(QStringLiteral("big-%1.part").arg(i));
+        transfers << TransferHandle(std::move(t));
     }
+    QObject::connect(&service, &DownloadService::progressed, [&chunks](const QString &, double) { ++chunks; });
 
     const qint64 before = statusKiB("VmRSS:");
     const double cpuBefore = cpuSeconds();

@@ -98,13 +98,13 @@ QString transfersTarget(const QByteArray &input, const QString &)
     const QJsonDocument doc = QJsonDocument::fromJson(input);
     const QJsonArray list = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
     for (const QJsonValue &element : list) {
-        const Transfer::Ptr t = Transfer::fromJson(element.toObject());
+        const std::optional<Transfer> t = Transfer::fromJson(element.toObject());
         if (!t)
             continue;
         if (t->state != TransferState::done && t->state != TransferState::paused)
             return QStringLiteral("a stored transfer came back as ") + transferStateName(t->state);
         // What is written back reads as the same record.
-        const Transfer::Ptr again = Transfer::fromJson(QJsonDocument::fromJson(t->toJson().toUtf8()).object());
+        const std::optional<Transfer> again = Transfer::fromJson(QJsonDocument::fromJson(t->toJson().toUtf8()).object());
         if (!again || again->toJson() != t->toJson())
             return QStringLiteral("not stable: ") + t->toJson().left(300);
     }

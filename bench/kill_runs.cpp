@@ -75,7 +75,7 @@ int child(const QStringList &args)
     };
     for (const auto &t : service.tasks())
         if (t->state != TransferState::done)
-            Async::spawn(service.resume(t));
+            Async::spawn(service.resume(t->id));
     const auto add = [&](const QString &name, const QString &link, DownloadService::SaveOptions options) {
         if (!named(name))
             Async::spawn([](DownloadService *s, QString l, QString n, DownloadService::SaveOptions o) -> QCoro::Task<> {

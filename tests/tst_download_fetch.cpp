@@ -28,18 +28,18 @@ class DownloadFetchTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     QList<double> progress;
 
-    Transfer::Ptr transfer(const QString &url = {})
+    // A transfer of the fetch's own, held as the scheduler holds one (arranged through write()).
+    TransferHandle transfer(const QString &url = {})
     {
-        auto t = std::make_shared<Transfer>();
-        t->id = Transfer::newId();
-        t->url = url;
-        t->name = QStringLiteral("song.mp3");
-        t->part = dir->filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
-        t->onProgress = [this](double v) { progress << v; };
-        return t;
+        Transfer t;
+        t.id = Transfer::newId();
+        t.url = url;
+        t.name = QStringLiteral("song.mp3");
+        t.part = dir->filePath(QStringLiteral(".transfer-") + t.id + QStringLiteral(".part"));
+        return TransferHandle(std::move(t));
     }
 
-    TransferAttempt attempt(const Transfer::Ptr &t, CancelSignal::Ptr signal = nullptr)
+    TransferAttempt attempt(const TransferHandle &t, CancelSignal::Ptr signal = nullptr)
     {
         return TransferAttempt(*service, t, std::move(signal));
     }
@@ -63,6 +63,7 @@ private slots:
         service->limits.downloadReceiveTimeout = 20s; // a hang fails the test instead of stalling it
         dir = std::make_unique<QTemporaryDir>();
         progress.clear();
+        connect(service.get(), &DownloadService::progressed, this, [this](const QString &, double v) { progress << v; });
     }
     void cleanup()
     {
@@ -77,7 +78,7 @@ private slots:
         server->bytes(QStringLiteral("/f.mp3"), body, {.etag = "\"v1\"", .chunkSize = 32 * 1024});
         auto t = transfer();
         TestFiles::write(*t->part, body.left(1000));
-        t->etag = QStringLiteral("\"v1\"");
+        t.write().etag = QStringLiteral("\"v1\"");
         const auto outcome = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3"))));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(rangeAsked(), qMakePair(QStringLiteral("bytes=1000-"), QStringLiteral("\"v1\"")));
@@ -105,7 +106,7 @@ private slots:
         auto t = transfer();
         TestFiles::write(*t->part, QByteArray(1000, 'x'));
         if (!storedTag.isNull())
-            t->etag = storedTag;
+            t.write().etag = storedTag;
         QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3")), 0.8)).ok());
         QCOMPARE(rangeAsked().first, range);
         QVERIFY(TestFiles::readAll(*t->part) == body);
@@ -138,7 +139,7 @@ private slots:
         });
         auto t = transfer();
         TestFiles::write(*t->part, QByteArray(1000, 'a'));
-        t->etag = QStringLiteral("\"v1\"");
+        t.write().etag = QStringLiteral("\"v1\"");
         const auto outcome = runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f.mp3"))));
         QCOMPARE(outcome.errorText(), QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou."));
         QCOMPARE(TestFiles::readAll(*t->part), QByteArray(1000, 'a'));
@@ -212,7 +213,7 @@ private slots:
         }
         auto t = transfer();
         TestFiles::write(*t->part, body.left(100)); // an earlier attempt's bytes
-        t->etag = QStringLiteral("\"v0\"");
+        t.write().etag = QStringLiteral("\"v0\"");
         QCOMPARE(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/big")))).errorText(),
                  QStringLiteral("Fișierul depășește limita de 1 GB."));
         if (announced) {
@@ -290,7 +291,7 @@ private slots:
         server->bytes(QStringLiteral("/f"), body, {.etag = "\"e\""});
         auto t = transfer();
         TestFiles::write(*t->part, body);
-        t->etag = QStringLiteral("\"e\"");
+        t.write().etag = QStringLiteral("\"e\"");
         QVERIFY(runSync(attempt(t).fetch(server->otherHostUrl(QStringLiteral("/f")))).ok());
         QVERIFY(TestFiles::readAll(*t->part) == body);
     }
@@ -369,8 +370,8 @@ private slots:
         QFETCH(bool, etagKept);
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), status, reply);
         auto t = transfer(server->url(QStringLiteral("/app/api/grab?url=u")));
-        t->remoteId = QStringLiteral("j1");
-        t->etag = QStringLiteral("\"e\"");
+        t.write().remoteId = QStringLiteral("j1");
+        t.write().etag = QStringLiteral("\"e\"");
         const auto outcome = runSync(attempt(t).source());
         QVERIFY(!outcome.ok());
         if (message.isEmpty()) {
@@ -414,7 +415,7 @@ private slots:
     {
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, R"({"state":"running"})");
         auto t = transfer(server->url(QStringLiteral("/app/api/grab?url=u")));
-        t->remoteId = QStringLiteral("j1");
+        t.write().remoteId = QStringLiteral("j1");
         auto signal = CancelSignal::make();
         QTimer::singleShot(300, [signal] { signal->cancel(QStringLiteral("paused")); });
         QElapsedTimer clock;

@@ -9,9 +9,11 @@
 #include "support/async_test.h"
 #include "support/fake_video_platform.h"
 #include "support/media_fixtures.h"
+#include "support/transfer_arranging.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
+#include "support/transfer_arranging.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,12 +74,12 @@ class DownloadSchedulerTest : public QObject {
         return pending;
     }
 
-    Transfer::Ptr transferNamed(const QString &name) const
+    FollowedTransfer transferNamed(const QString &name) const
     {
         for (const auto &t : service->tasks())
             if (t->name == name)
-                return t;
-        return nullptr;
+                return FollowedTransfer(*service, t);
+        return FollowedTransfer(*service, nullptr);
     }
 
     QStringList leftovers() const
@@ -247,16 +249,16 @@ private slots:
         server->bytes(QStringLiteral("/slow-cover.jpg"), QByteArray(4096, 'j'), {.contentType = "image/jpeg", .chunkSize = 128, .pause = 1000ms});
         AudioTags tags{QStringLiteral("Titlu"), QStringLiteral("Artist"), {}, 0, server->otherHostUrl(QStringLiteral("/slow-cover.jpg"))};
         const auto pending = start(server->otherHostUrl(QStringLiteral("/audio")), QStringLiteral("Oprită.mp3"), {.tags = tags});
-        QTRY_VERIFY_WITH_TIMEOUT(transferNamed(QStringLiteral("Oprită.mp3")) && transferNamed(QStringLiteral("Oprită.mp3"))->tagging, 20000);
-        const Transfer::Ptr t = transferNamed(QStringLiteral("Oprită.mp3"));
-        QVERIFY(t->finishing);
+        QTRY_VERIFY_WITH_TIMEOUT(transferNamed(QStringLiteral("Oprită.mp3")) && transferNamed(QStringLiteral("Oprită.mp3")).tagging(), 20000);
+        const FollowedTransfer t = transferNamed(QStringLiteral("Oprită.mp3"));
+        QVERIFY(t.finishing());
         QTest::qWait(300); // the cover is on its way
         QElapsedTimer clock;
         clock.start();
         if (cancel)
-            Async::spawn(service->cancel(t));
+            Async::spawn(service->cancel(t.id));
         else
-            service->pause(t);
+            service->pause(t.id);
         QTRY_VERIFY_WITH_TIMEOUT(pending->ended, 5000);
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(pending->outcome.ok(), qPrintable(pending->outcome.errorText()));
@@ -317,12 +319,12 @@ private slots:
         const QString link = job ? server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fa.test%2Fv&type=audio")) : server->otherHostUrl(path);
         const auto outcome = runSync(service->save(link, QStringLiteral("Piesa.mp3")));
         QCOMPARE(outcome.errorText(), message);
-        const Transfer::Ptr t = transferNamed(QStringLiteral("Piesa.mp3"));
+        const FollowedTransfer t = transferNamed(QStringLiteral("Piesa.mp3"));
         QCOMPARE(t->state, TransferState::failed);
         QCOMPARE(t->error, std::optional<QString>(message));
 
         healthy();
-        QVERIFY(runSync(service->resume(t)).ok());
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QVERIFY(TestFiles::readAll(*t->path) == body);
         QVERIFY(leftovers().isEmpty());
@@ -356,7 +358,7 @@ private slots:
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(*outcome.value->path, folder.filePath(QStringLiteral("Copertă.png")));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Copertă.png")});
-        const auto t = service->tasks().first();
+        const FollowedTransfer t(*service, service->tasks().first());
         QCOMPARE(t->state, TransferState::done);
         QVERIFY(!t->part);
         QCOMPARE(store->value(QStringLiteral("transfersV2"))->count(QStringLiteral("\"state\":\"done\"")), 1);
@@ -376,9 +378,10 @@ private slots:
             co_return;
         });
         QList<double> progress;
+        const QString id = Transfer::newId();
+        const TransferWatch watch(*service, id, this, [&](double v) { progress << v; });
         const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
-                                                   {.bitrate = 128, .format = AudioFormat::mp3, .kind = TransferKind::youtube,
-                                                    .onProgress = [&](double v) { progress << v; }}));
+                                                   {.bitrate = 128, .format = AudioFormat::mp3, .kind = TransferKind::youtube, .id = id}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(leftFiles);
         const QString path = *outcome.value->path;
@@ -408,18 +411,18 @@ private slots:
         });
         auto pending = start(videoLink, QStringLiteral("Piesă.m4a"), {.kind = TransferKind::youtube});
         QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->progress > 0.1);
-        const auto t = service->tasks().first();
-        service->pause(t);
+        const FollowedTransfer t(*service, service->tasks().first());
+        service->pause(t.id);
         QTRY_VERIFY(pending->ended);
         QCOMPARE(pending->outcome.value->status, SaveStatus::cancelled);
         QCOMPARE(t->state, TransferState::paused);
-        QTRY_VERIFY(!t->token);
+        QTRY_VERIFY(!t.running());
         QVERIFY(QFile::exists(*t->part));
         QVERIFY(QFile::exists(*t->part + QStringLiteral(".source.json")));
         QTRY_VERIFY(QFileInfo(*t->part).size() > 0); // the worker may take a moment to close its file
         QVERIFY(QFileInfo(*t->part).size() < audio.size());
 
-        QVERIFY(runSync(service->resume(t)).ok());
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QCOMPARE(*platform.manifests, 2);
         QCOMPARE(requestsTo(QStringLiteral("/app/api/grab/start")), 0);
@@ -434,18 +437,18 @@ private slots:
         server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/cancel"), 200, "{}");
         auto pending = start(server->url(QStringLiteral("/app/api/grab?url=https%3A%2F%2Fsite.test%2Fv&type=video")), QStringLiteral("Clip.mp4"));
         QTRY_VERIFY(requestsTo(QStringLiteral("/app/api/grab/status")) >= 1);
-        const auto t = service->tasks().first();
-        service->pause(t);
+        const FollowedTransfer t(*service, service->tasks().first());
+        service->pause(t.id);
         QTRY_VERIFY(pending->ended);
-        QTRY_VERIFY(!t->token);
+        QTRY_VERIFY(!t.running());
         QCOMPARE(t->remoteId, std::optional<QString>(QStringLiteral("g9")));
 
         const int polls = requestsTo(QStringLiteral("/app/api/grab/status"));
-        QVERIFY(runSync(service->resume(t)).ok());
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QTRY_VERIFY(requestsTo(QStringLiteral("/app/api/grab/status")) > polls);
         QCOMPARE(requestsTo(QStringLiteral("/app/api/grab/start")), 1);
 
-        QVERIFY(runSync(service->cancel(t)).ok());
+        QVERIFY(runSync(service->cancel(t.id)).ok());
         QCOMPARE(t->state, TransferState::cancelled);
         QTRY_COMPARE(requestsTo(QStringLiteral("/app/api/grab/cancel")), 1);
         for (const auto &r : server->received())
@@ -460,13 +463,13 @@ private slots:
         server->bytes(QStringLiteral("/broken"), pattern(300 * 1024), {.chunkSize = 16 * 1024, .breakAfter = 100 * 1024});
         const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/broken")), QStringLiteral("x.mp3")));
         QCOMPARE(outcome.errorText(), QStringLiteral("Descărcarea a eșuat. Poți reîncerca."));
-        const auto t = service->tasks().first();
+        const FollowedTransfer t(*service, service->tasks().first());
         QCOMPARE(t->state, TransferState::failed);
         QCOMPARE(t->error, std::optional<QString>(QStringLiteral("Descărcarea a eșuat. Poți reîncerca.")));
         QVERIFY(QFile::exists(*t->part));
         for (const char *suffix : {".source.json", ".mp3", ".mp3.part"})
             QFile(*t->part + QLatin1String(suffix)).open(QIODevice::WriteOnly);
-        QVERIFY(runSync(service->cancel(t)).ok());
+        QVERIFY(runSync(service->cancel(t.id)).ok());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(t->state, TransferState::cancelled);
     }
@@ -476,13 +479,13 @@ private slots:
         server->bytes(QStringLiteral("/slow"), pattern(512 * 1024), {.chunkSize = 8 * 1024, .pause = 20ms});
         auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), QStringLiteral("slow.mp3"));
         QTRY_VERIFY(!service->tasks().isEmpty() && service->tasks().first()->state == TransferState::downloading);
-        const auto t = service->tasks().first();
-        service->pause(t);
-        QVERIFY(t->token); // still unwinding
-        QVERIFY(runSync(service->resume(t)).ok());
+        const FollowedTransfer t(*service, service->tasks().first());
+        service->pause(t.id);
+        QVERIFY(t.running()); // still unwinding
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QCOMPARE(t->state, TransferState::paused);
-        QTRY_VERIFY(!t->token);
-        QVERIFY(runSync(service->resume(t)).ok());
+        QTRY_VERIFY(!t.running());
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QVERIFY(t->state != TransferState::paused);
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QVERIFY(TestFiles::readAll(*t->path) == pattern(512 * 1024));
@@ -492,11 +495,12 @@ private slots:
     {
         server->bytes(QStringLiteral("/slow"), pattern(512 * 1024), {.chunkSize = 8 * 1024, .pause = 20ms});
         auto signal = CancelSignal::make();
-        auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), QStringLiteral("slow.mp3"),
-                             {.cancellation = signal, .onProgress = [signal](double v) {
-                                  if (v > 0.05)
-                                      signal->cancel(QStringLiteral("page closed"));
-                              }});
+        const QString id = Transfer::newId();
+        const TransferWatch watch(*service, id, this, [signal](double v) {
+            if (v > 0.05)
+                signal->cancel(QStringLiteral("page closed"));
+        });
+        auto pending = start(server->otherHostUrl(QStringLiteral("/slow")), QStringLiteral("slow.mp3"), {.cancellation = signal, .id = id});
         QTRY_VERIFY(pending->ended);
         QVERIFY2(pending->outcome.ok(), qPrintable(pending->outcome.errorText()));
         QCOMPARE(pending->outcome.value->status, SaveStatus::cancelled);
@@ -550,18 +554,18 @@ private slots:
         bool acted = false;
         connect(service.get(), &DownloadService::changed, this, [&] {
             const auto tasks = service->tasks();
-            if (acted || tasks.isEmpty() || !tasks.first()->finishing)
+            if (acted || tasks.isEmpty() || !DownloadServiceTestAccess::finishing(*service, tasks.first()->id))
                 return;
             acted = true;
-            service->pause(tasks.first());
-            Async::spawn(service->cancel(tasks.first()));
+            service->pause(tasks.first()->id);
+            Async::spawn(service->cancel(tasks.first()->id));
         });
         const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/a")), QStringLiteral("a.mp3")));
         QVERIFY(acted);
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->status, SaveStatus::saved);
-        const auto t = service->tasks().first();
-        QTRY_VERIFY(!t->token);
+        const FollowedTransfer t(*service, service->tasks().first());
+        QTRY_VERIFY(!t.running());
         QTest::qWait(100); // the cancel waits in 50-ms steps for the attempt
         QCOMPARE(t->state, TransferState::done);
         QCOMPARE(*t->path, folder.filePath(QStringLiteral("a.mp3")));
@@ -574,15 +578,15 @@ private slots:
         // The pause lands after the fetch has finished but before the attempt goes on.
         useYoutubeFetch(*service, [this](QString, QString part, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             QFile::copy(m4a, part);
-            service->pause(service->tasks().first());
+            service->pause(service->tasks().first()->id);
             co_return;
         });
         const auto outcome = runSync(service->save(videoLink, QStringLiteral("Cântec.mp3"),
                                                    {.format = AudioFormat::mp3, .kind = TransferKind::youtube}));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->status, SaveStatus::cancelled);
-        const auto t = service->tasks().first();
-        QTRY_VERIFY(!t->token);
+        const FollowedTransfer t(*service, service->tasks().first());
+        QTRY_VERIFY(!t.running());
         QCOMPARE(t->state, TransferState::paused);
         QVERIFY(!t->error);
         QVERIFY(QFile::exists(*t->part)); // kept for "Reia"
@@ -599,23 +603,23 @@ private slots:
                                   R"("remoteId":null,"etag":null,"kind":"youtube","format":"mp3","bitrate":128,"inputReady":true}])")
                        .arg(videoLink, path, part));
         runSync(service->load());
-        const auto t = service->tasks().first();
+        const FollowedTransfer t(*service, service->tasks().first());
         QVERIFY(t->inputReady);
         int fetches = 0;
         useYoutubeFetch(*service, [&](QString, QString partPath, CancelSignal::Ptr, ProgressCallback) -> QCoro::Task<> {
             ++fetches;
             TestFiles::write(partPath, TestFiles::readAll(m4a).left(1000)); // half-way, then paused
-            service->pause(t);
+            service->pause(t.id);
             throw ApiException(QStringLiteral("paused"));
             co_return;
         });
-        QVERIFY(runSync(service->resume(t)).ok());
-        QTRY_VERIFY(fetches == 1 && !t->token);
+        QVERIFY(runSync(service->resume(t.id)).ok());
+        QTRY_VERIFY(fetches == 1 && !t.running());
         QVERIFY(!t->inputReady);
         QVERIFY(store->value(QStringLiteral("transfersV2"))->contains(QStringLiteral("\"inputReady\":false")));
         // The next attempt fetches again instead of converting the partial file.
-        QVERIFY(runSync(service->resume(t)).ok());
-        QTRY_VERIFY(fetches == 2 && !t->token);
+        QVERIFY(runSync(service->resume(t.id)).ok());
+        QTRY_VERIFY(fetches == 2 && !t.running());
         QCOMPARE(t->state, TransferState::paused);
     }
 
@@ -624,12 +628,12 @@ private slots:
         server->bytes(QStringLiteral("/x"), pattern(300 * 1024), {.chunkSize = 16 * 1024, .breakAfter = 100 * 1024});
         const auto outcome = runSync(service->save(server->otherHostUrl(QStringLiteral("/x")), QStringLiteral("x.mp3")));
         QVERIFY(!outcome.ok());
-        const auto t = service->tasks().first();
+        const FollowedTransfer t(*service, service->tasks().first());
         QCOMPARE(t->state, TransferState::failed);
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.mp3"))));
         QVERIFY(!t->path);
         server->bytes(QStringLiteral("/x"), pattern(300 * 1024), {.chunkSize = 16 * 1024});
-        QVERIFY(runSync(service->resume(t)).ok());
+        QVERIFY(runSync(service->resume(t.id)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QCOMPARE(*t->path, folder.filePath(QStringLiteral("x.mp3")));
         QVERIFY(TestFiles::readAll(*t->path) == pattern(300 * 1024));

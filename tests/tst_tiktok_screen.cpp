@@ -221,7 +221,7 @@ private slots:
         state->runRow(0);
         QVERIFY(state->error().isEmpty());
         QTRY_VERIFY(downloads->tasks().size() == 2 && downloads->tasks().first()->state == TransferState::downloading);
-        downloads->pause(downloads->tasks().first());
+        downloads->pause(downloads->tasks().first()->id);
         QTRY_VERIFY(!state->downloading());
         QCOMPARE(state->error(), QString());
         QCOMPARE(snacks.size(), 0);

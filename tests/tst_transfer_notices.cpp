@@ -233,7 +233,7 @@ private slots:
                 *flag = true;
             }(downloads.get(), server->otherHostUrl(QStringLiteral("/slow")), &ended));
             QTRY_VERIFY(!downloads->tasks().isEmpty() && downloads->tasks().first()->state == TransferState::downloading);
-            downloads->pause(downloads->tasks().first());
+            downloads->pause(downloads->tasks().first()->id);
             QTRY_VERIFY(ended);
         } else if (situation == QStringLiteral("preview")) {
             // The preview's own pipeline needs the platform; its ending is what matters here.

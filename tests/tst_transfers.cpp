@@ -19,7 +19,7 @@ const QString validElement = QStringLiteral(
     R"("part":"/d/.transfer-1.part","remoteId":"r1","etag":"W/v1","kind":"youtube","format":"mp3",)"
     R"("bitrate":128,"inputReady":true})");
 
-Transfer::Ptr parse(const QString &json)
+std::optional<Transfer> parse(const QString &json)
 {
     return Transfer::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
 }
@@ -96,12 +96,12 @@ private slots:
         QTEST(t->inputReady, "inputReady");
         QTEST(transferStateName(t->state), "state");
         QCOMPARE(t->progress, 0.0);
-        QVERIFY(!t->error && !t->token && !t->onProgress && !t->completion);
+        QVERIFY(!t->error);
     }
 
     void toJsonKeepsKeyOrderAndRoundTrips()
     {
-        const auto t = parse(validElement);
+        auto t = parse(validElement);
         QVERIFY(t);
         QCOMPARE(t->part, std::optional<QString>(QStringLiteral("/d/.transfer-1.part")));
         t->state = TransferState::downloading;
@@ -130,7 +130,7 @@ private slots:
         QVERIFY2(json.endsWith(QStringLiteral("\"inputReady\":false,\"tags\":{\"album\":\"Lista\",\"artist\":\"Canal\","
                                               "\"cover\":\"https://i.test/c.jpg\",\"title\":\"Ro \\\"ă\\\"\\n😀\",\"track\":3}}")),
                  qPrintable(json));
-        const auto back = parse(json);
+        auto back = parse(json);
         QVERIFY(back);
         QCOMPARE(back->tags, t.tags);
         back->state = TransferState::queued; // a record read back is paused
@@ -238,9 +238,9 @@ private slots:
         TestStore store;
         TransferList list(store);
         const auto add = [&list](const QString &id) {
-            auto t = std::make_shared<Transfer>();
-            t->id = id;
-            list.items().prepend(t);
+            Transfer t;
+            t.id = id;
+            list.items().prepend(TransferHandle(std::move(t)));
         };
         QStringList order;
         auto watch = [&order](QCoro::Task<> task, QString name) -> QCoro::Task<> {

@@ -3,6 +3,7 @@
 #include "support/async_test.h"
 #include "support/qml_harness.h"
 #include "support/test_store.h"
+#include "support/transfer_arranging.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -14,18 +15,12 @@ namespace {
 struct OneTransfer {
     TestStore store;
     DownloadService service{store, ServiceAddresses::current(), FFmpegRunner::current()};
-    Transfer::Ptr transfer;
-
     OneTransfer(TransferState state, double progress, std::optional<QString> error)
     {
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":\"1\",\"url\":\"https://a/b\",\"name\":\"Melodie.mp3\"}]"));
         if (!runSync(service.load()).ok() || service.tasks().isEmpty())
             qFatal("cannot arrange the transfer");
-        transfer = service.tasks().first();
-        transfer->state = state;
-        transfer->progress = progress;
-        transfer->error = error;
-        emit service.changed();
+        DownloadServiceTestAccess::arrange(service, QStringLiteral("1"), state, progress, error);
     }
 };
 
@@ -115,13 +110,11 @@ private slots:
         TransfersScreenState screen(one.service);
         QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("Serverul nu răspunde."));
-        one.transfer->state = TransferState::cancelled;
-        emit one.service.changed();
+        DownloadServiceTestAccess::arrange(one.service, QStringLiteral("1"), TransferState::cancelled, 0.3,
+                                           QStringLiteral("Serverul nu răspunde."));
         QTRY_COMPARE(cardAt(screen, 0).value("canResume").toBool(), true);
         QCOMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("Serverul nu răspunde."));
-        one.transfer->error.reset();
-        one.transfer->state = TransferState::paused;
-        emit one.service.changed();
+        DownloadServiceTestAccess::arrange(one.service, QStringLiteral("1"), TransferState::paused, 0.3);
         QTRY_COMPARE(cardAt(screen, 0).value("status").toString(), QStringLiteral("În pauză"));
     }
 
@@ -134,8 +127,8 @@ private slots:
                                                                "{\"id\":\"1\",\"url\":\"https://a/1\",\"name\":\"A.mp3\"}]"));
         DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
         QVERIFY(runSync(service.load()).ok());
-        const Transfer::Ptr second = service.tasks().at(1);
-        second->state = TransferState::downloading;
+        const QString second = service.tasks().at(1)->id;
+        DownloadServiceTestAccess::arrange(service, second, TransferState::downloading, 0.0);
         TransfersScreenState screen(service);
         QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         TransfersModel *model = screen.cards();
@@ -148,12 +141,12 @@ private slots:
         connect(model, &QAbstractItemModel::layoutChanged, this, [&] { ++structural; });
         connect(model, &QAbstractItemModel::rowsInserted, this, [&] { ++structural; });
 
-        TransferAttempt(service, second, nullptr).progress(0.1);
+        DownloadServiceTestAccess::attempt(service, second).progress(0.1);
         QCOMPARE(rows, (QList<QPair<int, int>>{{1, 1}}));
 
         // A thousand chunks in one go: the page follows once more, when the frame ends.
         for (int i = 1; i <= 1000; ++i)
-            TransferAttempt(service, second, nullptr).progress(0.1 + i * 0.0008);
+            DownloadServiceTestAccess::attempt(service, second).progress(0.1 + i * 0.0008);
         QTRY_COMPARE(cardAt(screen, 1).value("progress").toDouble(), 0.9);
         QTest::qWait(40);
         QCOMPARE(rows.size(), 2);
@@ -176,10 +169,8 @@ private slots:
         store.put(QStringLiteral("transfersV2"), QStringLiteral("[ {\"id\":\"2\",\"url\":\"https://a/2\",\"name\":\"Clip.mp4\",\"state\":\"downloading\"}, {\"id\":\"1\",\"url\":\"https://a/1\",\"name\":\"Podcast.mp3\",\"state\":\"done\",\"progress\":1}]"));
         QVERIFY(runSync(DownloadService::I().load()).ok());
         QTRY_VERIFY(!empty->isVisible());
-        Transfer::Ptr running = DownloadService::I().tasks().first();
-        running->state = TransferState::downloading;
-        running->progress = -1;
-        emit DownloadService::I().changed();
+        const FollowedTransfer running(DownloadService::I(), DownloadService::I().tasks().first());
+        DownloadServiceTestAccess::arrange(DownloadService::I(), running.id, TransferState::downloading, -1);
 
         QTest::qWait(50);
         QStringList statuses;
@@ -194,8 +185,7 @@ private slots:
         QQuickItem *pauseButton = QmlHarness::findVisible(root, "pauseButton");
         pauseButton->forceActiveFocus(Qt::TabFocusReason);
         for (int i = 0; i < 5; ++i) {
-            running->progress = 0.1 * i;
-            emit DownloadService::I().changed();
+            DownloadServiceTestAccess::arrange(DownloadService::I(), running.id, TransferState::downloading, 0.1 * i);
             QTest::qWait(20);
         }
         QVERIFY(pauseButton->hasActiveFocus());

@@ -18,6 +18,7 @@
 #include "support/test_host.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
+#include "support/transfer_arranging.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -137,17 +138,17 @@ private slots:
 
     // A save through the stand-in, slowed down, once yt-dlp's part file `part` (in the transfer's
     // staging folder) has bytes in it; none when it never got there.
-    Transfer::Ptr slowSaveUnderWay(UniversalScreenState &state, const QString &type, const QString &part)
+    FollowedTransfer slowSaveUnderWay(UniversalScreenState &state, const QString &type, const QString &part)
     {
         qputenv("FAKE_YTDLP_CHUNK", "2048");
         qputenv("FAKE_YTDLP_DELAY", "0.03");
         const qsizetype before = downloads->tasks().size();
         state.download(type);
         if (!QTest::qWaitFor([&] { return downloads->tasks().size() > before; }, 5000))
-            return nullptr;
+            return FollowedTransfer(*downloads, nullptr);
         const Transfer::Ptr t = downloads->tasks().first();
         const QString path = YtDlpPipeline::stagingOf(*t) + u'/' + part;
-        return QTest::qWaitFor([&] { return QFileInfo(path).size() >= 4096; }, 20000) ? t : nullptr;
+        return FollowedTransfer(*downloads, QTest::qWaitFor([&] { return QFileInfo(path).size() >= 4096; }, 20000) ? t : nullptr);
     }
 
     // A page the backend refuses and the stand-in knows.
@@ -434,11 +435,11 @@ private slots:
     {
         auto state = secondRoadState();
         QVERIFY(runSync(state->_analyze()).ok());
-        const Transfer::Ptr t = slowSaveUnderWay(*state, QStringLiteral("video"), QStringLiteral("media.f137.mp4.part"));
+        const FollowedTransfer t = slowSaveUnderWay(*state, QStringLiteral("video"), QStringLiteral("media.f137.mp4.part"));
         QVERIFY(t);
-        const QString part = YtDlpPipeline::stagingOf(*t) + QStringLiteral("/media.f137.mp4.part");
+        const QString part = YtDlpPipeline::stagingOf(*t.now()) + QStringLiteral("/media.f137.mp4.part");
         QTRY_VERIFY(!state->progressText().isEmpty() && state->progressText().contains(QStringLiteral("1.0 MB/s")));
-        downloads->pause(t);
+        downloads->pause(t.id);
         QTRY_VERIFY(!state->downloading());
         QTRY_COMPARE(downloads->running(), 0);
         QCOMPARE(t->state, TransferState::paused);
@@ -448,16 +449,16 @@ private slots:
         QCOMPARE(QFileInfo(part).size(), kept); // the stand-in is gone, not still writing
 
         qputenv("FAKE_YTDLP_DELAY", "0");
-        QVERIFY(runSync(downloads->resume(t)).ok());
+        QVERIFY(runSync(downloads->resume(t.id)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QVERIFY(TestFiles::readAll(ytDlpArgs + QStringLiteral(".resumed")).trimmed().toLongLong() >= kept);
         const QString mp4 = DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp4"));
         QCOMPARE(TestFiles::readAll(mp4), TestFiles::readAll(ytDlpArgs + QStringLiteral(".out")));
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
 
-        const Transfer::Ptr song = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
+        const FollowedTransfer song = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
         QVERIFY(song);
-        QVERIFY(runSync(downloads->cancel(song)).ok());
+        QVERIFY(runSync(downloads->cancel(song.id)).ok());
         QTRY_VERIFY(!state->downloading());
         QCOMPARE(song->state, TransferState::cancelled);
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp4"});
@@ -482,10 +483,10 @@ private slots:
     {
         auto state = secondRoadState();
         QVERIFY(runSync(state->_analyze()).ok());
-        const Transfer::Ptr t = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
+        const FollowedTransfer t = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
         QVERIFY(t);
-        const QDir staging(YtDlpPipeline::stagingOf(*t));
-        downloads->pause(t);
+        const QDir staging(YtDlpPipeline::stagingOf(*t.now()));
+        downloads->pause(t.id);
         QTRY_COMPARE(downloads->running(), 0);
         // As a pause during the extraction leaves it: the source whole, the MP3 cut.
         QFile::remove(staging.filePath(QStringLiteral("media.m4a.part")));
@@ -493,7 +494,7 @@ private slots:
         TestFiles::write(staging.filePath(QStringLiteral("media.mp3")), song.left(song.size() / 2));
 
         qputenv("FAKE_YTDLP_DELAY", "0");
-        QVERIFY(runSync(downloads->resume(t)).ok());
+        QVERIFY(runSync(downloads->resume(t.id)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(t->state, TransferState::done, 20000);
         QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath(QStringLiteral("Concert (yt-dlp).mp3"))), song);
         QCOMPARE(everythingInFolder(), QStringList{"Concert (yt-dlp).mp3"});

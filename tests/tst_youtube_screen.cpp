@@ -532,7 +532,7 @@ private slots:
         auto saving = runAsync(state->_save());
         QTRY_VERIFY(state->saving() && fetched.size() == 2);
         QCOMPARE(state->progressText(), QStringLiteral("20%"));
-        downloads->pause(downloads->tasks().first());
+        downloads->pause(downloads->tasks().first()->id);
         QTRY_VERIFY(saving->done);
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Descărcare întreruptă. O poți relua din Descărcări."));
     }
@@ -578,7 +578,7 @@ private slots:
         auto run = runAsync(state->_downloadPlaylist());
         QTRY_VERIFY(fetched.contains(link(2)));
         QVERIFY(!state->mainEnabled());
-        downloads->pause(transferOf(link(2)));
+        downloads->pause(transferOf(link(2))->id);
         QTRY_VERIFY(run->done);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("Lista oprită: 1/3 descărcate."));
         QVERIFY(!fetched.contains(link(3)));

@@ -218,7 +218,6 @@ private slots:
         auto cancel = CancelSignal::make();
         YoutubeService::DownloadOptions options;
         options.cancelToken = cancel;
-        options.onProgress = [](double) {};
         QTimer::singleShot(10, [cancel] { cancel->cancel(QStringLiteral("page closed")); });
         const auto outcome = runSync(YoutubeService::downloadAudioToFolder(manager.get(), QStringLiteral("dQw4w9WgXcQ"),
                                                                            QStringLiteral("x"), options));

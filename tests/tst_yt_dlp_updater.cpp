@@ -157,7 +157,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(server->received().size(), 0);
 
-        QVERIFY(runSync(downloads->cancel(downloads->tasks().first())).ok());
+        QVERIFY(runSync(downloads->cancel(downloads->tasks().first()->id)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(YtDlpProgram::installedPath()), 20000);
         QTRY_VERIFY(keeper->lastCheck() && keeper->lastCheck()->outcome.startsWith(QStringLiteral("Instalată")));
         qunsetenv("FAKE_YTDLP_MODE");

@@ -22,17 +22,15 @@ void SaveRun::end()
     m_rateText.clear();
 }
 
-ProgressCallback SaveRun::progressCallback()
+void SaveRun::showProgress(double fraction)
 {
-    return [self = QPointer<SaveRun>(this)](double fraction) {
-        if (!self || !std::isfinite(fraction) || fraction < 0)
-            return;
-        const int before = self->percent();
-        const bool moving = self->m_progress == 0;
-        self->m_progress = fraction;
-        if (self->percent() != before || moving != (fraction == 0))
-            emit self->progressChanged();
-    };
+    if (!std::isfinite(fraction) || fraction < 0)
+        return;
+    const int before = percent();
+    const bool moving = m_progress == 0;
+    m_progress = fraction;
+    if (percent() != before || moving != (fraction == 0))
+        emit progressChanged();
 }
 
 QString SaveRun::speedText(double bytesPerSecond)
@@ -42,23 +40,19 @@ QString SaveRun::speedText(double bytesPerSecond)
     return QString::number(qRound(bytesPerSecond / 1024.0)) + QStringLiteral(" KB/s");
 }
 
-RateCallback SaveRun::rateCallback()
+void SaveRun::showRate(const TransferRate &rate)
 {
-    return [self = QPointer<SaveRun>(this)](const TransferRate &rate) {
-        if (!self)
-            return;
-        QStringList parts;
-        if (rate.bytesPerSecond)
-            parts << speedText(*rate.bytesPerSecond);
-        if (rate.secondsLeft)
-            parts << QStringLiteral("încă ") + durationText(std::chrono::seconds(*rate.secondsLeft));
-        const QString text = parts.join(QStringLiteral(" · "));
-        // A speed read twice a second is read; one redrawn at every line is a blur.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (text == self->m_rateText || (!text.isEmpty() && !self->m_rateText.isEmpty() && now - self->m_rateShownAt < 500))
-            return;
-        self->m_rateText = text;
-        self->m_rateShownAt = now;
-        emit self->progressChanged();
-    };
+    QStringList parts;
+    if (rate.bytesPerSecond)
+        parts << speedText(*rate.bytesPerSecond);
+    if (rate.secondsLeft)
+        parts << QStringLiteral("încă ") + durationText(std::chrono::seconds(*rate.secondsLeft));
+    const QString text = parts.join(QStringLiteral(" · "));
+    // A speed read twice a second is read; one redrawn at every line is a blur.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (text == m_rateText || (!text.isEmpty() && !m_rateText.isEmpty() && now - m_rateShownAt < 500))
+        return;
+    m_rateText = text;
+    m_rateShownAt = now;
+    emit progressChanged();
 }

@@ -25,9 +25,9 @@ public:
 
     void begin(const QString &label);
     void end();
-    // For the download manager; safe to call after this run is gone.
-    ProgressCallback progressCallback();
-    RateCallback rateCallback();
+    // As the download manager tells them.
+    void showProgress(double fraction);
+    void showRate(const TransferRate &rate);
 
 signals:
     void progressChanged();

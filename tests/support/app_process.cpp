@@ -37,10 +37,11 @@ int main(int argc, char **argv)
 
     if ((mode == "start" || mode == "ytdlp") && argc > 4) {
         DownloadService::SaveOptions options;
-        options.onProgress = [](double v) {
+        options.id = Transfer::newId();
+        const TransferWatch watch(service, *options.id, &service, [](double v) {
             std::printf("%f\n", v);
             std::fflush(stdout);
-        };
+        });
         if (mode == "ytdlp")
             options.kind = TransferKind::ytDlp;
         const QString name = mode == "ytdlp" ? QStringLiteral("Concert.mp4") : QStringLiteral("big.mp3");
@@ -71,13 +72,15 @@ int main(int argc, char **argv)
     if (mode == "resume") {
         if (!runSync(service.load()).ok() || service.tasks().size() != 1)
             return 3;
-        const auto t = service.tasks().first();
+        Transfer::Ptr t = service.tasks().first();
         std::printf("state %s\npart %s\n", qPrintable(transferStateName(t->state)),
                     t->part && QFile::exists(*t->part) ? "present" : "missing");
-        if (!runSync(service.resume(t)).ok())
+        if (!runSync(service.resume(t->id)).ok())
             return 4;
-        while (t->state != TransferState::done && t->state != TransferState::failed)
+        while (t->state != TransferState::done && t->state != TransferState::failed) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            t = service.tasks().first();
+        }
         std::printf("final %s %s\n", qPrintable(transferStateName(t->state)), qPrintable(t->path.value_or(QString())));
         return t->state == TransferState::done ? 0 : 5;
     }

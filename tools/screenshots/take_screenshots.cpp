@@ -5,6 +5,7 @@
 
 #include "core/assets.h"
 #include "core/preferences.h"
+#include "support/transfer_arranging.h"
 #include "root/root.h"
 #include "features/home/home_shell_state.h"
 #include "features/splash/splash_screen_state.h"
@@ -125,16 +126,8 @@ int main(int argc, char **argv)
     // Load the stored transfers, then show some of them as running.
     auto loading = DownloadService::I().load();
     settle(300);
-    for (const auto &t : DownloadService::I().tasks()) {
-        if (t->id == QLatin1String("4")) {
-            t->state = TransferState::downloading;
-            t->progress = 0.42;
-        } else if (t->id == QLatin1String("3")) {
-            t->state = TransferState::downloading;
-            t->progress = -1;
-        }
-    }
-    emit DownloadService::I().changed();
+    DownloadServiceTestAccess::arrange(DownloadService::I(), QStringLiteral("4"), TransferState::downloading, 0.42);
+    DownloadServiceTestAccess::arrange(DownloadService::I(), QStringLiteral("3"), TransferState::downloading, -1);
     push(root, "transfersButton");
     shot(QStringLiteral("06-transfers"));
     window.resize(720, 900);

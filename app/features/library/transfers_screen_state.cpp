@@ -3,18 +3,6 @@
 #include "core/async.h"
 #include "services/downloads/download_service.h"
 
-namespace {
-
-Transfer::Ptr find(const DownloadService &service, const QString &id)
-{
-    for (const Transfer::Ptr &t : service.tasks())
-        if (t->id == id)
-            return t;
-    return {};
-}
-
-} // namespace
-
 TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *parent)
     : QObject(parent), m_service(service)
 {
@@ -30,18 +18,15 @@ void TransfersScreenState::sync()
 
 void TransfersScreenState::pause(const QString &id)
 {
-    if (Transfer::Ptr t = find(m_service, id))
-        m_service.pause(t);
+    m_service.pause(id);
 }
 
 void TransfersScreenState::resume(const QString &id)
 {
-    if (Transfer::Ptr t = find(m_service, id))
-        Async::spawn(m_service.resume(t));
+    Async::spawn(m_service.resume(id));
 }
 
 void TransfersScreenState::cancel(const QString &id)
 {
-    if (Transfer::Ptr t = find(m_service, id))
-        Async::spawn(m_service.cancel(t));
+    Async::spawn(m_service.cancel(id));
 }

@@ -99,7 +99,8 @@ QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QS
 
     QPointer<TiktokScreenState> self(this);
     DownloadService::SaveOptions options;
-    options.onProgress = m_save.progressCallback();
+    options.id = Transfer::newId();
+    const TransferWatch watch(m_downloads, *options.id, &m_save, [this](double v) { m_save.showProgress(v); });
     if (m_result)
         options.tags = AudioTags{m_result->title, m_result->author.value_or(QString()), {}, 0, m_result->cover.value_or(QString())};
     std::optional<SaveResult> saved;

@@ -176,8 +176,9 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
         + (audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
     QPointer<UniversalScreenState> self(this);
     DownloadService::SaveOptions options;
-    options.onProgress = m_save.progressCallback();
-    options.onRate = m_save.rateCallback();
+    options.id = Transfer::newId();
+    const TransferWatch watch(m_downloads, *options.id, &m_save, [this](double v) { m_save.showProgress(v); },
+                              [this](const TransferRate &rate) { m_save.showRate(rate); });
     options.tags = AudioTags{m_info->title.value_or(QString()), m_info->uploader.value_or(QString()), {}, 0,
                              m_info->thumbnail.value_or(QString())};
     std::optional<SaveResult> saved;

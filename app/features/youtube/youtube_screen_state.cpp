@@ -299,15 +299,17 @@ QCoro::Task<> YoutubeScreenState::_save()
     options.format = m_audio->format;
     options.quality = m_quality;
     options.tags = AudioTags{m_audio->title, m_audio->author, {}, 0, m_audio->thumbnail};
-    options.onProgress = [self](double fraction) {
-        if (!self || !std::isfinite(fraction) || fraction < 0)
+    const QString id = Transfer::newId();
+    options.id = id;
+    const TransferWatch watch(m_downloads, id, this, [this](double fraction) {
+        if (!std::isfinite(fraction) || fraction < 0)
             return;
         const auto percent = [](double f) { return qRound(std::clamp(f, 0.0, 1.0) * 100.0); };
-        const bool shows = percent(fraction) != percent(self->m_progress) || (self->m_progress == 0) != (fraction == 0);
-        self->m_progress = fraction;
+        const bool shows = percent(fraction) != percent(m_progress) || (m_progress == 0) != (fraction == 0);
+        m_progress = fraction;
         if (shows)
-            emit self->progressChanged();
-    };
+            emit progressChanged();
+    });
     const YtAudio audio = *m_audio;
     std::exception_ptr failure;
     try {

@@ -77,27 +77,25 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
             throw ApiException(QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
     }
-    auto t = std::make_shared<Transfer>();
-    t->id = Transfer::newId();
-    t->url = link;
-    t->name = DownloadFolder::sanitize(name);
-    t->kind = options.kind;
-    t->format = options.format;
-    t->bitrate = options.bitrate;
-    t->tags = options.tags;
-    t->onProgress = options.onProgress;
-    t->onRate = options.onRate;
-    t->completion = OneShot<SaveResult>::make();
-    const auto completion = t->completion;
+    Transfer record;
+    record.id = options.id && !find(*options.id) ? *options.id : Transfer::newId();
+    record.url = link;
+    record.name = DownloadFolder::sanitize(name);
+    record.kind = options.kind;
+    record.format = options.format;
+    record.bitrate = options.bitrate;
+    record.tags = options.tags;
+    const QString id = record.id;
+    const TransferHandle t(std::move(record));
+    const auto completion = t.run().completion = OneShot<SaveResult>::make();
     transfers().prepend(t);
     co_await _persist();
 
     if (options.cancellation) {
-        std::weak_ptr<Transfer> weak = t;
         QPointer<DownloadService> self(this);
-        options.cancellation->subscribe([weak, self] {
-            if (auto transfer = weak.lock(); transfer && self)
-                self->pause(transfer);
+        options.cancellation->subscribe([id, self] {
+            if (self)
+                self->pause(id);
         });
     }
     _pump();
@@ -107,7 +105,7 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
 void DownloadService::_pump()
 {
     while (m_running < maxRunning) {
-        Transfer::Ptr next;
+        std::optional<TransferHandle> next;
         for (auto it = transfers().crbegin(); it != transfers().crend(); ++it) {
             if ((*it)->state == TransferState::queued) {
                 next = *it;
@@ -116,9 +114,9 @@ void DownloadService::_pump()
         }
         if (!next)
             break;
-        next->state = TransferState::preparing;
+        next->write().state = TransferState::preparing;
         ++m_running;
-        Async::spawn([](DownloadService *self, Transfer::Ptr t) -> QCoro::Task<> {
+        Async::spawn([](DownloadService *self, TransferHandle t) -> QCoro::Task<> {
             std::exception_ptr escaped;
             try {
                 co_await self->_run(t);
@@ -129,27 +127,27 @@ void DownloadService::_pump()
             self->_pump();
             if (escaped)
                 std::rethrow_exception(escaped); // to the "async" hook
-        }(this, next));
+        }(this, *next));
     }
     emit changed();
 }
 
-QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
+QCoro::Task<> DownloadService::_run(TransferHandle t)
 {
     const auto signal = CancelSignal::make();
-    t->token = signal;
+    t.run().token = signal;
     std::optional<QString> ownPath;
     std::shared_ptr<TransferPipeline> pipeline;
     try {
         pipeline = pipelineOf(*t);
         ownPath = pipeline->ownPath(*t);
         if (!t->path)
-            t->path = ownPath ? *ownPath : DownloadFolder::reservePath(t->name);
+            t.write().path = ownPath ? *ownPath : DownloadFolder::reservePath(t->name);
         if (!t->part) {
             // Next to the final path: the temporary folder is often another file system, and a
             // rename cannot cross one.
             const QDir partDir = ownPath ? QFileInfo(*t->path).dir() : DownloadFolder::sonivraDir();
-            t->part = partDir.filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
+            t.write().part = partDir.filePath(QStringLiteral(".transfer-") + t->id + QStringLiteral(".part"));
         }
         co_await _persist();
         const TransferAttempt attempt(*this, t, signal);
@@ -160,26 +158,27 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         const QString ext = DownloadFolder::detectedExtension(placed, t->name);
         signal->checkpoint();
         // The one point where the attempt is decided: from here on it ends done or failed.
-        t->finishing = true;
+        t.run().finishing = true;
         emit changed();
         co_await _tag(t, placed, ext);
         if (!ownPath)
-            t->path = reclaimedPath(*t->path);
+            t.write().path = reclaimedPath(*t->path);
         if (ext != QFileInfo(*t->path).suffix().toLower()) {
             // A link that promised one type and delivered another lands under the real extension.
             static const QRegularExpression lastExtension(QStringLiteral("\\.[^.]+$"));
             removeEmptyReservation(*t->path);
             QString stem = t->name;
             stem.remove(lastExtension);
-            t->path = DownloadFolder::reservePath(stem + u'.' + ext);
+            t.write().path = DownloadFolder::reservePath(stem + u'.' + ext);
         }
         co_await Files::replaceInBackground(placed, *t->path);
         removeIfExists(part);
         removeIfExists(source);
         pipeline->discard(*t);
-        t->state = TransferState::done;
-        t->progress = 1.0;
-        t->part.reset();
+        Transfer &done = t.write();
+        done.state = TransferState::done;
+        done.progress = 1.0;
+        done.part.reset();
         _finish(t, SaveResult{SaveStatus::saved, *t->path});
         emit changed();
     } catch (...) {
@@ -187,7 +186,7 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
         if (signal->isCancelled()) {
             // Only pause and cancel cancel an attempt's signal: that is never a failure.
             if (t->state != TransferState::cancelled)
-                t->state = TransferState::paused;
+                t.write().state = TransferState::paused;
             _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
         } else {
             QString message;
@@ -200,80 +199,113 @@ QCoro::Task<> DownloadService::_run(Transfer::Ptr t)
                 Diagnostics::record(QStringLiteral("transfer"), error);
                 message = QStringLiteral("Descărcarea a eșuat. Poți reîncerca.");
             }
-            t->state = TransferState::failed;
-            t->error = message;
+            Transfer &failed = t.write();
+            failed.state = TransferState::failed;
+            failed.error = message;
             if (pipeline)
                 pipeline->discard(*t);
             // An empty reservation would sit in the user's folder as a 0-byte file; "Reia"
             // reserves a name again.
             if (t->path && !ownPath && isEmptyReservation(*t->path)) {
                 QFile::remove(*t->path);
-                t->path.reset();
+                t.write().path.reset();
             }
             _finish(t, std::nullopt, std::make_exception_ptr(ApiException(message)));
         }
     }
-    t->finishing = false;
-    t->token.reset();
+    t.run().finishing = false;
+    t.run().token.reset();
     co_await _persist();
     emit changed();
     if (t->state == TransferState::done || t->state == TransferState::failed)
-        emit ended(t);
+        emit ended(t.snapshot());
 }
 
-void DownloadService::_finish(const Transfer::Ptr &t, std::optional<SaveResult> result, std::exception_ptr error)
+void DownloadService::_finish(const TransferHandle &t, std::optional<SaveResult> result, std::exception_ptr error)
 {
-    t->onProgress = nullptr;
-    t->onRate = nullptr;
-    if (!t->completion || t->completion->isCompleted())
+    const OneShot<SaveResult>::Ptr &completion = t.run().completion;
+    if (!completion || completion->isCompleted())
         return;
     if (error)
-        t->completion->fail(error);
+        completion->fail(error);
     else if (result)
-        t->completion->complete(*result);
+        completion->complete(*result);
 }
 
-void DownloadService::pause(const Transfer::Ptr &t)
+std::optional<TransferHandle> DownloadService::find(const QString &id) const
 {
-    if (t->finishing && t->tagging)
-        t->tagging->cancel(QStringLiteral("paused")); // the whole file lands now, untagged
-    if (!isActive(t->state) || t->finishing)
+    for (const TransferHandle &t : m_list.items())
+        if (t->id == id)
+            return t;
+    return std::nullopt;
+}
+
+QList<Transfer::Ptr> DownloadService::tasks() const
+{
+    QList<Transfer::Ptr> shown;
+    shown.reserve(m_list.items().size());
+    for (const TransferHandle &t : m_list.items())
+        shown.append(t.snapshot());
+    return shown;
+}
+
+void DownloadService::pause(const QString &id)
+{
+    if (const auto t = find(id))
+        _pause(*t);
+}
+
+void DownloadService::_pause(const TransferHandle &t)
+{
+    TransferRun &run = t.run();
+    if (run.finishing && run.tagging)
+        run.tagging->cancel(QStringLiteral("paused")); // the whole file lands now, untagged
+    if (!isActive(t->state) || run.finishing)
         return;
-    t->state = TransferState::paused;
-    if (t->token)
-        t->token->cancel(QStringLiteral("paused"));
+    t.write().state = TransferState::paused;
+    if (run.token)
+        run.token->cancel(QStringLiteral("paused"));
     _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
     Async::spawn(_persist());
     emit changed();
 }
 
-QCoro::Task<> DownloadService::resume(Transfer::Ptr t)
+QCoro::Task<> DownloadService::resume(QString id)
 {
+    const auto found = find(id);
+    if (!found)
+        co_return;
+    const TransferHandle t = *found;
     const bool stopped = t->state == TransferState::failed || t->state == TransferState::paused
         || t->state == TransferState::cancelled;
-    if (!stopped || t->token)
+    if (!stopped || t.run().token)
         co_return;
-    t->error.reset();
-    t->state = TransferState::queued;
+    Transfer &again = t.write();
+    again.error.reset();
+    again.state = TransferState::queued;
     co_await _persist();
     _pump();
 }
 
-QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
+QCoro::Task<> DownloadService::cancel(QString id)
 {
+    const auto found = find(id);
+    if (!found)
+        co_return;
+    const TransferHandle t = *found;
     if (t->state == TransferState::done)
         co_return;
-    if (t->finishing) {
+    if (t.run().finishing) {
         // Its file is being put in place: the attempt decides, and done is final.
-        if (t->tagging)
-            t->tagging->cancel(QStringLiteral("cancelled"));
-        while (t->token)
+        if (t.run().tagging)
+            t.run().tagging->cancel(QStringLiteral("cancelled"));
+        while (t.run().token)
             co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
         if (t->state == TransferState::done)
             co_return;
     }
-    pause(t);
-    t->state = TransferState::cancelled;
+    _pause(t);
+    t.write().state = TransferState::cancelled;
     emit changed();
     if (t->remoteId) {
         HttpRequest request;
@@ -287,7 +319,7 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
         }
     }
     // Never delete a file an attempt is still writing.
-    while (t->token)
+    while (t.run().token)
         co_await cancellableDelay(std::chrono::milliseconds(50), nullptr);
     if (t->part)
         removeIfExists(*t->part);
@@ -302,10 +334,11 @@ QCoro::Task<> DownloadService::cancel(Transfer::Ptr t)
             // No pipeline, nothing of one to remove.
         }
     }
-    t->inputReady = false;
-    t->part.reset();
-    t->path.reset();
-    t->remoteId.reset();
+    Transfer &gone = t.write();
+    gone.inputReady = false;
+    gone.part.reset();
+    gone.path.reset();
+    gone.remoteId.reset();
     co_await _persist();
     emit changed();
 }

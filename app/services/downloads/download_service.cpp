@@ -14,7 +14,7 @@ public:
     {
         const QString address = co_await attempt.source();
         co_await attempt.fetch(address);
-        co_return *attempt.transfer()->part;
+        co_return *attempt.transfer().part;
     }
 };
 
@@ -23,7 +23,7 @@ class LocalAudioPipeline : public TransferPipeline {
 public:
     QCoro::Task<QString> produce(const TransferAttempt &attempt) override
     {
-        return attempt.convertToMp3(attempt.transfer()->url, 0.0, true);
+        return attempt.convertToMp3(attempt.transfer().url, 0.0, true);
     }
 };
 
@@ -80,12 +80,11 @@ QCoro::Task<> DownloadService::_persist()
     return m_list.persist();
 }
 
-void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> progress)
+void DownloadService::_update(const TransferHandle &t, std::optional<double> progress)
 {
     if (progress) {
-        t->progress = *progress;
-        if (t->onProgress)
-            t->onProgress(*progress);
+        t.write().progress = *progress;
+        emit progressed(t->id, *progress);
     }
     // Bytes arrive far more often than a screen is drawn: listeners hear of progress at most
     // once a frame, the first step at once and the last one when the frame ends.
@@ -95,4 +94,27 @@ void DownloadService::_update(const Transfer::Ptr &t, std::optional<double> prog
     }
     m_progressFrame.start();
     emit changed();
+}
+
+TransferWatch::TransferWatch(DownloadService &downloads, const QString &id, QObject *receiver,
+                             std::function<void(double)> onProgress, std::function<void(const TransferRate &)> onRate)
+{
+    if (onProgress)
+        m_progress = QObject::connect(&downloads, &DownloadService::progressed, receiver,
+                                      [id, onProgress = std::move(onProgress)](const QString &which, double fraction) {
+            if (which == id)
+                onProgress(fraction);
+        });
+    if (onRate)
+        m_rate = QObject::connect(&downloads, &DownloadService::rated, receiver,
+                                  [id, onRate = std::move(onRate)](const QString &which, const TransferRate &rate) {
+            if (which == id)
+                onRate(rate);
+        });
+}
+
+TransferWatch::~TransferWatch()
+{
+    QObject::disconnect(m_progress);
+    QObject::disconnect(m_rate);
 }

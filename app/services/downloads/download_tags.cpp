@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
 } // namespace
 
-QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
+QCoro::Task<> DownloadService::_tag(TransferHandle t, QString file, QString ext)
 {
     const bool audio = ext == QLatin1String("mp3") || ext == QLatin1String("m4a");
     if (!t->tags || !audio || t->kind == TransferKind::youtubePreview || (m_settings && !m_settings->audioTags()))
@@ -24,7 +24,7 @@ QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
     // The file is past its last checkpoint: its own limit, and a pause or cancel, end this step;
     // either way the file lands, untagged.
     const auto limit = CancelSignal::make();
-    t->tagging = limit;
+    t.run().tagging = limit;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [limit] { limit->cancel(QStringLiteral("tagging took too long")); });
@@ -59,7 +59,7 @@ QCoro::Task<> DownloadService::_tag(Transfer::Ptr t, QString file, QString ext)
         // The download is what matters: it lands untagged, and the reason goes to the log.
         Diagnostics::record(QStringLiteral("tags"), std::current_exception());
     }
-    t->tagging.reset();
+    t.run().tagging.reset();
     QFile::remove(picture);
     QFile::remove(tagged);
 }

@@ -104,14 +104,15 @@ QString Transfer::toJson() const
     return OrderedJson::object(members);
 }
 
-Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
+std::optional<Transfer> Transfer::fromJson(const QJsonObject &json)
 {
-    auto t = std::make_shared<Transfer>();
+    Transfer read;
+    Transfer *t = &read;
     const QJsonValue id = json.value(QStringLiteral("id"));
     const QJsonValue url = json.value(QStringLiteral("url"));
     const QJsonValue name = json.value(QStringLiteral("name"));
     if (!id.isString() || !url.isString() || !name.isString())
-        return nullptr;
+        return std::nullopt;
     t->id = id.toString();
     t->url = url.toString();
     t->name = name.toString();
@@ -122,7 +123,7 @@ Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
     const auto absent = [](const QJsonValue &v) { return v.isUndefined() || v.isNull(); };
     if ((!absent(kind) && !kind.isString()) || (!absent(format) && !format.isString())
         || (!absent(bitrate) && !isInteger(bitrate)))
-        return nullptr;
+        return std::nullopt;
     if (kind.isString()) {
         if (const auto known = transferKindFromName(kind.toString()))
             t->kind = *known;
@@ -138,7 +139,7 @@ Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
     if (!absent(bitrate)) {
         const qint64 value = bitrate.toInteger();
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            return nullptr;
+            return std::nullopt;
         t->bitrate = int(value);
     }
     t->inputReady = json.value(QStringLiteral("inputReady")) == QJsonValue(true);
@@ -146,20 +147,20 @@ Transfer::Ptr Transfer::fromJson(const QJsonObject &json)
     if (!readOptionalText(json, QStringLiteral("path"), &t->path) || !readOptionalText(json, QStringLiteral("part"), &t->part)
         || !readOptionalText(json, QStringLiteral("remoteId"), &t->remoteId)
         || !readOptionalText(json, QStringLiteral("etag"), &t->etag))
-        return nullptr;
+        return std::nullopt;
 
     // Tags that cannot be read are only a file without tags: the transfer itself is sound.
-    if (const QJsonValue tags = json.value(QStringLiteral("tags")); tags.isObject()) {
-        const QJsonObject o = tags.toObject();
-        AudioTags read{o.value(QStringLiteral("title")).toString(), o.value(QStringLiteral("artist")).toString(),
+    if (const QJsonValue stored = json.value(QStringLiteral("tags")); stored.isObject()) {
+        const QJsonObject o = stored.toObject();
+        AudioTags tags{o.value(QStringLiteral("title")).toString(), o.value(QStringLiteral("artist")).toString(),
                        o.value(QStringLiteral("album")).toString(), 0, o.value(QStringLiteral("cover")).toString()};
         const QJsonValue track = o.value(QStringLiteral("track"));
         if (isInteger(track) && track.toInteger() > 0 && track.toInteger() < 100000)
-            read.track = int(track.toInteger());
-        t->tags = read;
+            tags.track = int(track.toInteger());
+        t->tags = tags;
     }
 
     t->state = json.value(QStringLiteral("state")) == QJsonValue(QStringLiteral("done")) ? TransferState::done
                                                                                          : TransferState::paused;
-    return t;
+    return read;
 }

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "core/async.h"
 #include "core/audio_format.h"
 #include "core/audio_tags.h"
-#include "core/cancel_signal.h"
-#include "core/one_shot.h"
-#include "core/transfer_rate.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -36,9 +32,11 @@ struct SaveResult {
     std::optional<QString> path; // with saved: the file's full path
 };
 
-// One download, conversion or server-side grab, owned by DownloadService.
+// One download, conversion or server-side grab: its record, as it is stored. The download
+// manager's scheduler is its only writer; everyone else is given snapshots (Ptr), which never
+// change once given.
 struct Transfer {
-    using Ptr = std::shared_ptr<Transfer>;
+    using Ptr = std::shared_ptr<const Transfer>;
 
     TransferKind kind = TransferKind::http;
     AudioFormat format = AudioFormat::m4a;
@@ -59,16 +57,6 @@ struct Transfer {
     std::optional<QString> remoteId;
     std::optional<QString> etag;
     std::optional<QString> error;
-    CancelSignal::Ptr token;
-    // The attempt has passed its last checkpoint and is putting the file in place: a pause or
-    // cancel from here on would contradict the file that lands.
-    bool finishing = false;
-    // While the finished file is being tagged: a pause or cancel stops the tagging, and the file
-    // lands untagged (its bytes are all there).
-    CancelSignal::Ptr tagging;
-    ProgressCallback onProgress;
-    RateCallback onRate;
-    OneShot<SaveResult>::Ptr completion;
 
     // Microseconds since the epoch, then a secure random 32-bit number, both in decimal.
     static QString newId();
@@ -78,5 +66,5 @@ struct Transfer {
     QString toJson() const;
     // Nothing when the object is unreadable. Only done survives a restart; every other state
     // comes back paused.
-    static Ptr fromJson(const QJsonObject &json);
+    static std::optional<Transfer> fromJson(const QJsonObject &json);
 };

@@ -6,7 +6,7 @@
 void TransferAttempt::enter(TransferState state) const
 {
     checkpoint();
-    m_t->state = state;
+    m_t.write().state = state;
     emit m_service.changed();
 }
 
@@ -14,8 +14,22 @@ void TransferAttempt::progress(double value) const { m_service._update(m_t, valu
 
 void TransferAttempt::rate(const TransferRate &value) const
 {
-    if (m_t->onRate)
-        m_t->onRate(value);
+    emit m_service.rated(m_t->id, value);
+}
+
+void TransferAttempt::setInputReady(bool ready) const
+{
+    m_t.write().inputReady = ready;
+}
+
+void TransferAttempt::setEtag(std::optional<QString> etag) const
+{
+    m_t.write().etag = std::move(etag);
+}
+
+void TransferAttempt::setRemoteId(std::optional<QString> id) const
+{
+    m_t.write().remoteId = std::move(id);
 }
 
 QCoro::Task<> TransferAttempt::persist() const { return m_service._persist(); }

@@ -41,13 +41,13 @@ struct Body {
 };
 
 // Whether the answer is the bytes asked for; the part file opened for them, the entity tag kept.
-QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAttempt attempt, qint64 maxFileBytes,
+QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, TransferAttempt attempt, qint64 maxFileBytes,
                          HttpResponse response)
 {
     if (response.status == 206) {
         const QByteArray range = response.header("content-range");
         if (!range.startsWith("bytes " + QByteArray::number(body->offset) + '-')
-            || QString::fromUtf8(response.header("etag")) != t->etag.value_or(QString()))
+            || QString::fromUtf8(response.header("etag")) != attempt.transfer().etag.value_or(QString()))
             throw ApiException(sourceChanged);
     } else {
         body->offset = 0; // the whole content comes again
@@ -60,7 +60,7 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAt
     if (known && length > maxFileBytes - body->offset) {
         // Said at once, not after a gigabyte; and a part that can never be finished goes.
         QFile::remove(body->file.fileName());
-        t->etag.reset();
+        attempt.setEtag(std::nullopt);
         throw ApiException(tooLarge);
     }
     // Emptied before the new entity tag is stored: a crash in between must never leave old
@@ -69,7 +69,7 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAt
     if (!body->file.open(mode | QIODevice::Unbuffered)) // what progress reports is on disk
         throw FileError(body->file.errorString());
     const QByteArray etag = response.header("etag");
-    t->etag = etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag));
+    attempt.setEtag(etag.isNull() ? std::nullopt : std::optional<QString>(QString::fromUtf8(etag)));
     co_await attempt.persist();
     body->total = known && length >= 1 ? length + body->offset : -1;
     body->received = body->offset;
@@ -80,7 +80,7 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, Transfer::Ptr t, TransferAt
 
 QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optional<QString> sourceUrl) const
 {
-    const Transfer::Ptr t = attempt.transfer();
+    const Transfer *t = &attempt.transfer(); // as it is at each step: the attempt's setters change it
     const CancelSignal::Ptr signal = attempt.cancellation();
     const QUrl link(sourceUrl.value_or(t->url));
     const QString appApiBase = m_addresses.appApiBase;
@@ -101,7 +101,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         const QJsonValue id = ApiClient::checked(reply).toObject().value(QStringLiteral("id"));
         if (!id.isString() || id.toString().isEmpty())
             throw ApiException(QStringLiteral("Conversie eșuată."));
-        t->remoteId = id.toString();
+        attempt.setRemoteId(id.toString());
         co_await attempt.persist();
     }
 
@@ -118,8 +118,8 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         } catch (const HttpError &error) {
             if (error.response && error.response->status == 404) {
                 // The server no longer knows the job: the next attempt starts afresh.
-                t->remoteId.reset();
-                t->etag.reset();
+                attempt.setRemoteId(std::nullopt);
+                attempt.setEtag(std::nullopt);
             }
             throw;
         }
@@ -128,7 +128,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         // A job that ended badly is forgotten even when its reply carries an "error" (which the
         // reply check would turn into a failure first): the next attempt must start a new job.
         if (state == QLatin1String("error") || state == QLatin1String("cancelled")) {
-            t->remoteId.reset();
+            attempt.setRemoteId(std::nullopt);
             const QJsonValue error = job.value(QStringLiteral("error"));
             throw ApiException(OrderedJson::textOf(error).value_or(QStringLiteral("Conversie eșuată.")));
         }
@@ -143,7 +143,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
 
 QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, double progressScale, int resumes) const
 {
-    const Transfer::Ptr t = attempt.transfer();
+    const Transfer *t = &attempt.transfer(); // as it is at each step: the attempt's setters change it
     const QString partPath = t->part.value_or(QString());
     qint64 offset = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
     if (!t->etag)
@@ -164,7 +164,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     bool resumeRefused = false;
     bool broken = false;
     request.onResponse = [body, t, attempt, maxFileBytes](const HttpResponse &response) -> QCoro::Task<> {
-        return lookAtHead(body, t, attempt, maxFileBytes, response);
+        return lookAtHead(body, attempt, maxFileBytes, response);
     };
     // The body is written on the fetch's own thread; this thread hears how far it got.
     request.onChunk = [body](const QByteArray &chunk) {
@@ -192,7 +192,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
         } else if (offset > 0 && error.kind == HttpError::Kind::badStatus && error.response && error.response->status == 416) {
             // Asked for the bytes after a part that already holds them all: start over rather
             // than fail the same way on every resume.
-            t->etag.reset();
+            attempt.setEtag(std::nullopt);
             resumeRefused = true;
         } else {
             throw;

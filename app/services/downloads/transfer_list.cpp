@@ -50,7 +50,7 @@ QCoro::Task<bool> TransferList::load()
                 if (!element.isObject())
                     continue;
                 if (auto transfer = Transfer::fromJson(element.toObject()))
-                    m_items.append(std::move(transfer));
+                    m_items.append(TransferHandle(std::move(*transfer)));
             }
         }
     }
@@ -66,7 +66,7 @@ QCoro::Task<> TransferList::persist()
 {
     QStringList encoded;
     encoded.reserve(m_items.size());
-    for (const auto &transfer : m_items)
+    for (const TransferHandle &transfer : m_items)
         encoded.append(transfer->toJson());
     QString snapshot = OrderedJson::array(encoded);
     const bool refused = m_unreadable;

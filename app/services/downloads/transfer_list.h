@@ -2,7 +2,7 @@
 
 #include "core/preferences.h"
 #include "core/write_chain.h"
-#include "services/downloads/transfer.h"
+#include "services/downloads/transfer_slot.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -16,8 +16,8 @@ public:
     // `store` outlives the list.
     explicit TransferList(PreferencesStore &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
 
-    QList<Transfer::Ptr> &items() { return m_items; }
-    const QList<Transfer::Ptr> &items() const { return m_items; }
+    QList<TransferHandle> &items() { return m_items; }
+    const QList<TransferHandle> &items() const { return m_items; }
 
     // Reads the stored list once (again while it could not be read). Damaged text is kept under
     // "transfersRecovery"; unreadable elements are skipped. Completes with whether it read; fails
@@ -30,7 +30,7 @@ public:
 
 private:
     PreferencesStore &m_store;
-    QList<Transfer::Ptr> m_items;
+    QList<TransferHandle> m_items;
     WriteChain m_chain;
     bool m_loaded = false;
     bool m_reading = false;

@@ -1,26 +1,28 @@
 #pragma once
 
 #include "core/cancel_signal.h"
-#include "services/downloads/transfer.h"
+#include "core/transfer_rate.h"
+#include "services/downloads/transfer_slot.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
-struct ServiceAddresses;
 #include <optional>
 
 class DownloadService;
+struct ServiceAddresses;
 
 // One attempt of one transfer: all a pipeline (or the fetch) may do with the download manager.
 class TransferAttempt {
 public:
     // `signal`: the attempt's pause and cancel; none for an attempt that cannot be stopped.
-    TransferAttempt(DownloadService &service, Transfer::Ptr t, CancelSignal::Ptr signal)
+    TransferAttempt(DownloadService &service, TransferHandle t, CancelSignal::Ptr signal)
         : m_service(service), m_t(std::move(t)), m_signal(std::move(signal))
     {
     }
 
-    const Transfer::Ptr &transfer() const { return m_t; }
+    // The transfer as it is now (read-only: what a pipeline may change has a setter below).
+    const Transfer &transfer() const { return *m_t; }
     const CancelSignal::Ptr &cancellation() const { return m_signal; }
     // Where the manager's backend is.
     const ServiceAddresses &addresses() const;
@@ -38,7 +40,12 @@ public:
     void progress(double value) const;
     // How fast it goes, when the source tells: for whoever asked for the save.
     void rate(const TransferRate &value) const;
-    // Writes the manager's list with what this attempt learnt (a job id, an entity tag).
+    // What the attempt learnt, kept with the transfer for the next attempt: whether the input
+    // beside the part file is complete, the part's entity tag, the backend's job id.
+    void setInputReady(bool ready) const;
+    void setEtag(std::optional<QString> etag) const;
+    void setRemoteId(std::optional<QString> id) const;
+    // Writes the manager's list with what this attempt learnt.
     QCoro::Task<> persist() const;
 
     // The address to download: the transfer's own link (or `sourceUrl`), or, for a link to the
@@ -54,7 +61,7 @@ public:
 
 private:
     DownloadService &m_service;
-    Transfer::Ptr m_t;
+    TransferHandle m_t;
     CancelSignal::Ptr m_signal;
 };
 

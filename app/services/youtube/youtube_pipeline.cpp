@@ -41,7 +41,7 @@ std::optional<QString> YoutubePipeline::ownPath(const Transfer &t) const
 
 QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
 {
-    const Transfer::Ptr t = attempt.transfer();
+    const Transfer *t = &attempt.transfer(); // as it is at each step: the attempt's setters change it
     const CancelSignal::Ptr signal = attempt.cancellation();
     const bool toMp3 = t->format == AudioFormat::mp3;
     const QString part = *t->part;
@@ -50,7 +50,7 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
     // A source already complete and verified goes straight to the conversion.
     if (!t->inputReady || !QFile::exists(part)) {
         // Whatever is fetched now is unverified until the check below.
-        t->inputReady = false;
+        attempt.setInputReady(false);
         attempt.enter(TransferState::downloading);
         bool fetched = false;
         if (!t->remoteId) {
@@ -65,7 +65,7 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
         }
         if (!fetched) {
             if (!t->remoteId) {
-                t->etag.reset();
+                attempt.setEtag(std::nullopt);
                 removeIfExists(part);
                 removeIfExists(source);
             }
@@ -83,7 +83,7 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
         if (DownloadFolder::detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
             throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
         attempt.checkpoint();
-        t->inputReady = true;
+        attempt.setInputReady(true);
         co_await attempt.persist();
     }
     if (toMp3)

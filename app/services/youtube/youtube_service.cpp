@@ -144,7 +144,7 @@ QCoro::Task<QString> YoutubeService::downloadAudioToFolder(DownloadService *down
     save.cancellation = options.cancelToken;
     save.format = options.format;
     save.kind = options.preview ? TransferKind::youtubePreview : TransferKind::youtube;
-    save.onProgress = options.onProgress;
+    save.id = options.id;
     if (!options.preview)
         save.tags = options.tags;
     const SaveResult result = co_await downloads->save(link, name, std::move(save));

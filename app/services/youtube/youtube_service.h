@@ -50,7 +50,7 @@ public:
     struct DownloadOptions {
         CancelSignal::Ptr cancelToken;
         AudioFormat format = AudioFormat::m4a;
-        ProgressCallback onProgress;
+        std::optional<QString> id; // the transfer's, for following its progress (none: a fresh one)
         bool preview = false;
         QString quality = QStringLiteral("320");
         std::optional<AudioTags> tags; // written into the saved file

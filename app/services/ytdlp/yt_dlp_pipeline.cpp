@@ -222,7 +222,7 @@ YtDlpPipeline::Line YtDlpPipeline::read(const QString &text)
 
 QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
 {
-    const Transfer::Ptr t = attempt.transfer();
+    const Transfer *t = &attempt.transfer();
     const bool audio = t->format == AudioFormat::mp3;
     const QString staging = stagingOf(*t);
     if (!QDir().mkpath(staging))
@@ -238,7 +238,7 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
     ProgressMap map(audio);
     const TransferAttempt self = attempt;
     const auto moveTo = [self](TransferState state) {
-        if (self.transfer()->state != state && (!self.cancellation() || !self.cancellation()->isCancelled()))
+        if (self.transfer().state != state && (!self.cancellation() || !self.cancellation()->isCancelled()))
             self.enter(state);
     };
     std::function<void(const QString &)> onLine = [&map, self, moveTo](const QString &text) {
