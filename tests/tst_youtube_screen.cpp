@@ -82,7 +82,7 @@ class TestYoutubeScreen : public QObject {
     std::unique_ptr<YoutubeScreenState> makeState()
     {
         auto state = std::make_unique<YoutubeScreenState>(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I());
-        new QAbstractItemModelTester(state->results(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
+        new QAbstractItemModelTester(state->songs()->results(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
         return state;
     }
 
@@ -90,11 +90,11 @@ class TestYoutubeScreen : public QObject {
     {
         switch (state.mode()) {
         case YoutubeScreenState::Search:
-            return runSync(state._search());
+            return runSync(state.findSongs());
         case YoutubeScreenState::List:
-            return runSync(state._loadPlaylist());
+            return runSync(state.readPlaylist());
         default:
-            return runSync(state._resolve());
+            return runSync(state.findAudio());
         }
     }
 
@@ -271,27 +271,27 @@ private slots:
         YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), *player, AppSettings::I(), &updater);
         state.setLinkText(QStringLiteral("dQw4w9WgXcQ"));
 
-        QVERIFY(runSync(state._resolve()).ok());
+        QVERIFY(runSync(state.findAudio()).ok());
         QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::botCheck));
         QCOMPARE(state.errorAction(), QStringLiteral("Folosește cookie-urile din Firefox și reîncearcă"));
         QVERIFY(state.errorActionNote().contains(QStringLiteral("pe acest calculator")));
-        QVERIFY(runSync(state._takeErrorAction()).ok());
+        QVERIFY(runSync(state.retryWithErrorAction()).ok());
         QCOMPARE(AppSettings::I().ytDlpCookies(), QStringLiteral("firefox"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state.resolving() && state.hasAudio(), 20000); // asked again, with the cookies
+        QTRY_VERIFY_WITH_TIMEOUT(!state.card()->resolving() && state.card()->hasAudio(), 20000); // asked again, with the cookies
         QCOMPARE(TestFiles::readAll(calls).count('\n'), 2);
         QVERIFY(TestFiles::readAll(calls).split('\n').at(1).contains("--cookies-from-browser firefox"));
 
         qputenv("FAKE_YTDLP_MODE", "outdated");
         QFile::remove(calls);
         state.setLinkText(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
-        QVERIFY(runSync(state._resolve()).ok());
+        QVERIFY(runSync(state.findAudio()).ok());
         QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::extractor));
         QCOMPARE(state.errorAction(), QStringLiteral("Actualizează yt-dlp și reîncearcă"));
-        QVERIFY(runSync(state._takeErrorAction()).ok());
+        QVERIFY(runSync(state.retryWithErrorAction()).ok());
         QCOMPARE(TestFiles::readAll(YtDlpProgram::installedPath()),
                  TestFiles::readAll(TestFiles::fromBuild(QStringLiteral(FIXTURES "/yt-dlp-release/release"))));
         QTRY_COMPARE_WITH_TIMEOUT(TestFiles::readAll(calls).count('\n'), 2, 20000); // the step again
-        QTRY_VERIFY(!state.resolving());
+        QTRY_VERIFY(!state.card()->resolving());
         QCOMPARE(state.error(), YtDlpFailure::sentence(YtDlpFailure::Kind::extractor)); // this stand-in stays too old
         QCOMPARE(state.errorAction(), QString());
         QDir(QFileInfo(YtDlpProgram::installedPath()).absolutePath()).removeRecursively();
@@ -331,7 +331,7 @@ private slots:
             state->setLinkText(text);
         QVERIFY(runMain(*state).ok());
         QCOMPARE(state->error(), error);
-        QVERIFY(!state->resolving() && !state->listBusy() && !state->hasAudio());
+        QVERIFY(!state->card()->resolving() && !state->listBusy() && !state->card()->hasAudio());
         QVERIFY(!state->showEmpty());
         QVERIFY(state->mainEnabled());
     }
@@ -342,18 +342,18 @@ private slots:
         auto state = makeState();
         state->setLinkText(QStringLiteral("  https://youtu.be/v0000000001 "));
         QSignalSpy focus(state.get(), &YoutubeScreenState::dropFocus);
-        auto first = runAsync(state->_resolve());
-        QVERIFY(state->resolving() && state->mainBusy() && !state->mainEnabled());
+        auto first = runAsync(state->findAudio());
+        QVERIFY(state->card()->resolving() && state->mainBusy() && !state->mainEnabled());
         QVERIFY(!state->showEmpty());
-        QVERIFY(runSync(state->_resolve()).ok()); // meets "resolving" and returns at once
+        QVERIFY(runSync(state->findAudio()).ok()); // meets "resolving" and returns at once
         QTRY_VERIFY(first->done);
         QCOMPARE(*platform.questions, 1);
         QCOMPARE(focus.size(), 1);
-        QVERIFY(!state->resolving());
-        QCOMPARE(state->audioTitle(), QStringLiteral("Piesa 1"));
-        QCOMPARE(state->audio()->url, link(1));
-        QCOMPARE(state->audioInfo(), QStringLiteral("M4A"));
-        QCOMPARE(state->saveLabel(), QStringLiteral("Salvează M4A"));
+        QVERIFY(!state->card()->resolving());
+        QCOMPARE(state->card()->audioTitle(), QStringLiteral("Piesa 1"));
+        QCOMPARE(state->card()->audio()->url, link(1));
+        QCOMPARE(state->card()->audioInfo(), QStringLiteral("M4A"));
+        QCOMPARE(state->card()->saveLabel(), QStringLiteral("Salvează M4A"));
     }
 
     // Results keep their place while the user looks at the other modes; a mode change drops the
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(state->mainLabel(), QStringLiteral("Caută"));
         state->setSearchText(QStringLiteral("  piesa "));
         QVERIFY(runMain(*state).ok());
-        YoutubeResultsModel *rows = state->results();
+        YoutubeResultsModel *rows = state->songs()->results();
         QCOMPARE(rows->count(), 2);
         QCOMPARE(rows->data(rows->index(0), YoutubeResultsModel::line).toString(), QStringLiteral("Canal • 03:07"));
         QCOMPARE(rows->data(rows->index(1), YoutubeResultsModel::line).toString(), QStringLiteral("Canal")); // no duration
@@ -373,17 +373,17 @@ private slots:
         QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
         QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
 
-        state->_pickResult(1);
+        state->pickResult(1);
         QCOMPARE(state->linkText(), link(2));
-        QVERIFY(state->hasAudio());
+        QVERIFY(state->card()->hasAudio());
         state->chooseMode(YoutubeScreenState::Link);
-        QVERIFY(!state->hasAudio());
+        QVERIFY(!state->card()->hasAudio());
         QCOMPARE(state->mainLabel(), QStringLiteral("Obține audio"));
         state->setLinkText(QString());
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->findAudio()).ok());
         QCOMPARE(state->error(), QStringLiteral("Lipește un link sau ID YouTube."));
         state->chooseMode(YoutubeScreenState::Search);
-        QCOMPARE(state->results()->count(), 2);
+        QCOMPARE(state->songs()->results()->count(), 2);
         QVERIFY(!state->error().isEmpty());
         QCOMPARE(resets.size() + changes.size(), 0);
     }
@@ -394,31 +394,31 @@ private slots:
         state->chooseMode(YoutubeScreenState::Search);
         state->setSearchText(QStringLiteral("piesa"));
         QVERIFY(runMain(*state).ok());
-        state->_pickResult(0);
-        QVERIFY(runSync(state->_togglePreview()).ok());
-        QTRY_VERIFY(state->previewPlaying());
+        state->pickResult(0);
+        QVERIFY(runSync(state->card()->togglePreview()).ok());
+        QTRY_VERIFY(state->card()->previewPlaying());
         QCOMPARE(player->tracks().size(), 1);
         QCOMPARE(player->tracks().first().title, QStringLiteral("Piesa 1"));
         QVERIFY(player->tracks().first().local);
-        QCOMPARE(std::optional<QString>(player->tracks().first().source), state->previewPath());
+        QCOMPARE(std::optional<QString>(player->tracks().first().source), state->card()->previewPath());
         QCOMPARE(transferOf(link(1))->kind, TransferKind::youtubePreview);
         const int stops = output.stops;
 
-        state->_pickResult(1);
-        QVERIFY(!state->previewPlaying() && !state->previewLoading() && !state->previewPath());
+        state->pickResult(1);
+        QVERIFY(!state->card()->previewPlaying() && !state->card()->previewLoading() && !state->card()->previewPath());
         QCOMPARE(output.state(), AudioOutput::State::playing); // the player goes on
         QCOMPARE(output.stops, stops);
         QCOMPARE(state->mode(), YoutubeScreenState::Search);
-        QCOMPARE(state->results()->count(), 2);
-        QCOMPARE(state->audioTitle(), QStringLiteral("Piesa 2"));
+        QCOMPARE(state->songs()->results()->count(), 2);
+        QCOMPARE(state->card()->audioTitle(), QStringLiteral("Piesa 2"));
 
         // The new result's preview, then a press while it plays pauses the player.
-        QVERIFY(runSync(state->_togglePreview()).ok());
-        QTRY_VERIFY(state->previewPlaying());
+        QVERIFY(runSync(state->card()->togglePreview()).ok());
+        QTRY_VERIFY(state->card()->previewPlaying());
         QCOMPARE(player->currentTitle(), QStringLiteral("Piesa 2"));
-        QVERIFY(runSync(state->_togglePreview()).ok());
+        QVERIFY(runSync(state->card()->togglePreview()).ok());
         QCOMPARE(output.state(), AudioOutput::State::paused);
-        QVERIFY(!state->previewPlaying());
+        QVERIFY(!state->card()->previewPlaying());
         QCOMPARE(fetched.size(), 2);
     }
 
@@ -428,13 +428,13 @@ private slots:
         auto state = makeState();
         state->setLinkText(link(1));
         QVERIFY(runMain(*state).ok());
-        auto preview = runAsync(state->_togglePreview());
+        auto preview = runAsync(state->card()->togglePreview());
         QTRY_VERIFY(fetched.contains(link(1)));
-        QVERIFY(state->previewLoading());
-        QVERIFY(runSync(state->_togglePreview()).ok());
+        QVERIFY(state->card()->previewLoading());
+        QVERIFY(runSync(state->card()->togglePreview()).ok());
         QTRY_VERIFY(preview->done);
         QVERIFY(!preview->error);
-        QVERIFY(!state->previewLoading() && !state->previewPlaying());
+        QVERIFY(!state->card()->previewLoading() && !state->card()->previewPlaying());
         QCOMPARE(state->error(), QString());
         QVERIFY(output.opened.isEmpty());
         QTRY_COMPARE(transferOf(link(1))->state, TransferState::paused);
@@ -446,9 +446,9 @@ private slots:
         YoutubeScreenState state(*downloads, FakeVideoPlatform::factory(platform), silent, AppSettings::I());
         state.setLinkText(link(1));
         QVERIFY(runMain(state).ok());
-        QVERIFY(runSync(state._togglePreview()).ok());
+        QVERIFY(runSync(state.card()->togglePreview()).ok());
         QCOMPARE(state.error(), QStringLiteral("Redarea a eșuat: ") + AppPlayer::openFailedMessage());
-        QVERIFY(!state.previewLoading() && !state.previewPlaying());
+        QVERIFY(!state.card()->previewLoading() && !state.card()->previewPlaying());
     }
 
     void formatDropsTheCardQualityKeepsIt()
@@ -458,18 +458,18 @@ private slots:
         QCOMPARE(state->mainLabel(), QStringLiteral("Obține MP3"));
         state->setLinkText(link(1));
         QVERIFY(runMain(*state).ok());
-        QCOMPARE(state->audioInfo(), state->quality() + QStringLiteral(" kbps • MP3"));
+        QCOMPARE(state->card()->audioInfo(), state->quality() + QStringLiteral(" kbps • MP3"));
         state->chooseQuality(QStringLiteral("128"));
-        QVERIFY(state->hasAudio());
-        QCOMPARE(state->audioInfo(), QStringLiteral("128 kbps • MP3"));
+        QVERIFY(state->card()->hasAudio());
+        QCOMPARE(state->card()->audioInfo(), QStringLiteral("128 kbps • MP3"));
         // Choosing again what is chosen changes nothing.
         state->chooseFormat(QStringLiteral("mp3"));
         state->chooseMode(YoutubeScreenState::Link);
-        QVERIFY(state->hasAudio());
+        QVERIFY(state->card()->hasAudio());
         QCOMPARE(state->mode(), YoutubeScreenState::Link);
-        QCOMPARE(state->saveLabel(), QStringLiteral("Salvează MP3"));
+        QCOMPARE(state->card()->saveLabel(), QStringLiteral("Salvează MP3"));
         state->chooseFormat(QStringLiteral("m4a"));
-        QVERIFY(!state->hasAudio());
+        QVERIFY(!state->card()->hasAudio());
         QVERIFY(state->showEmpty());
         QCOMPARE(state->quality(), QStringLiteral("128"));
     }
@@ -485,9 +485,53 @@ private slots:
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("192"))).ok());
         QCOMPARE(state->format(), QStringLiteral("mp3"));
         QCOMPARE(state->quality(), QStringLiteral("192"));
-        QVERIFY(!state->hasAudio());
+        QVERIFY(!state->card()->hasAudio());
         QVERIFY(runSync(AppSettings::I().setYtFormat(QStringLiteral("m4a"))).ok());
         QVERIFY(runSync(AppSettings::I().setYtQuality(QStringLiteral("320"))).ok());
+    }
+
+    // The card and the search without the page: each reports by its own signals, and a failure
+    // of what the page awaits is the page's to show.
+    void thePartsOnTheirOwn()
+    {
+        FakeVideoPlatform::Setup refusing = platform;
+        refusing.failing = true;
+        YoutubeService service(downloads.get(), FakeVideoPlatform::factory(platform));
+        YoutubeService broken(downloads.get(), FakeVideoPlatform::factory(refusing));
+
+        LinkCard lost(broken, *downloads, *player);
+        QSignalSpy lostFailed(&lost, &LinkCard::failed);
+        QVERIFY(!runSync(lost.resolve(link(1), AudioFormat::m4a)).ok());
+        QVERIFY(!lost.hasAudio() && !lost.resolving() && lostFailed.isEmpty());
+
+        LinkCard card(service, *downloads, *player);
+        QSignalSpy failed(&card, &LinkCard::failed);
+        QSignalSpy cleared(&card, &LinkCard::cleared);
+        QSignalSpy snack(&card, &LinkCard::snack);
+        card.setQuality(QStringLiteral("192"));
+        QVERIFY(runSync(card.resolve(link(1), AudioFormat::mp3)).ok());
+        QCOMPARE(card.audioInfo(), QStringLiteral("192 kbps • MP3"));
+        QCOMPARE(card.saveLabel(), QStringLiteral("Salvează MP3"));
+        failingVideos << link(1);
+        QVERIFY(runSync(card.save()).ok());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("Descărcarea a eșuat: ")));
+        failingVideos.clear();
+        QVERIFY(runSync(card.save()).ok());
+        QCOMPARE(cleared.size(), 2); // each save starts clean
+        QCOMPARE(snack.size(), 1);
+        card.drop();
+        QVERIFY(!card.hasAudio() && card.audioInfo().isEmpty());
+
+        YoutubeSearch search(service);
+        QAbstractItemModelTester tester(search.results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(runSync(search.search(QStringLiteral("piesa"))).ok());
+        QCOMPARE(search.results()->count(), 2);
+        QCOMPARE(search.at(1)->url, link(2));
+        QVERIFY(!search.at(2) && !search.at(-1));
+        YoutubeSearch none(broken);
+        QVERIFY(!runSync(none.search(QStringLiteral("piesa"))).ok());
+        QVERIFY(none.results()->count() == 0 && !none.busy());
     }
 
     void savingReportsProgressThenTheSnack()
@@ -497,14 +541,14 @@ private slots:
         QVERIFY(runMain(*state).ok());
         QSignalSpy snack(state.get(), &YoutubeScreenState::snack);
         QList<double> seen;
-        connect(state.get(), &YoutubeScreenState::progressChanged, this, [&] {
-            if (state->saving())
-                seen << state->progress();
+        connect(state->card(), &LinkCard::progressChanged, this, [&] {
+            if (state->card()->saving())
+                seen << state->card()->progress();
         });
-        QVERIFY(runSync(state->_save()).ok());
+        QVERIFY(runSync(state->card()->save()).ok());
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("Salvat în folderul Sonivra ✓"));
-        QVERIFY(!state->saving());
+        QVERIFY(!state->card()->saving());
         QCOMPARE(savedFiles(), QStringList{QStringLiteral("Piesa 1.m4a")});
         QVERIFY(seen.size() >= 2);
         QCOMPARE(seen.first(), 0.0);
@@ -520,18 +564,18 @@ private slots:
         auto state = makeState();
         state->setLinkText(link(1));
         QVERIFY(runMain(*state).ok());
-        QVERIFY(runSync(state->_save()).ok());
+        QVERIFY(runSync(state->card()->save()).ok());
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: ") + *transferOf(link(1))->error);
-        QVERIFY(!state->saving() && state->hasAudio());
+        QVERIFY(!state->card()->saving() && state->card()->hasAudio());
 
         // Paused from the transfers page: that is a failure of this save too.
         failingVideos.clear();
         slowVideos << link(1);
         state->chooseFormat(QStringLiteral("mp3"));
         QVERIFY(runMain(*state).ok());
-        auto saving = runAsync(state->_save());
-        QTRY_VERIFY(state->saving() && fetched.size() == 2);
-        QCOMPARE(state->progressText(), QStringLiteral("20%"));
+        auto saving = runAsync(state->card()->save());
+        QTRY_VERIFY(state->card()->saving() && fetched.size() == 2);
+        QCOMPARE(state->card()->progressText(), QStringLiteral("20%"));
         downloads->pause(downloads->tasks().first()->id);
         QTRY_VERIFY(saving->done);
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Descărcare întreruptă. O poți relua din Descărcări."));
@@ -552,7 +596,7 @@ private slots:
             if (state->playlist()->downloading() && !progress.contains(state->playlist()->progressText()))
                 progress << state->playlist()->progressText();
         });
-        QVERIFY(runSync(state->_downloadPlaylist()).ok());
+        QVERIFY(runSync(state->savePlaylist()).ok());
         QCOMPARE(fetched, (QStringList{link(1), link(2), link(3)}));
         QCOMPARE(progress, (QStringList{"Descarc 0 / 3…", "Descarc 1 / 3…", "Descarc 2 / 3…", "Descarc 3 / 3…"}));
         QCOMPARE(snack.size(), 1);
@@ -561,7 +605,7 @@ private slots:
         QVERIFY(!state->playlist()->downloading());
 
         failingVideos.clear();
-        QVERIFY(runSync(state->_downloadPlaylist()).ok());
+        QVERIFY(runSync(state->savePlaylist()).ok());
         QCOMPARE(snack.last().first().toString(), QStringLiteral("Lista descărcată în Sonivra ✓"));
     }
 
@@ -575,7 +619,7 @@ private slots:
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
         QSignalSpy snack(state.get(), &YoutubeScreenState::snack);
-        auto run = runAsync(state->_downloadPlaylist());
+        auto run = runAsync(state->savePlaylist());
         QTRY_VERIFY(fetched.contains(link(2)));
         QVERIFY(!state->mainEnabled());
         downloads->pause(transferOf(link(2))->id);
@@ -586,7 +630,7 @@ private slots:
 
         slowVideos.clear();
         fetched.clear();
-        run = runAsync(state->_downloadPlaylist());
+        run = runAsync(state->savePlaylist());
         QTRY_VERIFY(!fetched.isEmpty());
         state->playlist()->requestStop();
         QTRY_VERIFY(run->done);
@@ -600,7 +644,7 @@ private slots:
         state->chooseMode(YoutubeScreenState::List);
         state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PL1"));
         QVERIFY(runMain(*state).ok());
-        auto run = runAsync(state->_downloadPlaylist());
+        auto run = runAsync(state->savePlaylist());
         QTRY_VERIFY(!fetched.isEmpty());
         state.reset();
         QTRY_VERIFY(run->done);

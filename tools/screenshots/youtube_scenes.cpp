@@ -121,29 +121,29 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     state->chooseFormat(QStringLiteral("mp3"));
     state->chooseQuality(QStringLiteral("192"));
     state->setLinkText(QStringLiteral("https://youtu.be/demo0000000"));
-    Async::spawn(state->_resolve());
+    Async::spawn(state->findAudio());
     settle(300);
     shot(QStringLiteral("09-youtube-link"));
 
     // Link with an error.
     state->chooseFormat(QStringLiteral("m4a"));
     state->setLinkText(QStringLiteral("https://vimeo.com/123"));
-    Async::spawn(state->_resolve());
+    Async::spawn(state->findAudio());
     settle(200);
     shot(QStringLiteral("10-youtube-link-error"));
 
     // Caută: results, one of them picked.
     state->chooseMode(YoutubeScreenState::Search);
     state->setSearchText(QStringLiteral("hituri vara"));
-    Async::spawn(state->_search());
+    Async::spawn(state->findSongs());
     settle(300);
-    state->_pickResult(1);
+    state->pickResult(1);
     shot(QStringLiteral("11-youtube-search"));
 
     // Listă: 45 videos, 30 shown.
     state->chooseMode(YoutubeScreenState::List);
     state->setLinkText(QStringLiteral("https://www.youtube.com/playlist?list=PLdemo"));
-    Async::spawn(state->_loadPlaylist());
+    Async::spawn(state->readPlaylist());
     settle(300);
     shot(QStringLiteral("12-youtube-list"));
 }

@@ -23,7 +23,7 @@ GlassCard {
                 id: thumbnail
                 objectName: "thumbnail"
                 anchors.fill: parent
-                source: card.screenState.audioThumbnail
+                source: card.screenState.card.audioThumbnail
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready
@@ -46,7 +46,7 @@ GlassCard {
                 objectName: "audioTitle"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: card.screenState.audioTitle
+                text: card.screenState.card.audioTitle
                 font.pixelSize: 15
                 font.weight: Font.Bold
                 color: AppTheme.text
@@ -59,7 +59,7 @@ GlassCard {
             Label {
                 objectName: "audioInfo"
                 textFormat: Text.PlainText
-                text: card.screenState.audioInfo
+                text: card.screenState.card.audioInfo
                 font.pixelSize: 13
                 color: AppTheme.secondary
             }
@@ -67,7 +67,7 @@ GlassCard {
     }
 
     RowLayout {
-        visible: card.screenState.saving
+        visible: card.screenState.card.saving
         Layout.fillWidth: true
         spacing: 12
         ProgressBar {
@@ -75,13 +75,13 @@ GlassCard {
             Layout.fillWidth: true
             from: 0
             to: 1
-            indeterminate: card.screenState.progress === 0
-            value: card.screenState.progress
+            indeterminate: card.screenState.card.progress === 0
+            value: card.screenState.card.progress
         }
         Label {
             objectName: "percent"
             textFormat: Text.PlainText
-            text: card.screenState.progressText
+            text: card.screenState.card.progressText
             font.pixelSize: 13
             font.weight: Font.Bold
             color: AppTheme.text
@@ -89,19 +89,19 @@ GlassCard {
     }
 
     RowLayout {
-        visible: !card.screenState.saving
+        visible: !card.screenState.card.saving
         Layout.fillWidth: true
         spacing: 12
         PreviewButton {
             objectName: "previewButton"
-            busy: card.screenState.previewLoading
-            playing: card.screenState.previewPlaying
+            busy: card.screenState.card.previewLoading
+            playing: card.screenState.card.previewPlaying
             handler: () => card.screenState.togglePreview()
         }
         GradientButton {
             objectName: "saveButton"
             Layout.fillWidth: true
-            label: card.screenState.saveLabel
+            label: card.screenState.card.saveLabel
             glyph: "download"
             handler: () => card.screenState.save()
         }

@@ -22,7 +22,7 @@ AmbientBackground {
         }
         function onChanged() {
             // A card that appears (a picked search result: below the tiles) is scrolled to.
-            const shown = page.screenState.hasAudio
+            const shown = page.screenState.card.hasAudio
             if (shown && !page.audioShown)
                 flick.reveal(audioCard, 0)
             page.audioShown = shown
@@ -179,11 +179,11 @@ AmbientBackground {
             }
 
             ColumnLayout {
-                visible: page.screenState.mode === YoutubeScreenState.Search && page.screenState.results.count > 0
+                visible: page.screenState.mode === YoutubeScreenState.Search && page.screenState.songs.results.count > 0
                 Layout.fillWidth: true
                 spacing: 10
                 Repeater {
-                    model: page.screenState.results
+                    model: page.screenState.songs.results
                     ResultTile {
                         required property var model
                         required property int index
@@ -230,7 +230,7 @@ AmbientBackground {
 
             AudioCard {
                 id: audioCard
-                visible: page.screenState.hasAudio
+                visible: page.screenState.card.hasAudio
                 Layout.fillWidth: true
                 screenState: page.screenState
             }

@@ -2,39 +2,30 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
-#include "services/downloads/download_service.h"
-#include "services/player/app_player.h"
 #include "services/ytdlp/yt_dlp_failure.h"
 #include "services/ytdlp/yt_dlp_updater.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUrlQuery>
 #include <QPointer>
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-
-} // namespace
+#include <QUrlQuery>
 
 YoutubeScreenState::YoutubeScreenState(DownloadService &downloads, VideoPlatformClientFactory clients, AppPlayer &player,
                                        AppSettings &settings, YtDlpUpdater *updater, QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_player(player), m_settings(settings), m_updater(updater),
-      m_service(&downloads, std::move(clients)),
+    : QObject(parent), m_settings(settings), m_updater(updater), m_service(&downloads, std::move(clients)),
+      m_card(m_service, downloads, player), m_playlist(m_service, downloads),
       m_format(audioFormatFromText(settings.ytFormat())), m_quality(settings.ytQuality())
 {
-    connect(&m_settings, &AppSettings::changed, this, &YoutubeScreenState::_settingsChanged);
-    connect(&m_player, &AppPlayer::stateChanges, this, &YoutubeScreenState::followPlayer);
+    m_card.setQuality(m_quality);
+    connect(&m_settings, &AppSettings::changed, this, &YoutubeScreenState::followSettings);
+    // The parts are joined here once: their changes are the page's, their words its error line.
+    connect(&m_card, &LinkCard::changed, this, &YoutubeScreenState::changed);
+    connect(&m_songs, &YoutubeSearch::changed, this, &YoutubeScreenState::changed);
     connect(&m_playlist, &PlaylistRun::runChanged, this, &YoutubeScreenState::changed);
+    connect(&m_card, &LinkCard::failed, this, [this](const QString &message) { setError(message); });
+    connect(&m_card, &LinkCard::cleared, this, [this] { setError(std::nullopt); });
+    connect(&m_card, &LinkCard::snack, this, &YoutubeScreenState::snack);
     connect(&m_playlist, &PlaylistRun::snack, this, &YoutubeScreenState::snack);
-}
-
-YoutubeScreenState::~YoutubeScreenState()
-{
-    if (m_previewSignal)
-        m_previewSignal->cancel(QStringLiteral("page closed"));
 }
 
 void YoutubeScreenState::setLinkText(const QString &text)
@@ -69,27 +60,6 @@ QString YoutubeScreenState::mainLabel() const
 QString YoutubeScreenState::mainGlyph() const
 {
     return m_mode == List ? QStringLiteral("playlist_add_check") : QStringLiteral("search");
-}
-
-bool YoutubeScreenState::mainBusy() const { return m_mode == Link ? m_resolving : m_listBusy; }
-
-QString YoutubeScreenState::audioInfo() const
-{
-    if (!m_audio)
-        return {};
-    const QString ext = m_audio->ext.toUpper();
-    return m_audio->format == AudioFormat::mp3 ? m_quality + QStringLiteral(" kbps • ") + ext : ext;
-}
-
-QString YoutubeScreenState::saveLabel() const
-{
-    return m_audio ? QStringLiteral("Salvează ") + m_audio->ext.toUpper() : QString();
-}
-
-QString YoutubeScreenState::progressText() const
-{
-    const double percent = std::isfinite(m_progress) ? std::clamp(m_progress * 100.0, 0.0, 100.0) : 0.0;
-    return QString::number(qRound(percent)) + u'%';
 }
 
 QString YoutubeScreenState::downloadAllLabel() const
@@ -142,9 +112,7 @@ QString YoutubeScreenState::errorActionNote() const
     return {};
 }
 
-void YoutubeScreenState::takeErrorAction() { Async::spawn(_takeErrorAction()); }
-
-QCoro::Task<> YoutubeScreenState::_takeErrorAction()
+QCoro::Task<> YoutubeScreenState::retryWithErrorAction()
 {
     if (m_errorActionBusy || m_errorAction == ErrorAction::none)
         co_return;
@@ -174,9 +142,9 @@ QCoro::Task<> YoutubeScreenState::_takeErrorAction()
     runMain(); // the failed step again
 }
 
-QCoro::Task<> YoutubeScreenState::_resolve()
+QCoro::Task<> YoutubeScreenState::findAudio()
 {
-    if (m_resolving)
+    if (m_card.resolving())
         co_return;
     emit dropFocus();
     const QString text = m_linkText.trimmed();
@@ -184,34 +152,21 @@ QCoro::Task<> YoutubeScreenState::_resolve()
         setError(QStringLiteral("Lipește un link sau ID YouTube."));
         co_return;
     }
-    m_resolving = true;
     m_error.reset();
-    dropAudio();
-    emit changed();
-
-    QPointer<YoutubeScreenState> self(this);
+    QPointer self(this);
     std::exception_ptr failure;
-    std::optional<YtAudio> found;
     try {
-        found = co_await m_service.resolve(text, m_format);
+        co_await m_card.resolve(text, m_format);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (found) {
-        m_audio = std::move(found);
-        ++m_audioRecord;
-    } else {
+    if (self && failure)
         failWith(failure);
-    }
-    m_resolving = false;
-    emit changed();
 }
 
-QCoro::Task<> YoutubeScreenState::_search()
+QCoro::Task<> YoutubeScreenState::findSongs()
 {
-    if (m_listBusy)
+    if (m_songs.busy())
         co_return;
     const QString text = m_searchText.trimmed();
     if (text.isEmpty()) {
@@ -219,33 +174,22 @@ QCoro::Task<> YoutubeScreenState::_search()
         co_return;
     }
     emit dropFocus();
-    m_listBusy = true;
     m_error.reset();
-    m_results.reset({});
-    dropAudio();
-    emit changed();
-
-    QPointer<YoutubeScreenState> self(this);
+    m_card.drop();
+    QPointer self(this);
     std::exception_ptr failure;
-    std::optional<QList<YtSearchResult>> found;
     try {
-        found = co_await m_service.search(text);
+        co_await m_songs.search(text);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (found) {
-        m_results.reset(*found);
-    } else
+    if (self && failure)
         failWith(failure);
-    m_listBusy = false;
-    emit changed();
 }
 
-QCoro::Task<> YoutubeScreenState::_loadPlaylist()
+QCoro::Task<> YoutubeScreenState::readPlaylist()
 {
-    if (m_listBusy || m_playlist.downloading())
+    if (listBusy() || m_playlist.downloading())
         co_return;
     emit dropFocus();
     const QString text = m_linkText.trimmed();
@@ -253,10 +197,10 @@ QCoro::Task<> YoutubeScreenState::_loadPlaylist()
         setError(QStringLiteral("Lipește un link de playlist."));
         co_return;
     }
-    m_listBusy = true;
+    m_readingList = true;
     m_error.reset();
     emit changed();
-    QPointer<YoutubeScreenState> self(this);
+    QPointer self(this);
     std::exception_ptr failure;
     try {
         co_await m_playlist.load(text);
@@ -265,69 +209,13 @@ QCoro::Task<> YoutubeScreenState::_loadPlaylist()
     }
     if (!self)
         co_return;
+    m_readingList = false;
     if (failure)
         failWith(failure);
-    m_listBusy = false;
     emit changed();
 }
 
-void YoutubeScreenState::_pickResult(int index)
-{
-    if (index < 0 || index >= m_results.count())
-        return;
-    const YtSearchResult picked = m_results.results().at(index);
-    m_linkText = picked.url;
-    _cancelPreview();
-    m_error.reset();
-    m_audio = YtAudio{picked.title, picked.url, m_format, picked.thumbnail, audioFormatName(m_format)};
-    ++m_audioRecord;
-    emit changed();
-}
-
-QCoro::Task<> YoutubeScreenState::_save()
-{
-    if (!m_audio || m_saving)
-        co_return;
-    m_saving = true;
-    m_progress = 0.0;
-    m_error.reset();
-    emit changed();
-    emit progressChanged();
-
-    QPointer<YoutubeScreenState> self(this);
-    YoutubeService::DownloadOptions options;
-    options.format = m_audio->format;
-    options.quality = m_quality;
-    options.tags = AudioTags{m_audio->title, m_audio->author, {}, 0, m_audio->thumbnail};
-    const QString id = Transfer::newId();
-    options.id = id;
-    const TransferWatch watch(m_downloads, id, this, [this](double fraction) {
-        if (!std::isfinite(fraction) || fraction < 0)
-            return;
-        const auto percent = [](double f) { return qRound(std::clamp(f, 0.0, 1.0) * 100.0); };
-        const bool shows = percent(fraction) != percent(m_progress) || (m_progress == 0) != (fraction == 0);
-        m_progress = fraction;
-        if (shows)
-            emit progressChanged();
-    });
-    const YtAudio audio = *m_audio;
-    std::exception_ptr failure;
-    try {
-        co_await YoutubeService::downloadAudioToFolder(&m_downloads, audio.url, audio.title, std::move(options));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        setError(QStringLiteral("Descărcarea a eșuat: ") + errorText(failure));
-    else
-        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
-    m_saving = false;
-    emit changed();
-}
-
-QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
+QCoro::Task<> YoutubeScreenState::savePlaylist()
 {
     if (!m_playlist.loaded() || m_playlist.downloading())
         co_return;
@@ -336,84 +224,18 @@ QCoro::Task<> YoutubeScreenState::_downloadPlaylist()
     co_await m_playlist.download(m_format, m_quality);
 }
 
-QCoro::Task<> YoutubeScreenState::_togglePreview()
+void YoutubeScreenState::pickResult(int index)
 {
-    if (!m_audio)
-        co_return;
-    if (m_previewLoading) {
-        if (m_previewSignal)
-            m_previewSignal->cancel(QStringLiteral("preview stopped"));
-        co_return;
-    }
-    if (m_previewPlaying) {
-        m_player.pause();
-        co_return;
-    }
-    const CancelSignal::Ptr signal = CancelSignal::make();
-    m_previewSignal = signal;
-    m_previewLoading = true;
-    m_error.reset();
-    emit changed();
-
-    QPointer<YoutubeScreenState> self(this);
-    const int record = m_audioRecord;
-    const YtAudio audio = *m_audio;
-    auto sameAudio = [&] { return self && !signal->isCancelled() && self->m_audioRecord == record; };
-    m_player.pause();
-    std::exception_ptr failure;
-    try {
-        const QString path = co_await m_service.previewFile(audio.url, audio.title, signal);
-        if (sameAudio()) {
-            m_previewPath = path;
-            QList<PlayerTrack> queue;
-            queue.append(PlayerTrack{path, audio.title, true});
-            AppPlayer &player = m_player;
-            co_await player.playTracks(std::move(queue), 0);
-            if (!player.error().isEmpty())
-                throw ApiException(player.error());
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure && sameAudio())
-        setError(QStringLiteral("Redarea a eșuat: ") + errorText(failure));
-    if (m_previewSignal == signal) {
-        m_previewLoading = false;
-        emit changed();
-    }
-}
-
-void YoutubeScreenState::dropAudio()
-{
-    _cancelPreview();
-    m_audio.reset();
-    ++m_audioRecord;
-}
-
-void YoutubeScreenState::_cancelPreview()
-{
-    if (m_previewSignal)
-        m_previewSignal->cancel(QStringLiteral("preview cancelled"));
-    m_previewSignal.reset();
-    m_previewLoading = false;
-    m_previewPlaying = false;
-    m_previewPath.reset();
-    emit changed();
-}
-
-void YoutubeScreenState::followPlayer(AudioOutput::State state)
-{
-    const auto track = m_player.current();
-    const bool playing = state == AudioOutput::State::playing && track && m_previewPath && track->source == *m_previewPath;
-    if (playing == m_previewPlaying)
+    const std::optional<YtSearchResult> picked = m_songs.at(index);
+    if (!picked)
         return;
-    m_previewPlaying = playing;
+    m_linkText = picked->url;
+    m_error.reset();
+    m_card.show(*picked, m_format);
     emit changed();
 }
 
-void YoutubeScreenState::_paste()
+void YoutubeScreenState::paste()
 {
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty())
@@ -430,18 +252,19 @@ void YoutubeScreenState::receiveLink(const QString &link)
     const Mode mode = query.hasQueryItem(QStringLiteral("list")) && !query.hasQueryItem(QStringLiteral("v")) ? List : Link;
     if (mode != m_mode) {
         m_mode = mode;
-        dropAudio();
+        m_card.drop();
     }
     m_linkText = link;
     emit changed();
     emit pasted();
 }
 
-void YoutubeScreenState::_settingsChanged()
+void YoutubeScreenState::followSettings()
 {
     m_format = audioFormatFromText(m_settings.ytFormat());
     m_quality = m_settings.ytQuality();
-    dropAudio();
+    m_card.setQuality(m_quality);
+    m_card.drop();
     emit changed();
 }
 
@@ -449,30 +272,32 @@ void YoutubeScreenState::runMain()
 {
     switch (m_mode) {
     case Search:
-        Async::spawn(_search());
+        Async::spawn(findSongs());
         break;
     case List:
-        Async::spawn(_loadPlaylist());
+        Async::spawn(readPlaylist());
         break;
     default:
-        Async::spawn(_resolve());
+        Async::spawn(findAudio());
     }
 }
 
-void YoutubeScreenState::search() { Async::spawn(_search()); }
+void YoutubeScreenState::search() { Async::spawn(findSongs()); }
 
-void YoutubeScreenState::save() { Async::spawn(_save()); }
+void YoutubeScreenState::save() { Async::spawn(m_card.save()); }
 
-void YoutubeScreenState::downloadPlaylist() { Async::spawn(_downloadPlaylist()); }
+void YoutubeScreenState::togglePreview() { Async::spawn(m_card.togglePreview()); }
 
-void YoutubeScreenState::togglePreview() { Async::spawn(_togglePreview()); }
+void YoutubeScreenState::downloadPlaylist() { Async::spawn(savePlaylist()); }
+
+void YoutubeScreenState::takeErrorAction() { Async::spawn(retryWithErrorAction()); }
 
 void YoutubeScreenState::chooseMode(Mode mode)
 {
     if (mode == m_mode)
         return;
     m_mode = mode;
-    dropAudio();
+    m_card.drop();
     emit changed();
 }
 
@@ -482,13 +307,13 @@ void YoutubeScreenState::chooseFormat(const QString &format)
     if (chosen == m_format)
         return; // the card and its preview stay
     m_format = chosen;
-    dropAudio();
+    m_card.drop();
     emit changed();
 }
 
 void YoutubeScreenState::chooseQuality(const QString &quality)
 {
     m_quality = quality;
+    m_card.setQuality(quality);
     emit changed();
 }
-
