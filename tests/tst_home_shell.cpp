@@ -52,7 +52,7 @@ struct SharingHost : TestHost {
     static inline const QString channel = QStringLiteral("sonivra/incoming");
 };
 
-const QByteArray shellInStack = "StackView { initialItem: HomeShell {} }";
+const QByteArray shellInStack = "PageStack { initialItem: SonivraHome {} }";
 
 // A drag from another program entering the window, then dropped in the middle of it.
 // False when the window would not take it.
@@ -183,7 +183,7 @@ private slots:
     {
         QmlHarness harness(600, 800);
         QQuickItem *root = harness.load("Item {\n"
-                                        "  StackView { id: stack; objectName: 'stack'; anchors.fill: parent; initialItem: HomeShell {} }\n"
+                                        "  PageStack { id: stack; objectName: 'stack'; anchors.fill: parent; initialItem: SonivraHome {} }\n"
                                         "  SnackBar { id: bar }\n"
                                         "  Connections { target: Snack; function onRequested(text) { bar.show(text) } } }");
         QVERIFY(root);

@@ -91,11 +91,11 @@ class TestLibraryScreen : public QObject {
         QQuickItem *root = harness.load(below ? "import QtQuick.Controls.Material\n"
                                                 "ColumnLayout {\n"
                                                 "  spacing: 0\n"
-                                                "  StackView { Layout.fillWidth: true; Layout.fillHeight: true\n"
+                                                "  PageStack { Layout.fillWidth: true; Layout.fillHeight: true\n"
                                                 "    Material.theme: Material.Dark; initialItem: LibraryScreen {} }\n"
                                                 "  Button { objectName: 'below'; text: 'Redă' } }"
                                               : "import QtQuick.Controls.Material\n"
-                                                "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+                                                "PageStack { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
         if (root && !QTest::qWaitFor([root, files] {
                 const QQuickItem *list = QmlHarness::findVisible(root, QStringLiteral("fileList"));
                 return list && list->property("count").toInt() == files && QmlHarness::findVisible(root, QStringLiteral("fileRow"));
@@ -164,7 +164,7 @@ private slots:
         given.covers = &covers;
         Root::provide(&harness.engine(), given);
         QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
-                                        "StackView { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+                                        "PageStack { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
         QVERIFY(root);
         QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 2);
         const auto coverOf = [root](const QString &name) -> QQuickItem * {
@@ -785,7 +785,7 @@ private slots:
         Root::provide(&harness.engine(), given);
         // The application's dark theme, which menus and dialogs take from their page.
         QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
-                                        "StackView {\n"
+                                        "PageStack {\n"
                                         "  Material.theme: Material.Dark\n"
                                         "  initialItem: LibraryScreen {}\n"
                                         "  SnackBar { id: bar; objectName: 'snackBar' }\n"

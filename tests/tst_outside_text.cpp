@@ -217,7 +217,7 @@ private slots:
         file.write(QByteArray(2048, 'a'));
         file.close();
         QmlHarness harness(900, 800);
-        QQuickItem *root = page(harness, "StackView { anchors.fill: parent; initialItem: LibraryScreen {} }");
+        QQuickItem *root = page(harness, "PageStack { anchors.fill: parent; initialItem: LibraryScreen {} }");
         QVERIFY(root);
         QTRY_COMPARE(QmlHarness::named(root, QStringLiteral("fileRow")).size(), 1);
         QCOMPARE(shownLiterally(harness, QStringLiteral("<b>gros")), 1);

@@ -55,7 +55,7 @@ void type(QWindow *window, const char *text)
 const QByteArray pageQml = "import QtQuick.Controls.Material\n"
                            "Item {\n"
                            "  Material.theme: Material.Dark\n"
-                           "  StackView { objectName: 'stack'; anchors.fill: parent; initialItem: SavedLyricsScreen {} }\n"
+                           "  PageStack { objectName: 'stack'; anchors.fill: parent; initialItem: SavedLyricsScreen {} }\n"
                            "  SnackBar { id: bar }\n"
                            "  Connections { target: Snack\n"
                            "    function onRequested(text) { bar.show(text) }\n"

@@ -24,7 +24,7 @@ Control {
 
     background: Rectangle { color: AppTheme.background }
     contentItem: TapCatcher {
-        StackView {
+        PageStack {
             id: stack
             anchors.fill: parent
             // From a component: the stack then destroys the splash once it is replaced.
@@ -47,13 +47,10 @@ Control {
             onGoHome: stack.replace(null, homeShell)
         }
     }
-    Component { id: homeShell; HomeShell {} }
+    Component { id: homeShell; SonivraHome {} }
 
     // The system's back action closes a page opened on top of the shell.
-    function back() {
-        if (stack.depth > 1)
-            stack.pop()
-    }
+    function back() { stack.back() }
     Shortcut { sequences: [StandardKey.Back, "Esc"]; onActivated: app.back() }
     TapHandler { acceptedButtons: Qt.BackButton; onTapped: app.back() }
 

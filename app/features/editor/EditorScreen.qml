@@ -32,7 +32,7 @@ AmbientBackground {
                     glyph: "arrow_back"
                     tip: "Înapoi"
                     glyphColor: AppTheme.text
-                    onClicked: page.StackView.view.pop()
+                    onClicked: Navigator.back()
                 }
                 Label { text: "Editor"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
             }
@@ -280,5 +280,5 @@ AmbientBackground {
             }
         }
     }
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 }

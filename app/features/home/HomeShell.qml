@@ -4,19 +4,17 @@ import QtQuick.Layouts
 import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Player
-import Sonivra.Settings
-import Sonivra.Library
-import Sonivra.Youtube
-import Sonivra.Lyrics
-import Sonivra.Tiktok
-import Sonivra.Universal
 import Sonivra.Home
 
 // The page the user works in: top bar, the five pages kept alive, rail or bottom bar, and the
 // player bar under the content. Links and files dropped anywhere on it go where they belong.
+// The pages are the composition root's to give, in the order of the destinations; a page that
+// takes a link has receiveLink(link), the lyrics page useReference(address, name), the library
+// reload().
 AmbientBackground {
     id: shell
     objectName: "homeShell"
+    property list<Component> pages
     readonly property HomeShellState screenState: HomeShellState
     readonly property HomeShellState shellState: screenState
     readonly property bool wide: width >= 850
@@ -30,19 +28,28 @@ AmbientBackground {
 
     Binding { target: shell.shellState; property: "shown"; value: shell.StackView.status === StackView.Active }
 
+    // The page of a destination, once made.
+    function pageItem(index) {
+        const loader = pagesLayout.children[index]
+        return loader ? loader.item : null
+    }
+
     // A song chosen elsewhere as a reference goes to the lyrics page, which then shows.
     Connections {
         target: Navigator
         function onReferenceChosen(address, name) {
-            lyricsPage.screenState.useReference(address, name)
             shell.shellState._select(HomeShellState.Lyrics)
+            const lyrics = shell.pageItem(HomeShellState.Lyrics)
+            if (lyrics)
+                lyrics.useReference(address, name)
         }
     }
     Connections {
         target: shell.shellState
         function onLibraryChosen() {
-            if (libraryPage.item)
-                libraryPage.item.screenState._load()
+            const library = shell.pageItem(HomeShellState.Library)
+            if (library)
+                library.reload()
         }
     }
 
@@ -55,28 +62,13 @@ AmbientBackground {
         restoreMode: Binding.RestoreValue
     }
 
-    // The control that opened a page gets the keyboard focus back when the page closes.
-    property Item opener: null
-    function openPage(component, properties) {
-        opener = shell.Window.activeFocusItem
-        shell.StackView.view.push(component, properties || {})
-    }
-    StackView.onActivated: {
-        if (opener)
-            opener.forceActiveFocus(Qt.TabFocusReason)
-        opener = null
-    }
-
     Connections {
         target: shellState
         // The page is already selected (and made): its field takes the link.
         function onLinkDropped(page, link) {
-            if (page === HomeShellState.Youtube)
-                YoutubeScreenState.receiveLink(link)
-            else if (page === HomeShellState.Tiktok)
-                TiktokScreenState.receiveLink(link)
-            else
-                UniversalScreenState.receiveLink(link)
+            const shown = shell.pageItem(page)
+            if (shown)
+                shown.receiveLink(link)
         }
         function onSnack(text) { Snack.show(text) }
     }
@@ -120,10 +112,6 @@ AmbientBackground {
         }
     }
 
-    Component { id: transfersPage; TransfersScreen {} }
-    Component { id: settingsPage; SettingsScreen {} }
-    Component { id: savedLyricsPage; SavedLyricsScreen {} }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -144,8 +132,8 @@ AmbientBackground {
                 mipmap: true
             }
             Item { Layout.fillWidth: true }
-            IconButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: shell.openPage(transfersPage) }
-            IconButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: shell.openPage(settingsPage) }
+            IconButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: Navigator.showTransfers() }
+            IconButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: Navigator.showSettings() }
         }
 
         RowLayout {
@@ -172,39 +160,16 @@ AmbientBackground {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 0
                     StackLayout {
-                        id: pages
+                        id: pagesLayout
                         objectName: "pages"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         currentIndex: shellState.selectedIndex
-                        LyricsScreen {
-                            id: lyricsPage
-                            glows: false
-                            openProjects: () => shell.openPage(savedLyricsPage)
-                        }
-                        LazyPage {
-                            shown: pages.currentIndex === HomeShellState.Youtube
-                            sourceComponent: Component { YoutubeScreen { glows: false } }
-                        }
-                        LazyPage {
-                            shown: pages.currentIndex === HomeShellState.Tiktok
-                            sourceComponent: Component { TiktokScreen { glows: false } }
-                        }
-                        LazyPage {
-                            shown: pages.currentIndex === HomeShellState.Universal
-                            sourceComponent: Component { UniversalScreen { glows: false } }
-                        }
-                        LazyPage {
-                            id: libraryPage
-                            shown: pages.currentIndex === HomeShellState.Library
-                            sourceComponent: Component {
-                                LibraryScreen {
-                                    glows: false
-                                    openPage: (component, properties) => shell.openPage(component, properties)
-                                    openProjects: () => shell.openPage(savedLyricsPage)
-                                }
-                            }
-                        }
+                        LazyPage { shown: pagesLayout.currentIndex === 0; sourceComponent: shell.pages[0] ?? null }
+                        LazyPage { shown: pagesLayout.currentIndex === 1; sourceComponent: shell.pages[1] ?? null }
+                        LazyPage { shown: pagesLayout.currentIndex === 2; sourceComponent: shell.pages[2] ?? null }
+                        LazyPage { shown: pagesLayout.currentIndex === 3; sourceComponent: shell.pages[3] ?? null }
+                        LazyPage { shown: pagesLayout.currentIndex === 4; sourceComponent: shell.pages[4] ?? null }
                     }
                     GlobalPlayer {
                         id: playerBar

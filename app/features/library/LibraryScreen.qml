@@ -5,20 +5,14 @@ import QtQuick.Controls.Material
 import Sonivra.Core
 import Sonivra.Controls
 import Sonivra.Library
-import Sonivra.Editor
-import Sonivra.Lyrics
 
 // The library page: the download folder's files, newest first, and what can be done with each.
 AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs).
     property LibraryScreenState screenState: LibraryScreenState
-    // The way to open a page on top: (component, properties).
-    property var openPage: null
-    // Opens "Proiectele mele" (the shell knows that page).
-    property var openProjects: null
-
     Component.onCompleted: page.screenState._load()
+    function reload() { page.screenState._load() }
 
     // What had the keyboard when a row's menu opened: its menu and the dialogs it leads to give
     // the focus back there (to the list, if the row is gone), shown as the user left it.
@@ -43,13 +37,6 @@ AmbientBackground {
             list.forceActiveFocus(reason)
     }
 
-    function push(component, properties) {
-        if (page.openPage)
-            page.openPage(component, properties)
-        else if (page.StackView.view)
-            page.StackView.view.push(component, properties)
-    }
-
     Connections {
         target: page.screenState
         function onSnack(text) { Snack.show(text) }
@@ -58,21 +45,19 @@ AmbientBackground {
             deleteDialog.open()
         }
         function onReferenceReady(address, name) { Navigator.useReference(address, name) }
-        function onPreview(source, name, video) { page.push(previewPage, { source: source, title: name, video: video }) }
-        function onShowText(title, text) { page.push(textPage, { title: title, body: text }) }
-        function onOpenEditor(path, name, video) {
-            page.push(editorPage, { screenState: Navigator.editorFor(path, name, video) })
-        }
-        function onOpenKaraoke(path, name) {
-            page.push(karaokePage, { screenState: Navigator.karaokeFor(path, name) })
+        function onPreview(source, name, video) { Navigator.showPreview(source, name, video) }
+        function onShowText(title, text) { Navigator.showTextFile(title, text) }
+        function onOpenEditor(path, name, video) { Navigator.showEditor(path, name, video) }
+        function onOpenKaraoke(path, name) { Navigator.showKaraoke(path, name) }
+    }
+    // The library reloads when the editor closes: the new file shows.
+    Connections {
+        target: Navigator
+        function onPageClosed(closed) {
+            if (closed === Navigator.Editor)
+                page.screenState._load()
         }
     }
-
-    Component { id: previewPage; MediaPreview {} }
-    Component { id: textPage; TextFilePage {} }
-    // The library reloads when the editor closes: the new file shows.
-    Component { id: editorPage; EditorScreen { Component.onDestruction: page.screenState._load() } }
-    Component { id: karaokePage; KaraokeScreen {} }
 
     Dialog {
         id: deleteDialog
@@ -133,7 +118,7 @@ AmbientBackground {
                 objectName: "projectsButton"
                 glyph: "bookmarks"
                 tip: "Proiecte și versuri"
-                onClicked: if (page.openProjects) page.openProjects()
+                onClicked: Navigator.showProjects()
             }
             IconButton {
                 objectName: "reloadButton"

@@ -24,7 +24,7 @@ AmbientBackground {
                 glyph: "arrow_back"
                 tip: "Înapoi"
                 glyphColor: AppTheme.text
-                onClicked: page.StackView.view.pop()
+                onClicked: Navigator.back()
             }
             Label {
                 objectName: "pageTitle"
@@ -106,5 +106,5 @@ AmbientBackground {
             wrapMode: Text.Wrap
         }
     }
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 }

@@ -23,7 +23,7 @@ AmbientBackground {
                 glyph: "arrow_back"
                 tip: "Înapoi"
                 glyphColor: AppTheme.text
-                onClicked: page.StackView.view.pop()
+                onClicked: Navigator.back()
             }
             Label {
                 objectName: "pageTitle"
@@ -51,5 +51,5 @@ AmbientBackground {
             }
         }
     }
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 }

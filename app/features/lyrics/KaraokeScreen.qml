@@ -13,7 +13,7 @@ AmbientBackground {
     property KaraokeScreenState screenState
     readonly property KaraokeScreenState s: screenState
     Component.onDestruction: if (screenState) screenState.closeAndDelete()
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 
     // The list's top margin, which the scroll target counts in.
     readonly property int listMargin: 40
@@ -50,7 +50,7 @@ AmbientBackground {
                 glyph: "expand_more"
                 tip: "Închide"
                 glyphColor: AppTheme.text
-                onClicked: page.StackView.view.pop()
+                onClicked: Navigator.back()
             }
             Label {
                 objectName: "fileName"

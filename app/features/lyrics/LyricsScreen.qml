@@ -11,8 +11,8 @@ AmbientBackground {
     id: page
     readonly property LyricsScreenState screenState: LyricsScreenState
     readonly property LyricsScreenState s: screenState
-    // Opens "Proiectele mele" (the shell knows that page).
-    property var openProjects: null
+    // A song chosen elsewhere to make new songs like.
+    function useReference(address, name) { s.useReference(address, name) }
 
     Connections {
         target: page.s
@@ -64,7 +64,7 @@ AmbientBackground {
                     objectName: "myLyricsButton"
                     glyph: "bookmarks"
                     tip: "Versurile mele"
-                    onClicked: if (page.openProjects) page.openProjects()
+                    onClicked: Navigator.showProjects()
                 }
             }
 

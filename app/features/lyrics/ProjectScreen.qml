@@ -33,7 +33,7 @@ AmbientBackground {
                 glyph: "arrow_back"
                 tip: "Înapoi"
                 glyphColor: AppTheme.text
-                onClicked: page.StackView.view.pop()
+                onClicked: Navigator.back()
             }
             Label {
                 objectName: "projectTitle"
@@ -224,5 +224,5 @@ AmbientBackground {
         when: page.StackView.status === StackView.Active
         restoreMode: Binding.RestoreValue
     }
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 }

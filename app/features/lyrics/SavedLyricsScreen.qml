@@ -24,11 +24,6 @@ AmbientBackground {
         }
     }
 
-    Component {
-        id: projectPage
-        ProjectScreen {}
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
@@ -43,7 +38,7 @@ AmbientBackground {
                 glyph: "arrow_back"
                 tip: "Înapoi"
                 glyphColor: AppTheme.text
-                onClicked: page.StackView.view.pop()
+                onClicked: Navigator.back()
             }
             Label { text: "Proiectele mele"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
         }
@@ -160,7 +155,7 @@ AmbientBackground {
                     onClicked: {
                         const project = page.screenState.projectFor(index)
                         if (project)
-                            page.StackView.view.push(projectPage, { screenState: project })
+                            Navigator.showProject(project)
                     }
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
@@ -169,5 +164,5 @@ AmbientBackground {
             }
         }
     }
-    Keys.onEscapePressed: page.StackView.view.pop()
+    Keys.onEscapePressed: Navigator.back()
 }

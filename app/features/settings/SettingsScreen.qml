@@ -39,7 +39,7 @@ AmbientBackground {
                     glyph: "arrow_back"
                     tip: "Înapoi"
                     glyphColor: AppTheme.text
-                    onClicked: page.StackView.view.pop()
+                    onClicked: Navigator.back()
                 }
                 Label { text: "Setări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
             }

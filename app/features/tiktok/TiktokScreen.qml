@@ -10,6 +10,8 @@ AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs, with their own services).
     property TiktokScreenState screenState: TiktokScreenState
+    // A link dropped on the window for this page.
+    function receiveLink(link) { screenState.receiveLink(link) }
     property int savingRow: -1
 
     Connections {
