@@ -147,8 +147,11 @@ private slots:
         DownloadService::SaveOptions options;
         options.kind = TransferKind::ytDlp;
         auto save = downloads->save(QStringLiteral("https://site.test/v"), QStringLiteral("Clip.mp4"), options);
-        QTRY_VERIFY(std::any_of(downloads->tasks().cbegin(), downloads->tasks().cend(),
-                                [](const Transfer::Ptr &t) { return t->state == TransferState::preparing; }));
+        const auto preparing = [this] {
+            const QList<Transfer::Ptr> all = downloads->tasks();
+            return std::any_of(all.cbegin(), all.cend(), [](const Transfer::Ptr &t) { return t->state == TransferState::preparing; });
+        };
+        QTRY_VERIFY(preparing());
         qunsetenv("SONIVRA_YT_DLP"); // from here on, ours is the one kept current
 
         auto keeper = updater(release);
