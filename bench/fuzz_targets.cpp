@@ -115,7 +115,7 @@ QString platformTarget(const QByteArray &input, const QString &)
 {
     const QJsonObject json = QJsonDocument::fromJson(input).object();
     const VideoInfo video = YtDlpClient::videoFromJson(json);
-    YoutubeService::_result(video); // rounds the duration
+    YoutubeService::resultOf(video); // rounds the duration
     for (const AudioStream &s : YtDlpClient::audioStreamsFromJson(input))
         if (s.bitrate < 0 || s.size < 0)
             return QStringLiteral("a stream with a negative size or rate");
@@ -151,10 +151,10 @@ QString repliesTarget(const QByteArray &input, const QString &text)
         } catch (const ApiException &) {
         }
     };
-    refusing([&] { LyricsService::_parse(text); });
-    refusing([&] { LyricsService::_extractText(value); });
-    refusing([&] { LyricsService::_parseSource(value, text.left(40)); });
-    for (const GeneratedSong &song : MusicService::_sunoSongs(value) + MusicService::_coverSongs(value))
+    refusing([&] { LyricsService::parseReply(text); });
+    refusing([&] { LyricsService::replyText(value); });
+    refusing([&] { LyricsService::parseSource(value, text.left(40)); });
+    for (const GeneratedSong &song : MusicService::sunoSongsOf(value) + MusicService::coverSongsOf(value))
         if (song.url.isEmpty())
             return QStringLiteral("a song without an address");
     if (const auto record = OrderedJson::parse(input)) {

@@ -351,7 +351,7 @@ private slots:
         QVERIFY2(imported.ok(), qPrintable(imported.errorText()));
         QCOMPARE(QFileInfo(*imported.value).fileName(), saved);
         QCOMPARE(QFile(*imported.value).size(), QFile(source).size());
-        QTEST(int(LibraryScreenState::_kind(saved)), "kind");
+        QTEST(int(LibraryScreenState::kindOf(saved)), "kind");
     }
 
     void sniffCraftedHeaders_data()

@@ -70,7 +70,7 @@ private slots:
     void fmt()
     {
         QFETCH(double, seconds);
-        QTEST(EditorScreenState::_fmt(seconds), "text");
+        QTEST(EditorScreenState::clockText(seconds), "text");
     }
 
     void pitchTitles()
@@ -93,22 +93,22 @@ private slots:
         QVERIFY(!state->waveformLoading());
         state->setRange(1.0, 3.0);
 
-        QVERIFY(runSync(state->_togglePlay()).ok());
+        QVERIFY(runSync(state->playOrPausePreview()).ok());
         QCOMPARE(state->message(), QString());
         QCOMPARE(preview->opened.size(), 1);
         const QString first = *state->previewFile();
         QVERIFY(QFileInfo(first).size() > 0);
         QVERIFY(first.contains(QStringLiteral("/sonivra-preview-")));
         QVERIFY(state->previewPlaying());
-        QVERIFY(runSync(state->_togglePlay()).ok()); // pause
+        QVERIFY(runSync(state->playOrPausePreview()).ok()); // pause
         QVERIFY(!state->previewPlaying());
-        QVERIFY(runSync(state->_togglePlay()).ok()); // resume, no new preview
+        QVERIFY(runSync(state->playOrPausePreview()).ok()); // resume, no new preview
         QCOMPARE(preview->opened.size(), 1);
         QCOMPARE(preview->resumes, 1);
 
         state->setPitch(-3);
         QVERIFY(!state->previewPlaying());
-        QVERIFY(runSync(state->_togglePlay()).ok());
+        QVERIFY(runSync(state->playOrPausePreview()).ok());
         QCOMPARE(preview->opened.size(), 2);
         QVERIFY(*state->previewFile() != first);
         QVERIFY(!QFile::exists(first));
@@ -124,7 +124,7 @@ private slots:
     {
         auto state = editor(song);
         state->setPitch(7);
-        Async::spawn(state->_togglePlay());
+        Async::spawn(state->playOrPausePreview());
         QVERIFY(state->processing());
         QVERIFY(runSync(state->close()).ok());
         QVERIFY(!state->processing());
@@ -136,16 +136,16 @@ private slots:
     {
         auto state = editor(song);
         state->setRange(0.5, 2.5);
-        QVERIFY(runSync(state->_process()).ok());
+        QVERIFY(runSync(state->saveEdited()).ok());
         QCOMPARE(state->message(), QStringLiteral("Salvat: Song (edit).mp3"));
-        QVERIFY(runSync(state->_process()).ok());
+        QVERIFY(runSync(state->saveEdited()).ok());
         QCOMPARE(state->message(), QStringLiteral("Salvat: Song (edit) (2).mp3"));
         QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("Song (edit).mp3")), QStringList{"audio"});
 
         const QString clip = DownloadFolder::sonivraDir().filePath(QStringLiteral("Clip.mp4"));
         QVERIFY(MediaFixtures::clip(clip, 2));
         auto video = editor(clip, true);
-        QVERIFY(runSync(video->_process()).ok());
+        QVERIFY(runSync(video->saveEdited()).ok());
         QCOMPARE(video->message(), QStringLiteral("Salvat: Clip (edit).mp4"));
         QCOMPARE(MediaFixtures::streams(DownloadFolder::sonivraDir().filePath("Clip (edit).mp4")), (QStringList{"video", "audio"}));
     }
@@ -156,7 +156,7 @@ private slots:
     {
         auto state = editor(song);
         state->setPitch(5);
-        auto exporting = [&]() -> QCoro::Task<> { co_await state->_process(); };
+        auto exporting = [&]() -> QCoro::Task<> { co_await state->saveEdited(); };
         QTimer::singleShot(0, state.get(), [&] { state->cancel(); });
         QVERIFY(runSync(exporting()).ok());
         QCOMPARE(state->message(), QStringLiteral("Eroare: Anulat de utilizator."));
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!state->processing());
 
         QTimer::singleShot(0, state.get(), [&] { state->cancel(); });
-        QVERIFY(runSync(state->_togglePlay()).ok());
+        QVERIFY(runSync(state->playOrPausePreview()).ok());
         QCOMPARE(state->message(), QStringLiteral("Procesare anulată."));
         QVERIFY(runSync(state->close()).ok());
     }
@@ -178,8 +178,8 @@ private slots:
         auto none = editor(text);
         QVERIFY(none->message().startsWith(QStringLiteral("Nu pot citi fișierul: ")));
         QCOMPARE(none->duration(), 0.0);
-        QVERIFY(runSync(none->_process()).ok());
-        QVERIFY(runSync(none->_togglePlay()).ok());
+        QVERIFY(runSync(none->saveEdited()).ok());
+        QVERIFY(runSync(none->playOrPausePreview()).ok());
         QVERIFY(!none->previewFile());
         QVERIFY(none->peaks().isEmpty() && !none->waveformLoading());
 
@@ -190,9 +190,9 @@ private slots:
         QFile grow(wav);
         QVERIFY(grow.open(QIODevice::ReadWrite) && grow.resize(250LL * 1048576)); // sparse
         grow.close();
-        QVERIFY(runSync(state->_togglePlay()).ok());
+        QVERIFY(runSync(state->playOrPausePreview()).ok());
         QCOMPARE(state->message(), QStringLiteral("Previzualizarea a eșuat: Fișierul depășește 200 MB."));
-        QVERIFY(runSync(state->_process()).ok());
+        QVERIFY(runSync(state->saveEdited()).ok());
         QCOMPARE(state->message(), QStringLiteral("Fișierul depășește 200 MB."));
         QVERIFY(!QFile::exists(DownloadFolder::sonivraDir().filePath("big (edit).mp3")));
         QVERIFY(runSync(state->close()).ok());

@@ -126,7 +126,7 @@ private slots:
                 return std::make_pair(later.exitCode(), later.readAllStandardError());
             };
             QTRY_VERIFY(shell->property("shown").toBool()); // the splash has made way
-            shell->_select(HomeShellState::Lyrics);
+            shell->select(HomeShellState::Lyrics);
             const auto [code, errors] = start({QStringLiteral("Uite"), QStringLiteral("(https://soundcloud.com/a/b)")});
             QCOMPARE(code, 0);
             QCOMPARE(errors, QByteArray());

@@ -113,7 +113,7 @@ private slots:
         auto *bar = root->findChild<QQuickItem *>("navigationBar");
         QVERIFY(rail->isVisible() && !bar->isVisible());
 
-        shell->_select(2);
+        shell->select(2);
         QPointer<QQuickItem> tiktok = pageAt(root, 2);
         QVERIFY(tiktok && tiktok->isVisible());
         tiktok->setProperty("userInput", QStringLiteral("https://vm.tiktok.com/abc"));
@@ -211,7 +211,7 @@ private slots:
         // The shell's own lyrics page, as built: nothing set by hand.
         auto *lyrics = pageAt(root, 0)->property("screenState").value<LyricsScreenState *>();
         QVERIFY(lyrics);
-        shell->_select(4);
+        shell->select(4);
         QTRY_VERIFY(pageAt(root, 4));
         // As the library's "Inspiră o melodie" ends: its state has the file's reference.
         auto *library = pageAt(root, 4)->property("screenState").value<LibraryScreenState *>();
@@ -232,7 +232,7 @@ private slots:
         auto *shell = QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
         QCOMPARE(shell->selectedIndex(), 3); // a link waited at start
 
-        shell->_select(1);
+        shell->select(1);
         links.share(QStringLiteral("https://www.instagram.com/reel/1")); // the same link: no change
         QCOMPARE(shell->selectedIndex(), 1);
         links.share(QStringLiteral("https://soundcloud.com/a/b"));
@@ -248,7 +248,7 @@ private slots:
         QTRY_COMPARE(links.takes, 2);
 
         // While a page covers the shell, a new link does not switch pages under it.
-        shell->_select(0);
+        shell->select(0);
         QmlHarness::click(root->findChild<QQuickItem *>("settingsButton"));
         QTRY_VERIFY(!shell->property("shown").toBool());
         links.share(QStringLiteral("https://x.com/a/status/1"));
@@ -277,7 +277,7 @@ private slots:
             {{QUrl(QStringLiteral("https://notyoutube.com/watch?v=x"))}, {}, HomeShellState::Universal, QStringLiteral("https://notyoutube.com/watch?v=x")},
         };
         for (const Case &c : cases) {
-            shell->_select(HomeShellState::Lyrics);
+            shell->select(HomeShellState::Lyrics);
             QVERIFY(dropOn(harness.window(), c.urls, c.text));
             QCOMPARE(shell->selectedIndex(), c.page);
             QQuickItem *field = QmlHarness::findVisible(pageAt(root, c.page), QStringLiteral("linkField"));
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(pageAt(root, HomeShellState::Youtube)->property("screenState").value<YoutubeScreenState *>()->mode(), YoutubeScreenState::List);
 
         // Text without a secure link is not taken at all.
-        shell->_select(HomeShellState::Lyrics);
+        shell->select(HomeShellState::Lyrics);
         QVERIFY(!dropOn(harness.window(), {}, QStringLiteral("doar niște cuvinte")));
         QVERIFY(!dropOn(harness.window(), {QUrl(QStringLiteral("http://example.com/a.mp3"))}));
         QCOMPARE(shell->selectedIndex(), int(HomeShellState::Lyrics));

@@ -62,7 +62,7 @@ class TestKaraokeScreen : public QObject {
                                                                     std::make_unique<QtAudioOutput>());
         for (QAbstractItemModel *model : {state->lineTexts(), state->candidates()})
             new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, state);
-        Async::spawn(state->_start());
+        Async::spawn(state->start());
         return state;
     }
 
@@ -94,9 +94,9 @@ private slots:
 
     void times()
     {
-        QCOMPARE(KaraokeScreenState::_fmt(187000), QStringLiteral("03:07"));
-        QCOMPARE(KaraokeScreenState::_fmt(999), QStringLiteral("00:00"));
-        QCOMPARE(KaraokeScreenState::_fmt(3605000), QStringLiteral("00:05"));
+        QCOMPARE(KaraokeScreenState::clockText(187000), QStringLiteral("03:07"));
+        QCOMPARE(KaraokeScreenState::clockText(999), QStringLiteral("00:00"));
+        QCOMPARE(KaraokeScreenState::clockText(3605000), QStringLiteral("00:05"));
     }
 
     // The highlight follows the music and keeps the line in the middle; seeking back moves both
@@ -143,7 +143,7 @@ private slots:
         QTest::qWait(400);
 
         lyrics->setProperty("contentY", 0.0);
-        state->_updateCurrent(qint64(state->lineTime(2) + 100));
+        state->showLineAt(qint64(state->lineTime(2) + 100));
         QTest::qWait(450);
         QCOMPARE(lyrics->property("contentY").toDouble(), 0.0);
 
@@ -215,7 +215,7 @@ private slots:
         });
         QPointer<KaraokeScreenState> state = started();
         QTRY_VERIFY_WITH_TIMEOUT(asked->load() == 1, 20000);
-        QVERIFY(runSync(state->_search(QStringLiteral("Ton Sonivra"))).ok());
+        QVERIFY(runSync(state->findLyrics(QStringLiteral("Ton Sonivra"))).ok());
         QVERIFY(state->loading());
         state->chooseCandidate(0);
         QCOMPARE(state->lines().size(), 10);

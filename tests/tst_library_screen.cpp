@@ -251,7 +251,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, kind);
-        QCOMPARE(int(LibraryScreenState::_kind(name)), kind);
+        QCOMPARE(int(LibraryScreenState::kindOf(name)), kind);
     }
 
     // Working files, parts and empty files stay out; the rest comes newest first and filters by
@@ -315,7 +315,7 @@ private slots:
         const QString three = put(QStringLiteral("three.m4a"), tone, 10);
         auto state = loaded();
         state->setKindFilter(int(MediaKind::audio));
-        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok()); // two.m4a
+        QVERIFY(runSync(state->openFile(state->allFiles().at(3))).ok()); // two.m4a
         QStringList queued;
         for (const PlayerTrack &track : player->tracks())
             queued << track.title;
@@ -323,15 +323,15 @@ private slots:
         QCOMPARE(player->current()->source, two);
         QTRY_VERIFY(player->playing());
 
-        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok());
+        QVERIFY(runSync(state->openFile(state->allFiles().at(3))).ok());
         QVERIFY(!player->playing());
-        QVERIFY(runSync(state->_open(state->allFiles().at(3))).ok());
+        QVERIFY(runSync(state->openFile(state->allFiles().at(3))).ok());
         QTRY_VERIFY(player->playing());
 
         QSignalSpy previews(state.get(), &LibraryScreenState::preview);
-        QVERIFY(runSync(state->_open(state->allFiles().at(2))).ok()); // pic.png
+        QVERIFY(runSync(state->openFile(state->allFiles().at(2))).ok()); // pic.png
         QVERIFY(player->playing());
-        QVERIFY(runSync(state->_open(state->allFiles().at(1))).ok()); // clip.mp4
+        QVERIFY(runSync(state->openFile(state->allFiles().at(1))).ok()); // clip.mp4
         QVERIFY(!player->playing());
         QCOMPARE(previews.size(), 2);
         QCOMPARE(previews.at(1).at(0).toString(), QUrl::fromLocalFile(DownloadFolder::sonivraDir().filePath("clip.mp4")).toString());
@@ -347,9 +347,9 @@ private slots:
         put(QStringLiteral("data.bin"), "x", 1);
         auto state = loaded();
         QSignalSpy texts(state.get(), &LibraryScreenState::showText);
-        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok()); // data.bin: nothing
-        QVERIFY(!runSync(state->_open(state->allFiles().at(1))).ok()); // not UTF-8: an error, no page
-        QVERIFY(runSync(state->_open(state->allFiles().at(2))).ok());
+        QVERIFY(runSync(state->openFile(state->allFiles().at(0))).ok()); // data.bin: nothing
+        QVERIFY(!runSync(state->openFile(state->allFiles().at(1))).ok()); // not UTF-8: an error, no page
+        QVERIFY(runSync(state->openFile(state->allFiles().at(2))).ok());
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts.first().at(0).toString(), QStringLiteral("notes.TXT"));
         QCOMPARE(texts.first().at(1).toString(), QStringLiteral("Versuri: «ăîșț»"));
@@ -361,17 +361,17 @@ private slots:
     {
         const QString song = put(QStringLiteral("song.m4a"), tone, 5);
         auto state = loaded();
-        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->openFile(state->allFiles().at(0))).ok());
         QTRY_VERIFY(player->playing());
         QSignalSpy asked(state.get(), &LibraryScreenState::confirmDelete);
         QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
 
-        Async::spawn(state->_action(QStringLiteral("delete"), state->allFiles().at(0)));
+        Async::spawn(state->runAction(QStringLiteral("delete"), state->allFiles().at(0)));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().first().toString(), QStringLiteral("song.m4a"));
         QVERIFY(state->isBusy(song));
         QVERIFY(state->files()->data(state->files()->index(0), LibraryModel::BusyRole).toBool());
-        QVERIFY(runSync(state->_action(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
         QCOMPARE(snacks.size(), 0);
         QCOMPARE(downloads->tasks().size(), 0);
 
@@ -379,7 +379,7 @@ private slots:
         QTRY_VERIFY(!state->isBusy(song));
         QVERIFY(QFile::exists(song));
 
-        Async::spawn(state->_action(QStringLiteral("delete"), state->allFiles().at(0)));
+        Async::spawn(state->runAction(QStringLiteral("delete"), state->allFiles().at(0)));
         state->answerDelete(true);
         QTRY_VERIFY(!state->isBusy(song));
         QVERIFY(!QFile::exists(song));
@@ -424,7 +424,7 @@ private slots:
         }
         auto state = loaded();
         QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
-        QVERIFY(runSync(state->_action(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("mp3"), state->allFiles().at(0))).ok());
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Convertesc în MP3 320 kbps pe dispozitiv…"));
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("MP3 salvat în bibliotecă."));
         const QString base = source.left(source.lastIndexOf(u'.'));
@@ -453,7 +453,7 @@ private slots:
         auto state = loaded();
         QSignalSpy references(state.get(), &LibraryScreenState::referenceReady);
         QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
-        QVERIFY(runSync(state->_action(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Încarc referința audio…"));
         QCOMPARE(references.size(), 1);
         QCOMPARE(references.first().at(0).toString(), server.url(QStringLiteral("/app/api") + reference));
@@ -465,20 +465,20 @@ private slots:
 
         // A refused upload: the failure's message, and the file is free again.
         server.json(QStringLiteral("POST"), QStringLiteral("/app/api/upload"), 413, R"({"error":"Prea mare."})");
-        QVERIFY(runSync(state->_action(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("inspire"), state->allFiles().at(1))).ok());
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("Operația a eșuat: Prea mare."));
         QVERIFY(!state->isBusy(state->allFiles().at(1).path));
 
-        QVERIFY(runSync(state->_open(state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->openFile(state->allFiles().at(0))).ok());
         QTRY_VERIFY(player->playing());
         QSignalSpy editors(state.get(), &LibraryScreenState::openEditor);
         QSignalSpy karaokes(state.get(), &LibraryScreenState::openKaraoke);
-        QVERIFY(runSync(state->_action(QStringLiteral("edit"), state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("edit"), state->allFiles().at(0))).ok());
         QVERIFY(!player->playing());
         QCOMPARE(editors.size(), 1);
         QCOMPARE(editors.first().at(0).toString(), song);
         QCOMPARE(editors.first().at(2).toBool(), false);
-        QVERIFY(runSync(state->_action(QStringLiteral("karaoke"), state->allFiles().at(0))).ok());
+        QVERIFY(runSync(state->runAction(QStringLiteral("karaoke"), state->allFiles().at(0))).ok());
         QCOMPARE(karaokes.size(), 1);
     }
 
@@ -743,7 +743,7 @@ private slots:
         while (page && !page->property("screenState").isValid())
             page = page->parentItem();
         QVERIFY(page);
-        QMetaObject::invokeMethod(page->property("screenState").value<QObject *>(), "_load");
+        QMetaObject::invokeMethod(page->property("screenState").value<QObject *>(), "reload");
         QTRY_COMPARE(QmlHarness::findVisible(root, QStringLiteral("fileList"))->property("count").toInt(), 13);
         QTRY_VERIFY(isRow(focused()) && focused()->property("name").toString() == QLatin1String("piesa 00.m4a"));
         QTest::keyClick(&harness.window(), Qt::Key_F10, Qt::ShiftModifier);

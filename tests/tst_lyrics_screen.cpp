@@ -120,13 +120,13 @@ private slots:
     {
         auto state = page();
         state->setTheme(QStringLiteral("   "));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QCOMPARE(state->error(), QStringLiteral("Scrie o temă sau un prompt pentru versuri."));
         QVERIFY(server->received().isEmpty());
 
         worker(json("{'title':'Marea','text':'[Verse 1]\\nValuri'}"));
         state->setTheme(QStringLiteral(" marea "));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->resultTitle(), QStringLiteral("Marea"));
         QCOMPARE(library->items().size(), 1);
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(!state->hasResult());
         QCOMPARE(library->items().size(), 1);
         server->json("POST", "/app/legacy/api/ai/lyrics/v1", 200, json("{'title':'RO','lyrics':'Vers românesc'}"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QCOMPARE(state->resultLyrics(), QStringLiteral("Vers românesc"));
         QCOMPARE(library->items().size(), 2);
         QVERIFY(*state->projectId() != first);
@@ -150,7 +150,7 @@ private slots:
         // A failure that is no ApiException says so.
         server->json("POST", "/app/legacy/api/ai/lyrics/v1", 200, json("{'nothing':1}"));
         state->chooseSource(1);
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QVERIFY(state->error().startsWith(QStringLiteral("Sursa nu a răspuns")));
     }
 
@@ -203,25 +203,25 @@ private slots:
         auto state = page();
         QSignalSpy snacks(state.get(), &LyricsScreenState::snack);
         state->setTheme(QStringLiteral("dor"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         const QString id = *state->projectId();
 
-        state->_exportTxt();
+        state->exportTxt();
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("Exportat: Dor.txt"));
         QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath("Dor.txt")), QByteArray("Dor\n\nLinia unu\nLinia doi"));
 
         state->setLanguage(QStringLiteral("Deutsch"));
-        state->_toggleSpeak();
+        state->toggleSpeak();
         QCOMPARE(speech.locales, QStringList{"de-DE"});
         QVERIFY(state->speaking());
-        state->_toggleSpeak();
+        state->toggleSpeak();
         QVERIFY(!state->speaking());
         speech.broken = true;
-        state->_toggleSpeak();
+        state->toggleSpeak();
         QVERIFY(!state->speaking());
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("Vocea nu e disponibilă pe acest dispozitiv."));
 
-        QVERIFY(runSync(state->_applyEdit(QStringLiteral(" Dor nou "), QStringLiteral("Alt vers"))).ok());
+        QVERIFY(runSync(state->saveEdit(QStringLiteral(" Dor nou "), QStringLiteral("Alt vers"))).ok());
         QCOMPARE(library->items().size(), 1);
         QCOMPARE(library->items().first().id, id);
         QCOMPARE(library->items().first().title, QStringLiteral("Dor nou"));
@@ -229,23 +229,23 @@ private slots:
         server->route("POST", "/worker/cover", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(jpeg.toStdString(), "image/jpeg");
         });
-        QVERIFY(runSync(state->_makeCover()).ok());
+        QVERIFY(runSync(state->drawCover()).ok());
         QCOMPARE(snacks.last().first().toString(), QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
         const QString cover = DownloadFolder::sonivraDir().filePath("Dor nou - cover.jpg");
         QCOMPARE(TestFiles::readAll(cover), jpeg);
         QCOMPARE(library->items().first().coverPath, std::optional<QString>(cover));
 
         server->json("POST", "/worker/translate", 200, json("{'text':'Another line'}"));
-        QVERIFY(runSync(state->_translate(QStringLiteral("English"), state->requestCounter())).ok());
+        QVERIFY(runSync(state->translate(QStringLiteral("English"), state->requestCounter())).ok());
         QCOMPARE(state->translation(), QStringLiteral("Another line"));
         QCOMPARE(library->items().first().translation, std::optional<QString>(QStringLiteral("Another line")));
         // A language asked for before the lyric changed is not used.
         const int before = state->requestCounter();
-        QVERIFY(runSync(state->_applyEdit(QStringLiteral("Dor"), QStringLiteral("Încă un vers"))).ok());
-        QVERIFY(runSync(state->_translate(QStringLiteral("English"), before)).ok());
+        QVERIFY(runSync(state->saveEdit(QStringLiteral("Dor"), QStringLiteral("Încă un vers"))).ok());
+        QVERIFY(runSync(state->translate(QStringLiteral("English"), before)).ok());
         QCOMPARE(requestsTo("/worker/translate").size(), 1);
 
-        state->_exportTxt();
+        state->exportTxt();
         QCOMPARE(TestFiles::readAll(DownloadFolder::sonivraDir().filePath("Dor (2).txt")),
                  QByteArray("Dor\n\nÎncă un vers\n\n--- Traducere ---\nAnother line"));
     }
@@ -422,7 +422,7 @@ private slots:
         QSignalSpy snacks(state, &LyricsScreenState::snack);
         const auto find = [root](const char *name) { return QmlHarness::findVisible(root, QString::fromLatin1(name)); };
         state->setTheme(QStringLiteral("vara"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QTRY_VERIFY(find("createSong"));
 
         QmlHarness::click(find("createSong"));
@@ -470,8 +470,8 @@ private slots:
 
     void songs()
     {
-        QCOMPARE(SongSectionState::_style(QStringLiteral("Auto")), QStringLiteral("pop"));
-        QCOMPARE(SongSectionState::_style(QStringLiteral("Manele de pahar")), QStringLiteral("Manele de pahar"));
+        QCOMPARE(SongSectionState::styleFor(QStringLiteral("Auto")), QStringLiteral("pop"));
+        QCOMPARE(SongSectionState::styleFor(QStringLiteral("Manele de pahar")), QStringLiteral("Manele de pahar"));
 
         const QByteArray mp3 = QByteArray("ID3") + QByteArray(20000, 'm');
         server->bytes(QStringLiteral("/songs/1.mp3"), mp3, {.contentType = "audio/mpeg", .chunkSize = 2048, .pause = std::chrono::milliseconds(20)});
@@ -492,18 +492,18 @@ private slots:
                                                                  std::make_unique<MusicService>(*client, Preferences::process()), &speech));
         state->song()->music().pollInterval = std::chrono::milliseconds(20);
         state->setTheme(QStringLiteral("vara"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
 
         state->song()->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=%1").arg(QDateTime::currentSecsSinceEpoch() - 1));
-        QVERIFY(runSync(state->song()->_createSong()).ok());
+        QVERIFY(runSync(state->song()->createSong()).ok());
         QCOMPARE(state->error(), QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
         state->song()->setReferenceUrl(QStringLiteral("http://r.example/a.mp3"));
-        QVERIFY(runSync(state->song()->_createSong()).ok());
+        QVERIFY(runSync(state->song()->createSong()).ok());
         QCOMPARE(state->error(), QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
         QVERIFY(server->receivedAt("/app/legacy/api/ai/music/v37").isEmpty());
 
         state->song()->setReferenceUrl(QString());
-        QVERIFY(runSync(state->song()->_createSong()).ok());
+        QVERIFY(runSync(state->song()->createSong()).ok());
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->song()->songList().size(), 2);
         QVERIFY(!state->song()->busy() && !state->song()->pending());
@@ -522,7 +522,7 @@ private slots:
         // A pending cover whose lyric no project has.
         store->put("pendingSongV1", QStringLiteral(R"({"provider":"v37","taskId":"c7","token":"tk","sessionId":"s","title":"Melodie inspirată","lyrics":"Alt vers","createdAt":1})"));
         server->json("POST", "/app/legacy/api/ai/music/v37", 200, json("{'result':{'audio_url':'https://c.example/7.mp3'}}"));
-        QVERIFY(runSync(state->song()->_resumeSong()).ok());
+        QVERIFY(runSync(state->song()->resumeSong()).ok());
         QCOMPARE(*state->projectId(), QStringLiteral("song-c7"));
         QCOMPARE(state->resultTitle(), QStringLiteral("Melodie inspirată"));
         QCOMPARE(state->song()->songList(), (QList<GeneratedSong>{{"Melodie inspirată", "https://c.example/7.mp3"}}));
@@ -556,11 +556,11 @@ private slots:
         };
         auto state = open();
         state->setTheme(QStringLiteral("iarna"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         const QString id = *state->projectId();
 
         store->refusedKeys = {QStringLiteral("savedLyrics")};
-        QVERIFY(runSync(state->song()->_createSong()).ok());
+        QVERIFY(runSync(state->song()->createSong()).ok());
         QCOMPARE(state->error(), QStringLiteral("Melodiile sunt gata, dar nu le-am putut păstra în proiect. "
                                                 "Apasă „Reia melodia în curs” ca să le aduci din nou."));
         QVERIFY(library->find(id)->songs.isEmpty());
@@ -570,7 +570,7 @@ private slots:
         state.reset();
         store->refusedKeys.clear();
         state = open();
-        QVERIFY(runSync(state->song()->_resumeSong()).ok());
+        QVERIFY(runSync(state->song()->resumeSong()).ok());
         QCOMPARE(library->find(id)->songs.size(), 1);
         QVERIFY(!store->value("pendingSongV1"));
 
@@ -625,7 +625,7 @@ private slots:
         state->setTheme(QStringLiteral("ceva"));
         state->generate();
         QVERIFY(state->generating());
-        QVERIFY(runSync(state->song()->_resumeSong()).ok());
+        QVERIFY(runSync(state->song()->resumeSong()).ok());
         QCOMPARE(*state->projectId(), QStringLiteral("p9"));
         QCOMPARE(state->resultTitle(), QStringLiteral("Iarna"));
         QCOMPARE(state->song()->songList(), (QList<GeneratedSong>{{"I1", "https://s.example/9.mp3"}}));

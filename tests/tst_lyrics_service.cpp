@@ -259,7 +259,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, title);
-        const auto found = LyricsService::_parseSource(ApiClient::decoded(reply), QStringLiteral(" temă "));
+        const auto found = LyricsService::parseSource(ApiClient::decoded(reply), QStringLiteral(" temă "));
         QCOMPARE(found.has_value(), !title.isEmpty());
         if (found) {
             QCOMPARE(found->title, title);

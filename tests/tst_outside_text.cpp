@@ -178,7 +178,7 @@ private slots:
         auto *state = qobject_cast<LyricsScreenState *>(stateOf(root, "lyricsPage"));
         QVERIFY(state);
         state->setTheme(QStringLiteral("marea"));
-        QVERIFY(runSync(state->_generate()).ok());
+        QVERIFY(runSync(state->generateLyrics()).ok());
         QTRY_VERIFY(QmlHarness::findVisible(root, QStringLiteral("resultCard")));
         QCOMPARE(QmlHarness::findVisible(root, QStringLiteral("resultTitle"))->property("text").toString(), hostile());
         QVERIFY(shownLiterally(harness, QStringLiteral("<b>gros")) >= 1);
@@ -197,7 +197,7 @@ private slots:
                          .toJson());
         auto *state = new KaraokeScreenState(home.filePath(QStringLiteral("Ton.mp3")), hostile(), *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
                                               std::make_unique<FakeAudioOutput>());
-        Async::spawn(state->_start());
+        Async::spawn(state->start());
         QmlHarness harness(700, 600);
         QQuickItem *root = harness.load("import Sonivra.Lyrics\nKaraokeScreen {}", {{QStringLiteral("screenState"), QVariant::fromValue(state)}});
         QVERIFY(root);

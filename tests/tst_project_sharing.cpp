@@ -151,7 +151,7 @@ private slots:
         QFETCH(QStringList, steps);
         auto lyrics = lyricsPage();
         lyrics->setTheme(QStringLiteral("marea"));
-        QVERIFY(runSync(lyrics->_generate()).ok());
+        QVERIFY(runSync(lyrics->generateLyrics()).ok());
         const QString id = *lyrics->projectId();
         std::unique_ptr<ProjectScreenState> project, project2;
         QAbstractItemModelTester variants(lyrics->song()->variants(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -173,7 +173,7 @@ private slots:
             if (!page.editing())
                 page.editOrSave();
             (page.*set)(value);
-            return runSync(page._save()).ok() && !page.editing();
+            return runSync(page.save()).ok() && !page.editing();
         };
         for (const QString &step : steps) {
             if (step == "open project") {
@@ -181,19 +181,19 @@ private slots:
             } else if (step == "open project 2") {
                 project2 = projectPage(id);
             } else if (step == "lyrics: translate") {
-                QVERIFY(runSync(lyrics->_translate(QStringLiteral("English"), lyrics->requestCounter())).ok());
+                QVERIFY(runSync(lyrics->translate(QStringLiteral("English"), lyrics->requestCounter())).ok());
             } else if (step == "lyrics: edit") {
-                QVERIFY(runSync(lyrics->_applyEdit(QStringLiteral("Marea nouă"), QStringLiteral("Valuri noi"))).ok());
+                QVERIFY(runSync(lyrics->saveEdit(QStringLiteral("Marea nouă"), QStringLiteral("Valuri noi"))).ok());
             } else if (step == "lyrics: cover") {
-                QVERIFY(runSync(lyrics->_makeCover()).ok());
+                QVERIFY(runSync(lyrics->drawCover()).ok());
             } else if (step == "lyrics: song") {
-                QVERIFY(runSync(lyrics->song()->_createSong()).ok());
+                QVERIFY(runSync(lyrics->song()->createSong()).ok());
                 QCOMPARE(lyrics->error(), QString());
             } else if (step == "lyrics: save song") {
                 lyrics->song()->save(0);
                 QTRY_VERIFY_WITH_TIMEOUT(lyrics->song()->savedPaths().contains(songUrl(1)), 20000);
             } else if (step == "lyrics: save") {
-                QVERIFY(runSync(lyrics->_saveToLibrary()).ok());
+                QVERIFY(runSync(lyrics->keepInLibrary()).ok());
             } else if (step == "project: title") {
                 QVERIFY(edit(*project, &ProjectScreenState::setTitleField, QStringLiteral("Titlu din proiect")));
             } else if (step == "project: text") {
@@ -246,7 +246,7 @@ private slots:
                                                   R"("lyrics":"Versul de atunci","createdAt":1,"projectId":"p1"})"));
         auto lyrics = lyricsPage();
         QAbstractItemModelTester variants(lyrics->song()->variants(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(runSync(lyrics->song()->_resumeSong()).ok());
+        QVERIFY(runSync(lyrics->song()->resumeSong()).ok());
         QCOMPARE(*lyrics->projectId(), QStringLiteral("p1"));
         QCOMPARE(lyrics->resultTitle(), QStringLiteral("Titlul meu"));
         const auto stored = [this] { return *library->find(QStringLiteral("p1")); };
@@ -258,9 +258,9 @@ private slots:
 
         // Made again: the page saves while the job runs; nothing made before is dropped.
         songsReady->store(false);
-        auto regenerated = runAsync(lyrics->song()->_createSong());
+        auto regenerated = runAsync(lyrics->song()->createSong());
         QTRY_VERIFY_WITH_TIMEOUT(lyrics->song()->status().startsWith(QStringLiteral("Se compune")), 20000);
-        QVERIFY(runSync(lyrics->_saveToLibrary()).ok());
+        QVERIFY(runSync(lyrics->keepInLibrary()).ok());
         QCOMPARE(stored().songs.size(), 2);
         // The new record names the project too.
         QCOMPARE(QJsonDocument::fromJson(store->value("pendingSongV1")->toUtf8()).object().value("projectId").toString(), QStringLiteral("p1"));
@@ -278,14 +278,14 @@ private slots:
     {
         auto lyrics = lyricsPage();
         lyrics->setTheme(QStringLiteral("marea"));
-        QVERIFY(runSync(lyrics->_generate()).ok());
+        QVERIFY(runSync(lyrics->generateLyrics()).ok());
         lyrics->song()->setReferenceUrl(QStringLiteral("https://r.example/files/a.mp3?expires=1"));
         store->failReads = true;
-        QVERIFY(runSync(lyrics->song()->_createSong()).ok());
+        QVERIFY(runSync(lyrics->song()->createSong()).ok());
         QVERIFY(!lyrics->song()->busy());
         QCOMPARE(lyrics->error(), QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
         QSignalSpy snacks(lyrics.get(), &LyricsScreenState::snack);
-        QVERIFY(runSync(lyrics->song()->_resumeSong()).ok());
+        QVERIFY(runSync(lyrics->song()->resumeSong()).ok());
         QVERIFY(!lyrics->song()->busy());
         QCOMPARE(snacks.size(), 1); // the read's own message
         store->failReads = false;

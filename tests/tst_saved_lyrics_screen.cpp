@@ -182,18 +182,18 @@ private slots:
         QVERIFY(runSync(library->upsert(project("b", "Doi", "Vers doi"))).ok());
         SavedLyricsScreenState state(*library, *player, nullptr);
         QAbstractItemModelTester tester(state.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(runSync(state._remove(QStringLiteral("a"))).ok());
+        QVERIFY(runSync(state.removeProject(QStringLiteral("a"))).ok());
         QVERIFY(!library->find("a"));
         LyricsLibrary::Edit addSong = [](SavedLyric &p) { p.addSong(QStringLiteral("Târziu"), QStringLiteral("https://s.example/1.mp3")); };
         QVERIFY(runSync(library->change(QStringLiteral("a"), addSong, project("a", "Unu", "Vers unu"))).ok());
-        QVERIFY(runSync(state._undo(QStringLiteral("a"))).ok());
+        QVERIFY(runSync(state.restoreProject(QStringLiteral("a"))).ok());
         QCOMPARE(library->items().size(), 2);
         QCOMPARE(library->find("a")->songs.size(), 1);
         QCOMPARE(store->value(QStringLiteral("savedLyrics"))->count(QStringLiteral("Târziu")), 1);
 
         // Still gone: back at the front, as it was.
-        QVERIFY(runSync(state._remove(QStringLiteral("b"))).ok());
-        QVERIFY(runSync(state._undo(QStringLiteral("b"))).ok());
+        QVERIFY(runSync(state.removeProject(QStringLiteral("b"))).ok());
+        QVERIFY(runSync(state.restoreProject(QStringLiteral("b"))).ok());
         QCOMPARE(library->items().first(), project("b", "Doi", "Vers doi"));
     }
 
@@ -208,13 +208,13 @@ private slots:
         state.editOrSave();
         QVERIFY(state.editing());
         state.setTitleField(QStringLiteral("   "));
-        QVERIFY(runSync(state._save()).ok());
+        QVERIFY(runSync(state.save()).ok());
         QVERIFY(state.editing());
         QCOMPARE(library->find("a")->title, QStringLiteral("Unu"));
 
         state.setTitleField(QStringLiteral("  Unu nou "));
         state.setTextField(QStringLiteral("Vers nou\n"));
-        QVERIFY(runSync(state._save()).ok());
+        QVERIFY(runSync(state.save()).ok());
         QVERIFY(!state.editing());
         QCOMPARE(state.title(), QStringLiteral("Unu nou"));
         const SavedLyric saved = *library->find("a");
@@ -225,7 +225,7 @@ private slots:
         state.editOrSave();
         store->refuseWrites = true;
         state.setTitleField(QStringLiteral("Altul"));
-        QVERIFY(runSync(state._save()).ok());
+        QVERIFY(runSync(state.save()).ok());
         QVERIFY(state.editing());
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Salvarea proiectului a eșuat."));
@@ -250,9 +250,9 @@ private slots:
         ProjectScreenState state(lyric, *library, *player, nullptr);
         QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(state.songs()->rows(), (QList<QVariantMap>{{{"title", "Salvată"}}, {{"title", "Melodie"}}}));
-        runSync(state._play(0));
+        runSync(state.playSong(0));
         QCOMPARE(player->tracks().value(0), (PlayerTrack{"/home/u/Downloads/Sonivra/Salvată.mp3", "Salvată", true}));
-        runSync(state._play(1));
+        runSync(state.playSong(1));
         QCOMPARE(player->tracks().value(0), (PlayerTrack{"https://songs.example/2.mp3", "Proiect", false}));
     }
 
@@ -263,17 +263,17 @@ private slots:
         SavedLyric lyric = project("a", "Dor: de/casă", "Vers");
         ProjectScreenState state(lyric, *library, *player, nullptr);
         QAbstractItemModelTester tester(state.songs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(state._projectJson(), QStringLiteral("{\n  \"id\": \"a\",\n  \"title\": \"Dor: de/casă\",\n  \"text\": \"Vers\",\n"
+        QCOMPARE(state.projectJson(), QStringLiteral("{\n  \"id\": \"a\",\n  \"title\": \"Dor: de/casă\",\n  \"text\": \"Vers\",\n"
                                                       "  \"ts\": 1734400000000,\n  \"translation\": null,\n  \"coverPath\": null,\n"
                                                       "  \"songs\": []\n}"));
-        runSync(state._export());
+        runSync(state.exportToFile());
         const QString file = DownloadFolder::sonivraDir().filePath(state.exportName());
-        QCOMPARE(QString::fromUtf8(TestFiles::readAll(file)), state._projectJson());
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(file)), state.projectJson());
 
         QVERIFY(runSync(library->upsert(lyric)).ok());
         state.editOrSave();
-        QVERIFY(runSync(state._save()).ok());
-        QVERIFY(state._projectJson().contains(QStringLiteral("\"translation\": \"\",")));
+        QVERIFY(runSync(state.save()).ok());
+        QVERIFY(state.projectJson().contains(QStringLiteral("\"translation\": \"\",")));
     }
 
     // The project page itself: cover, lyric, translation, songs, editing; then a moved cover.

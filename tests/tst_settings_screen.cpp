@@ -342,7 +342,7 @@ private slots:
         QSignalSpy snack(&state, &SettingsScreenState::snack);
 
         // Not known yet: both do nothing.
-        state._openFolder();
+        state.openFolder();
         state.copyPath();
         QCOMPARE(snack.size(), 0);
 
@@ -354,11 +354,11 @@ private slots:
 
         // A file manager that starts: no message.
         state.setProperty("fileManager", QStringLiteral("true"));
-        state._openFolder();
+        state.openFolder();
         QCOMPARE(snack.size(), 0);
         // One that cannot: the path, for finding the folder by hand.
         state.setProperty("fileManager", QStringLiteral("/nonexistent/file-manager"));
-        state._openFolder();
+        state.openFolder();
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.takeFirst().at(0).toString(), QStringLiteral("Folder: ") + state.folderPath());
     }

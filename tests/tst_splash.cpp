@@ -21,7 +21,7 @@ private slots:
         QSignalSpy home(&state, &SplashScreenState::goHome);
         state.start();
         QTRY_COMPARE(home.size(), 1);
-        state._goHome();
+        state.finish();
         state.start();
         QTest::qWait(60);
         QCOMPARE(home.size(), 1);

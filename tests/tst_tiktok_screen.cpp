@@ -134,7 +134,7 @@ private slots:
              + server->url(QStringLiteral("/m/marked.mp4")) + "', 'cover': ''");
         auto state = makeState();
         QSignalSpy snacks(state.get(), &TiktokScreenState::snack);
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->title(), QStringLiteral("Dans / pe plajă"));
         QCOMPARE(state->author(), QStringLiteral("ana_b"));
@@ -169,7 +169,7 @@ private slots:
         post(", 'images': ['" + server->url(QStringLiteral("/m/1.jpg")) + "', '" + server->url(QStringLiteral("/m/2.jpg"))
              + "', '" + server->url(QStringLiteral("/m/3.jpg")) + "']");
         auto state = makeState();
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QCOMPARE(labels(*state), (QStringList{"Audio (MP3)", "Inspiră o melodie (copiază link)", "Imagine 1", "Imagine 2",
                                               "Imagine 3"}));
         server->bytes(QStringLiteral("/m/2.jpg"), picture, {.contentType = "image/jpeg", .chunkSize = 512, .pause = 30ms});
@@ -188,16 +188,16 @@ private slots:
     {
         auto state = makeState();
         state->setLinkText(QStringLiteral("   "));
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Lipește un link TikTok."));
         state->setLinkText(QStringLiteral("http://www.tiktok.com/@a/video/1"));
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Introdu un link TikTok HTTPS valid."));
 
         // A result, then an analysis that fails: the card goes at once, the error stays.
         post(", 'play': '" + server->url(QStringLiteral("/m/clean.mp4")) + "'");
         state->setLinkText(postLink);
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QVERIFY(state->hasResult());
         server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 503, "busy");
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/tiktok"), 500, json("{'error': 'x'}"));
@@ -211,13 +211,13 @@ private slots:
 
         // A download that fails, and one paused from the transfers page (no snack, no error).
         post(", 'play': '" + server->url(QStringLiteral("/m/missing.mp4")) + "'");
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         QSignalSpy snacks(state.get(), &TiktokScreenState::snack);
         runRow(*state, 0);
         QVERIFY2(state->error().startsWith(QStringLiteral("Descărcarea a eșuat: ")), qPrintable(state->error()));
         server->bytes(QStringLiteral("/m/slow.mp4"), clip, {.contentType = "video/mp4", .chunkSize = 1024, .pause = 50ms});
         post(", 'play': '" + server->url(QStringLiteral("/m/slow.mp4")) + "'");
-        QVERIFY(runSync(state->_resolve()).ok());
+        QVERIFY(runSync(state->resolveLink()).ok());
         state->runRow(0);
         QVERIFY(state->error().isEmpty());
         QTRY_VERIFY(downloads->tasks().size() == 2 && downloads->tasks().first()->state == TransferState::downloading);

@@ -262,13 +262,13 @@ private slots:
         const auto reply = OrderedJson::parse(json(
             "{'data': {'images': ['https://cdn/1.jpeg', 'https://cdn/2.webp', 'https://cdn/1.jpeg'],"
             " 'cover': 'https://cdn/cover.jpg', 'author': {'nickname': 'Ana', 'avatar': 'https://cdn/face.jpg'}}}"));
-        const auto result = service._fromBackend(*reply);
+        const auto result = service.fromBackendReply(*reply);
         QVERIFY(result);
         QCOMPARE(result->images, (QStringList{"https://cdn/1.jpeg", "https://cdn/2.webp"}));
         QCOMPARE(result->author, std::optional<QString>(QStringLiteral("Ana")));
         QCOMPARE(result->title, QStringLiteral("TikTok"));
         QVERIFY(result->isSlideshow());
-        QVERIFY(!service._fromBackend(*OrderedJson::parse("{}")));
+        QVERIFY(!service.fromBackendReply(*OrderedJson::parse("{}")));
     }
 
     // Older endpoints: the title and author beside the media list are taken when the list has none;
@@ -295,7 +295,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         TiktokService service(*backend);
-        const auto result = service._fromBackend(*OrderedJson::parse(reply));
+        const auto result = service.fromBackendReply(*OrderedJson::parse(reply));
         QVERIFY(result);
         QTEST(result->title, "title");
         QTEST(result->author.value_or(QString()), "author");
@@ -319,7 +319,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         TiktokService service(*backend);
-        const auto result = service._fromBackend(*OrderedJson::parse(reply));
+        const auto result = service.fromBackendReply(*OrderedJson::parse(reply));
         QVERIFY(result);
         QCOMPARE(result->images, (QStringList{"https://cdn/a", "https://cdn/b"}));
         QTEST(result->noWatermark.value_or(QString()), "video");

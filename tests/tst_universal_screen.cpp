@@ -201,7 +201,7 @@ private slots:
                      json("{'title': 'Concert live', 'uploader': 'Sala Palatului', 'thumbnail': 'https://cdn/t.jpg'}"));
         auto state = makeState(concert);
         QSignalSpy snacks(state.get(), &UniversalScreenState::snack);
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->title(), QStringLiteral("Concert live"));
         QCOMPARE(state->uploader(), QStringLiteral("Sala Palatului"));
@@ -238,7 +238,7 @@ private slots:
                           + server->url(QStringLiteral("/m/none.mp4")) + "', 'music_info': {'play': '"
                           + server->url(QStringLiteral("/m/song.mp3")) + "'}}}"));
         auto state = makeState(post);
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QVERIFY(state->hasTiktokResult());
         QCOMPARE(state->title(), QStringLiteral("Dans"));
         QCOMPARE(state->uploader(), QStringLiteral("ana_b"));
@@ -250,8 +250,8 @@ private slots:
 
         server->json(QStringLiteral("GET"), QStringLiteral("/api/"), 200,
                      json("{'code': 0, 'data': {'title': 'Mut', 'play': '" + server->url(QStringLiteral("/m/none.mp4")) + "'}}"));
-        QVERIFY(runSync(state->_analyze()).ok());
-        QVERIFY(runSync(state->_download(QStringLiteral("audio"))).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QVERIFY(runSync(state->saveAs(QStringLiteral("audio"))).ok());
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Acest tip nu e disponibil pentru clipul ăsta."));
         QCOMPARE(savedFiles(), QStringList{"Dans.mp3"});
     }
@@ -259,23 +259,23 @@ private slots:
     void analysisFailuresAndEdits()
     {
         auto state = makeState(QStringLiteral("  "));
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Lipește un link."));
 
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
         state->setLinkText(concert);
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Nu am putut analiza linkul."));
         // The server's refusal and a server that is gone are said in Romanian, not in Qt's words.
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 502, "<html>Bad gateway</html>");
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Serverul a respins cererea (HTTP 502)."));
         ServiceAddresses gone = ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1"));
         ServiceAddresses::overrideForTests(gone);
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
         ServiceAddresses back = ServiceAddresses::forBackendHost(server->url());
         back.tiktokResolverBase = server->otherHostUrl();
@@ -294,11 +294,11 @@ private slots:
         QCOMPARE(state->error(), QString());
 
         // An edit clears the card; downloading without one does nothing.
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QVERIFY(state->hasInfo());
         state->setLinkText(concert);
         QVERIFY(!state->hasInfo());
-        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QVERIFY(runSync(state->saveAs(QStringLiteral("video"))).ok());
         QCOMPARE(downloads->tasks().size(), 0);
     }
 
@@ -311,7 +311,7 @@ private slots:
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("Uite: ") + concert);
         auto state = std::make_unique<UniversalScreenState>(*downloads, IncomingShare::I(), ApiClient::instance(), FFmpegRunner::current());
         QCOMPARE(state->linkText(), concert); // shared before the page was made
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QVERIFY(state->hasInfo());
         server->clearReceived();
         host.send(QStringLiteral("sonivra/incoming"), QStringLiteral("sharedText"), QStringLiteral("https://x.com/a/status/1"));
@@ -340,7 +340,7 @@ private slots:
         state->setLinkText(typed);
         if (unreachable)
             ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1")));
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QString());
         QCOMPARE(state->linkText(), concert);
         if (!unreachable)
@@ -383,7 +383,7 @@ private slots:
         TestFiles::write(home.filePath(QStringLiteral("site.json")),
                          json("{'_type': 'video', 'id': 'C0ncert', 'title': 'Concert AV1', 'vcodec': 'av01.0.08M.08', 'acodec': 'opus'}"));
         auto state = secondRoadState();
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->title(), QStringLiteral("Concert AV1"));
         QCOMPARE(state->formatNote(),
                  QStringLiteral("Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda."));
@@ -397,7 +397,7 @@ private slots:
     {
         auto state = secondRoadState();
         qputenv("FAKE_YTDLP_SITE", "https://elsewhere.example/");
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
         QVERIFY(!state->hasInfo());
         QCOMPARE(ytDlpArguments().last(), concert); // it was asked
@@ -405,7 +405,7 @@ private slots:
         qputenv("FAKE_YTDLP_SITE", concert.toUtf8());
         QFile::remove(ytDlpArgs);
         QVERIFY(runSync(settings.setYtDlpFallback(false)).ok());
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
         QVERIFY(!QFile::exists(ytDlpArgs)); // never asked
     }
@@ -415,11 +415,11 @@ private slots:
     {
         auto state = secondRoadState();
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'title': 'Concert live'}"));
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->road(), QStringLiteral("Prin serverul Sonivra"));
         server->json(QStringLiteral("POST"), QStringLiteral("/app/api/grab/start"), 200, R"({"id":"j1"})");
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/grab/status"), 200, json("{'state': 'error', 'error': 'Jobul a eșuat.'}"));
-        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QVERIFY(runSync(state->saveAs(QStringLiteral("video"))).ok());
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Jobul a eșuat."));
         QCOMPARE(state->road(), QStringLiteral("Prin yt-dlp local: serverul nu a putut"));
         QCOMPARE(state->title(), QStringLiteral("Concert (yt-dlp)"));
@@ -434,7 +434,7 @@ private slots:
     void pausedThenResumedAndCancelled()
     {
         auto state = secondRoadState();
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         const FollowedTransfer t = slowSaveUnderWay(*state, QStringLiteral("video"), QStringLiteral("media.f137.mp4.part"));
         QVERIFY(t);
         const QString part = YtDlpPipeline::stagingOf(*t.now()) + QStringLiteral("/media.f137.mp4.part");
@@ -468,9 +468,9 @@ private slots:
     void aFailureLeavesNothing()
     {
         auto state = secondRoadState();
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         qputenv("FAKE_YTDLP_MODE", "breaks");
-        QVERIFY(runSync(state->_download(QStringLiteral("video"))).ok());
+        QVERIFY(runSync(state->saveAs(QStringLiteral("video"))).ok());
         QCOMPARE(state->error(), QStringLiteral("Descărcarea a eșuat: Site-ul a refuzat descărcarea (HTTP 403). Actualizează yt-dlp din Setări "
                                                 "și reîncearcă."));
         QCOMPARE(downloads->tasks().first()->state, TransferState::failed);
@@ -482,7 +482,7 @@ private slots:
     void anExtractionCutShortIsMadeAgain()
     {
         auto state = secondRoadState();
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         const FollowedTransfer t = slowSaveUnderWay(*state, QStringLiteral("audio"), QStringLiteral("media.m4a.part"));
         QVERIFY(t);
         const QDir staging(YtDlpPipeline::stagingOf(*t.now()));
@@ -507,7 +507,7 @@ private slots:
         const QString title = QStringLiteral("../../evil\u202Egpj");
         TestFiles::write(home.filePath(QStringLiteral("site.json")),
                          QJsonDocument(QJsonObject{{"_type", "video"}, {"title", title}}).toJson());
-        QVERIFY(runSync(state->_analyze()).ok());
+        QVERIFY(runSync(state->analyzeLink()).ok());
         QCOMPARE(state->title(), title);
         download(*state, QStringLiteral("audio"));
         QCOMPARE(state->error(), QString());

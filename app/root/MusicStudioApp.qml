@@ -6,7 +6,8 @@ import Sonivra.Controls
 import Sonivra.Splash
 import Sonivra.Home
 
-// The root: the dark theme, the page stack that starts with the splash, and the snack bar.
+// Everything the window shows: the dark theme, the page stack that starts with the splash, and the
+// snack bar.
 Control {
     id: app
     // How long the splash stays; tests shorten it.

@@ -184,7 +184,7 @@ Navigator *Navigator::create(QQmlEngine *engine, QJSEngine *)
     const auto karaoke = [player](const QString &path, const QString &name) -> QObject * {
         auto *karaoke = new KaraokeScreenState(path, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()));
         QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
-        Async::spawn(karaoke->_start());
+        Async::spawn(karaoke->start());
         return karaoke;
     };
     return new Navigator(editor, karaoke);
@@ -240,6 +240,6 @@ LyricsScreenState *LyricsScreenState::create(QQmlEngine *engine, QJSEngine *)
     auto *page = new LyricsScreenState(with.lyrics ? *with.lyrics : LyricsLibrary::I(), *with.player, with.downloads,
                                        std::make_unique<LyricsService>(api), std::make_unique<MusicService>(api, Preferences::process()),
                                        TextToSpeech::current());
-    Async::spawn(page->song()->_open());
+    Async::spawn(page->song()->openPending());
     return page;
 }

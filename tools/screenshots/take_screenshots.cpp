@@ -94,17 +94,17 @@ int main(int argc, char **argv)
 
     settle(1200);
     window.grabWindow().save(out.filePath(QStringLiteral("01-splash.png")));
-    stateOf<SplashScreenState>(root, QStringLiteral("splash"))->_goHome();
+    stateOf<SplashScreenState>(root, QStringLiteral("splash"))->finish();
     settle(600);
 
     auto *shell = stateOf<HomeShellState>(root, QStringLiteral("homeShell"));
     const char *pages[] = {"versuri", "youtube", "tiktok", "universal", "biblioteca"};
     for (int i = 0; i < 5; ++i) {
-        shell->_select(i);
+        shell->select(i);
         shot(QStringLiteral("02-wide-%1-%2").arg(i).arg(QLatin1String(pages[i])));
     }
     window.resize(720, 900);
-    shell->_select(1);
+    shell->select(1);
     shot(QStringLiteral("03-narrow-youtube"));
     // The YouTube page's modes, tall enough to show their cards.
     window.resize(1280, 1000);

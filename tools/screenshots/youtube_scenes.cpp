@@ -107,7 +107,7 @@ void shootYoutubeScenes(QQuickItem *shellRoot, const QDir &scratch, const std::f
     auto *pages = shellRoot->findChild<QQuickItem *>(QStringLiteral("pages"));
     if (!shell || !pages || pages->childItems().size() < 2)
         return;
-    shell->_select(1);
+    shell->select(1);
     QQuickItem *page = pages->childItems().at(1);
     if (page->inherits("QQuickLoader")) // made on its first showing
         page = page->property("item").value<QQuickItem *>();

@@ -96,9 +96,9 @@ AmbientBackground {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Label { textFormat: Text.PlainText; text: "Start: " + page.screenState.fmt(page.screenState.start); color: AppTheme.text }
-                Label { textFormat: Text.PlainText; text: "Durată: " + page.screenState.fmt(page.screenState.end - page.screenState.start); color: AppTheme.text }
-                Label { textFormat: Text.PlainText; text: "Sfârșit: " + page.screenState.fmt(page.screenState.end); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Start: " + page.screenState.clockText(page.screenState.start); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Durată: " + page.screenState.clockText(page.screenState.end - page.screenState.start); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: "Sfârșit: " + page.screenState.clockText(page.screenState.end); color: AppTheme.text }
             }
             // The thumbs' times above them, while the slider is in use.
             Item {
@@ -113,7 +113,7 @@ AmbientBackground {
                         x: range.leftPadding + modelData.visualPosition * (range.availableWidth - modelData.handle.width)
                            + modelData.handle.width / 2 - width / 2
                         textFormat: Text.PlainText
-                        text: page.screenState.fmt(modelData.value * range.span)
+                        text: page.screenState.clockText(modelData.value * range.span)
                         font.pixelSize: 12
                         font.weight: Font.Bold
                         color: AppTheme.text
@@ -133,8 +133,8 @@ AmbientBackground {
                 snapMode: RangeSlider.NoSnap
                 first.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
                 second.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
-                Accessible.name: "Selecția: " + page.screenState.fmt(page.screenState.start) + " – "
-                                 + page.screenState.fmt(page.screenState.end)
+                Accessible.name: "Selecția: " + page.screenState.clockText(page.screenState.start) + " – "
+                                 + page.screenState.clockText(page.screenState.end)
                 // From the state's own duration: `span` may not have heard the news yet.
                 function follow() {
                     const d = page.screenState.duration

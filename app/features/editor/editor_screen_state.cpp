@@ -47,7 +47,7 @@ EditorScreenState::~EditorScreenState()
         m_previewFolder->remove();
 }
 
-QString EditorScreenState::_fmt(double seconds)
+QString EditorScreenState::clockText(double seconds)
 {
     return minutesAndSeconds(std::llround(seconds * 1000.0));
 }
@@ -141,7 +141,7 @@ void EditorScreenState::_progressChanged(double fraction)
     emit changed();
 }
 
-QCoro::Task<> EditorScreenState::_togglePlay()
+QCoro::Task<> EditorScreenState::playOrPausePreview()
 {
     if (m_processing || m_end <= m_start)
         co_return;
@@ -210,7 +210,7 @@ QCoro::Task<> EditorScreenState::runPreview(CancelSignal::Ptr signal, OneShot<bo
     }
 }
 
-QCoro::Task<> EditorScreenState::_process()
+QCoro::Task<> EditorScreenState::saveEdited()
 {
     if (m_processing || m_duration <= 0 || m_end <= m_start)
         co_return;
@@ -275,9 +275,9 @@ QCoro::Task<> EditorScreenState::close()
     }
 }
 
-void EditorScreenState::togglePlay() { Async::spawn(_togglePlay()); }
+void EditorScreenState::togglePlay() { Async::spawn(playOrPausePreview()); }
 
-void EditorScreenState::process() { Async::spawn(_process()); }
+void EditorScreenState::process() { Async::spawn(saveEdited()); }
 
 void EditorScreenState::closeAndDelete()
 {

@@ -47,15 +47,14 @@ public:
     ~EditorScreenState() override;
 
     // "01:15" for 75.4 s: minutes within the hour and seconds, to the nearest millisecond.
-    static QString _fmt(double seconds);
+    Q_INVOKABLE static QString clockText(double seconds);
     // "Pitch (ton): +0 semitonuri", "Pitch (ton): -3 semitonuri".
     static QString pitchTitle(double pitch);
 
     QString name() const { return m_name; }
     bool video() const { return m_video; }
-    QString timeText() const { return _fmt(m_previewPosition) + QStringLiteral(" / ") + _fmt(m_end - m_start); }
+    QString timeText() const { return clockText(m_previewPosition) + QStringLiteral(" / ") + clockText(m_end - m_start); }
     QString pitchText() const { return pitchTitle(m_pitch); }
-    Q_INVOKABLE static QString fmt(double seconds) { return _fmt(seconds); }
     double duration() const { return m_duration; }
     double start() const { return m_start; }
     double end() const { return m_end; }
@@ -75,8 +74,8 @@ public:
     QCoro::Task<> open();
     void setRange(double start, double end);
     void setPitch(double pitch);
-    QCoro::Task<> _togglePlay();
-    QCoro::Task<> _process();
+    QCoro::Task<> playOrPausePreview();
+    QCoro::Task<> saveEdited();
     Q_INVOKABLE void cancel();
     // Cancels what runs, lets the player go, and removes the previews once the run has ended.
     QCoro::Task<> close();

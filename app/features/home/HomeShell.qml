@@ -38,7 +38,7 @@ AmbientBackground {
     Connections {
         target: Navigator
         function onReferenceChosen(address, name) {
-            shell.shellState._select(HomeShellState.Lyrics)
+            shell.shellState.select(HomeShellState.Lyrics)
             const lyrics = shell.pageItem(HomeShellState.Lyrics)
             if (lyrics)
                 lyrics.useReference(address, name)
@@ -147,7 +147,7 @@ AmbientBackground {
                 Layout.fillHeight: true
                 destinations: shell.destinations
                 currentIndex: shellState.selectedIndex
-                onChosen: index => shellState._select(index)
+                onChosen: index => shellState.select(index)
             }
 
             // The pages and the player bar share one column of at most 1100 pixels.
@@ -188,7 +188,7 @@ AmbientBackground {
             destinations: shell.destinations
             currentIndex: shellState.selectedIndex
             labelsForAll: shellState.textScaleFactor <= 1.4
-            onChosen: index => shellState._select(index)
+            onChosen: index => shellState.select(index)
         }
     }
 }

@@ -37,7 +37,7 @@ void HomeShellState::setSelected(int index)
     emit selectedIndexChanged();
 }
 
-void HomeShellState::_select(int index)
+void HomeShellState::select(int index)
 {
     setSelected(index);
     // Files saved meanwhile appear: the library reloads every time it is chosen.
@@ -120,7 +120,7 @@ QCoro::Task<> HomeShellState::importFiles(QStringList paths)
     if (!self)
         co_return;
     if (!copied.isEmpty())
-        self->_select(Library); // the library reads the folder again
+        self->select(Library); // the library reads the folder again
     QString message;
     if (copied.size() == 1)
         message = QStringLiteral("Copiat în folderul Sonivra: ") + QFileInfo(copied.first()).fileName();

@@ -33,7 +33,7 @@ public:
 
     int selectedIndex() const { return m_selected; }
 
-    Q_INVOKABLE void _select(int index);
+    Q_INVOKABLE void select(int index);
     // Something dropped on the window: local audio and video files are copied into the download
     // folder and the library shows them; otherwise the first web link goes to the page that
     // handles it.

@@ -11,8 +11,8 @@ AmbientBackground {
     id: page
     // Its own unless one is given (tests give theirs).
     property LibraryScreenState screenState: LibraryScreenState
-    Component.onCompleted: page.screenState._load()
-    function reload() { page.screenState._load() }
+    Component.onCompleted: page.screenState.reload()
+    function reload() { page.screenState.reload() }
 
     // What had the keyboard when a row's menu opened: its menu and the dialogs it leads to give
     // the focus back there (to the list, if the row is gone), shown as the user left it.
@@ -55,7 +55,7 @@ AmbientBackground {
         target: Navigator
         function onPageClosed(closed) {
             if (closed === Navigator.Editor)
-                page.screenState._load()
+                page.screenState.reload()
         }
     }
 
@@ -124,7 +124,7 @@ AmbientBackground {
                 objectName: "reloadButton"
                 glyph: "refresh"
                 tip: "Reîncarcă"
-                onClicked: page.screenState._load()
+                onClicked: page.screenState.reload()
             }
         }
 
@@ -235,7 +235,7 @@ AmbientBackground {
                 function onModelReset() { Qt.callLater(list.keepPlace) }
             }
             // Pulled down past its top and let go: the folder is read again.
-            onDragEnded: if (contentY < -72) page.screenState._load()
+            onDragEnded: if (contentY < -72) page.screenState.reload()
 
             delegate: ItemDelegate {
                 id: row

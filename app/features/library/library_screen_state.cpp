@@ -38,7 +38,7 @@ LibraryScreenState::~LibraryScreenState()
         m_deleteAnswer->complete(false);
 }
 
-MediaKind LibraryScreenState::_kind(const QString &name)
+MediaKind LibraryScreenState::kindOf(const QString &name)
 {
     static const QStringList images{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
                                     QStringLiteral("gif")};
@@ -67,7 +67,7 @@ QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
         const QString name = info.fileName();
         if (name.startsWith(u'.') || name.endsWith(QLatin1String(".part")) || info.size() == 0)
             continue;
-        files.append({info.filePath(), name, info.size(), _kind(name), info.lastModified()});
+        files.append({info.filePath(), name, info.size(), kindOf(name), info.lastModified()});
     }
     std::stable_sort(files.begin(), files.end(), [](const MediaFile &a, const MediaFile &b) { return a.modified > b.modified; });
     return files;
@@ -137,7 +137,7 @@ QCoro::Task<> LibraryScreenState::load()
     rebuild();
 }
 
-QCoro::Task<> LibraryScreenState::_open(MediaFile file)
+QCoro::Task<> LibraryScreenState::openFile(MediaFile file)
 {
     switch (file.kind) {
     case MediaKind::audio: {
@@ -183,7 +183,7 @@ QCoro::Task<> LibraryScreenState::_open(MediaFile file)
     emit showText(file.name, body);
 }
 
-QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
+QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
 {
     if (m_model.isBusy(file.path))
         co_return;
@@ -253,18 +253,18 @@ QCoro::Task<> LibraryScreenState::_action(QString action, MediaFile file)
     m_model.setBusy(file.path, false);
 }
 
-void LibraryScreenState::_load() { Async::spawn(load()); }
+void LibraryScreenState::reload() { Async::spawn(load()); }
 
 void LibraryScreenState::open(int row)
 {
     if (const MediaFile *file = m_model.at(row))
-        Async::spawn(_open(*file));
+        Async::spawn(openFile(*file));
 }
 
 void LibraryScreenState::act(const QString &action, int row)
 {
     if (const MediaFile *file = m_model.at(row))
-        Async::spawn(_action(action, *file));
+        Async::spawn(runAction(action, *file));
 }
 
 void LibraryScreenState::answerDelete(bool yes)

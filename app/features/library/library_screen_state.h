@@ -36,7 +36,7 @@ public:
     static LibraryScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~LibraryScreenState() override;
 
-    static MediaKind _kind(const QString &name);
+    static MediaKind kindOf(const QString &name);
     // The folder's files as the library lists them, newest first; throws when it cannot be read.
     static QList<MediaFile> listFolder(const QString &folder);
 
@@ -52,11 +52,11 @@ public:
 
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> load();
-    QCoro::Task<> _open(MediaFile file);
-    QCoro::Task<> _action(QString action, MediaFile file);
+    QCoro::Task<> openFile(MediaFile file);
+    QCoro::Task<> runAction(QString action, MediaFile file);
 
     // For the page (and the home shell): not awaited. Rows are those of `files`.
-    Q_INVOKABLE void _load();
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE void act(const QString &action, int row);
     // The answer to `confirmDelete`.

@@ -204,7 +204,7 @@ AmbientBackground {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Label { objectName: "positionText"; textFormat: Text.PlainText; text: page.s._fmt(page.s.position); color: AppTheme.muted; font.pixelSize: 13 }
+            Label { objectName: "positionText"; textFormat: Text.PlainText; text: page.s.clockText(page.s.position); color: AppTheme.muted; font.pixelSize: 13 }
             AppSlider {
                 objectName: "positionSlider"
                 Layout.fillWidth: true
@@ -215,7 +215,7 @@ AmbientBackground {
                 Accessible.description: Math.floor(page.s.position / 1000) + " secunde"
                 onMoved: page.s.seek(Math.round(value))
             }
-            Label { objectName: "durationText"; textFormat: Text.PlainText; text: page.s._fmt(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
+            Label { objectName: "durationText"; textFormat: Text.PlainText; text: page.s.clockText(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
         }
         RoundButton {
             objectName: "playButton"

@@ -17,7 +17,7 @@ KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &pl
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 position) {
         m_position = position;
         emit positionChanged();
-        _updateCurrent(position);
+        showLineAt(position);
     });
     connect(m_output.get(), &AudioOutput::durationChanged, this, [this](qint64 duration) {
         m_duration = std::max<qint64>(duration, 0);
@@ -31,7 +31,7 @@ KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &pl
 
 KaraokeScreenState::~KaraokeScreenState() = default;
 
-QString KaraokeScreenState::_fmt(double milliseconds)
+QString KaraokeScreenState::clockText(double milliseconds)
 {
     return minutesAndSeconds(qint64(milliseconds));
 }
@@ -57,7 +57,7 @@ void KaraokeScreenState::setCandidates(QList<LyricsMatch> found)
     m_candidateRows.set(std::move(rows));
 }
 
-QCoro::Task<> KaraokeScreenState::_start()
+QCoro::Task<> KaraokeScreenState::start()
 {
     QPointer self(this);
     try {
@@ -77,7 +77,7 @@ QCoro::Task<> KaraokeScreenState::_start()
                 throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
             m_current = -1;
             setLines(LyricsSyncService::parseLrc(best->syncedLyrics));
-            _updateCurrent(m_position);
+            showLineAt(m_position);
         }
     } catch (...) {
         if (!self)
@@ -100,7 +100,7 @@ QCoro::Task<> KaraokeScreenState::_start()
     emit changed();
 }
 
-void KaraokeScreenState::_updateCurrent(qint64 position)
+void KaraokeScreenState::showLineAt(qint64 position)
 {
     if (m_lines.isEmpty())
         return;
@@ -113,7 +113,7 @@ void KaraokeScreenState::_updateCurrent(qint64 position)
     emit currentChanged();
 }
 
-QCoro::Task<> KaraokeScreenState::_search(QString query)
+QCoro::Task<> KaraokeScreenState::findLyrics(QString query)
 {
     QPointer self(this);
     m_searching = true;
@@ -155,7 +155,7 @@ void KaraokeScreenState::togglePlay()
 void KaraokeScreenState::search(const QString &query)
 {
     if (!m_searching)
-        Async::spawn(_search(query));
+        Async::spawn(findLyrics(query));
 }
 
 void KaraokeScreenState::chooseCandidate(int index)

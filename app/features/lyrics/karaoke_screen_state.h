@@ -38,7 +38,7 @@ public:
     ~KaraokeScreenState() override;
 
     // "03:07": minutes within the hour and seconds within the minute.
-    Q_INVOKABLE static QString _fmt(double milliseconds);
+    Q_INVOKABLE static QString clockText(double milliseconds);
 
     QString name() const { return m_name; }
     bool loading() const { return m_loading; }
@@ -54,10 +54,10 @@ public:
     AudioOutput &output() { return *m_output; }
 
     // Plays the file and looks up its lyrics.
-    QCoro::Task<> _start();
-    void _updateCurrent(qint64 position);
+    QCoro::Task<> start();
+    void showLineAt(qint64 position);
     // The candidates for a query the user typed; `listCandidates` tells the page to list them.
-    QCoro::Task<> _search(QString query);
+    QCoro::Task<> findLyrics(QString query);
 
     Q_INVOKABLE QString defaultQuery() const { return LyricsSyncService::queryFromFileName(m_name); }
     Q_INVOKABLE double lineTime(int index) const;

@@ -185,7 +185,7 @@ LyricsRequest LyricsScreenState::request() const
 
 // Generating and saving.
 
-QCoro::Task<> LyricsScreenState::_generate()
+QCoro::Task<> LyricsScreenState::generateLyrics()
 {
     if (m_generating || m_song->busy() || m_coverBusy || m_translating)
         co_return;
@@ -214,7 +214,7 @@ QCoro::Task<> LyricsScreenState::_generate()
             project.text = found.lyrics;
             project.ts = QDateTime::currentMSecsSinceEpoch();
             showProject(project, false);
-            co_await _persistProject();
+            co_await persistProject();
         }
     } catch (...) {
         if (self && counter == m_counter) {
@@ -275,7 +275,7 @@ void LyricsScreenState::follow()
     emit resultChanged();
 }
 
-QCoro::Task<> LyricsScreenState::_persistProject()
+QCoro::Task<> LyricsScreenState::persistProject()
 {
     if (!m_result)
         co_return;
@@ -309,11 +309,11 @@ QCoro::Task<> LyricsScreenState::_persistProject()
     co_await m_library.change(id, std::move(edit), mine);
 }
 
-void LyricsScreenState::generate() { Async::spawn(_generate()); }
+void LyricsScreenState::generate() { Async::spawn(generateLyrics()); }
 
 // The result's actions.
 
-void LyricsScreenState::_copy()
+void LyricsScreenState::copyLyric()
 {
     if (!m_result)
         return;
@@ -322,7 +322,7 @@ void LyricsScreenState::_copy()
     emit snack(QStringLiteral("Versuri copiate în clipboard."));
 }
 
-void LyricsScreenState::_toggleSpeak()
+void LyricsScreenState::toggleSpeak()
 {
     if (!m_result)
         return;
@@ -338,7 +338,7 @@ void LyricsScreenState::_toggleSpeak()
     try {
         if (!m_speech)
             throw ApiException(QStringLiteral("Nu există un motor de voce pe acest sistem."));
-        m_speech->speak(m_result->lyrics, _ttsLocale(m_language), 0.45, 1.0);
+        m_speech->speak(m_result->lyrics, speechLocale(m_language), 0.45, 1.0);
     } catch (...) {
         m_speaking = false;
         emit busyChanged();
@@ -346,7 +346,7 @@ void LyricsScreenState::_toggleSpeak()
     }
 }
 
-QCoro::Task<> LyricsScreenState::_applyEdit(QString title, QString lyrics)
+QCoro::Task<> LyricsScreenState::saveEdit(QString title, QString lyrics)
 {
     if (!m_result || lyrics.trimmed().isEmpty())
         co_return;
@@ -354,19 +354,19 @@ QCoro::Task<> LyricsScreenState::_applyEdit(QString title, QString lyrics)
     m_result = LyricsResult{title.trimmed(), lyrics};
     emit resultChanged();
     try {
-        co_await _persistProject();
+        co_await persistProject();
     } catch (...) {
         // Not reported: the lyric on the page is the edited one either way.
     }
 }
 
-void LyricsScreenState::applyEdit(const QString &title, const QString &lyrics) { Async::spawn(_applyEdit(title, lyrics)); }
+void LyricsScreenState::applyEdit(const QString &title, const QString &lyrics) { Async::spawn(saveEdit(title, lyrics)); }
 
-QCoro::Task<> LyricsScreenState::_saveToLibrary()
+QCoro::Task<> LyricsScreenState::keepInLibrary()
 {
     QPointer self(this);
     try {
-        co_await _persistProject();
+        co_await persistProject();
         if (self)
             emit snack(QStringLiteral("Proiect salvat: versuri, traducere, copertă și melodii."));
     } catch (...) {
@@ -375,9 +375,9 @@ QCoro::Task<> LyricsScreenState::_saveToLibrary()
     }
 }
 
-void LyricsScreenState::saveToLibrary() { Async::spawn(_saveToLibrary()); }
+void LyricsScreenState::saveToLibrary() { Async::spawn(keepInLibrary()); }
 
-void LyricsScreenState::_exportTxt()
+void LyricsScreenState::exportTxt()
 {
     if (!m_result)
         return;
@@ -390,7 +390,7 @@ void LyricsScreenState::_exportTxt()
     }
 }
 
-QCoro::Task<> LyricsScreenState::_makeCover()
+QCoro::Task<> LyricsScreenState::drawCover()
 {
     if (!m_result || m_generating || m_coverBusy)
         co_return;
@@ -406,7 +406,7 @@ QCoro::Task<> LyricsScreenState::_makeCover()
         if (self && counter == m_counter) {
             m_coverPath = path;
             emit resultChanged();
-            co_await _persistProject();
+            co_await persistProject();
         }
         if (self)
             emit snack(QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
@@ -421,9 +421,9 @@ QCoro::Task<> LyricsScreenState::_makeCover()
     }
 }
 
-void LyricsScreenState::makeCover() { Async::spawn(_makeCover()); }
+void LyricsScreenState::makeCover() { Async::spawn(drawCover()); }
 
-QCoro::Task<> LyricsScreenState::_translate(QString language, int counter)
+QCoro::Task<> LyricsScreenState::translate(QString language, int counter)
 {
     if (!m_result || m_generating || m_translating || counter != m_counter)
         co_return;
@@ -435,7 +435,7 @@ QCoro::Task<> LyricsScreenState::_translate(QString language, int counter)
         if (self && counter == m_counter) {
             m_translation = translated;
             emit resultChanged();
-            co_await _persistProject();
+            co_await persistProject();
         }
     } catch (...) {
         if (self) {
@@ -448,4 +448,4 @@ QCoro::Task<> LyricsScreenState::_translate(QString language, int counter)
     }
 }
 
-void LyricsScreenState::translateTo(const QString &language, int counter) { Async::spawn(_translate(language, counter)); }
+void LyricsScreenState::translateTo(const QString &language, int counter) { Async::spawn(translate(language, counter)); }

@@ -69,7 +69,7 @@ public:
     static QStringList sourceLabels();
     // The translation targets offered, in order.
     Q_INVOKABLE static QStringList translationTargets();
-    static QString _ttsLocale(const QString &language);
+    static QString speechLocale(const QString &language);
     static QString coverPrompt(const QString &title, const QString &theme, const QString &genre, const QString &mood,
                                const QString &lyrics);
     static QString exportText(const QString &title, const QString &lyrics, const std::optional<QString> &translation);
@@ -123,16 +123,13 @@ public:
     Q_INVOKABLE void useReference(const QString &address, const QString &label) { m_song->useReference(address, label); }
     Q_INVOKABLE void chooseSource(int index);
 
-    QCoro::Task<> _generate();
-    QCoro::Task<> _persistProject();
-    QCoro::Task<> _saveToLibrary();
-    QCoro::Task<> _makeCover();
+    QCoro::Task<> generateLyrics();
+    QCoro::Task<> persistProject();
+    QCoro::Task<> keepInLibrary();
+    QCoro::Task<> drawCover();
     // `counter`: the request counter when the language was asked for.
-    QCoro::Task<> _translate(QString language, int counter);
-    QCoro::Task<> _applyEdit(QString title, QString lyrics);
-    void _exportTxt();
-    void _copy();
-    void _toggleSpeak();
+    QCoro::Task<> translate(QString language, int counter);
+    QCoro::Task<> saveEdit(QString title, QString lyrics);
 
     // For the page: not awaited.
     Q_INVOKABLE void generate();
@@ -140,9 +137,9 @@ public:
     Q_INVOKABLE void makeCover();
     Q_INVOKABLE void translateTo(const QString &language, int counter);
     Q_INVOKABLE void applyEdit(const QString &title, const QString &lyrics);
-    Q_INVOKABLE void exportTxt() { _exportTxt(); }
-    Q_INVOKABLE void copyLyric() { _copy(); }
-    Q_INVOKABLE void toggleSpeak() { _toggleSpeak(); }
+    Q_INVOKABLE void exportTxt();
+    Q_INVOKABLE void copyLyric();
+    Q_INVOKABLE void toggleSpeak();
 
 signals:
     void formChanged();

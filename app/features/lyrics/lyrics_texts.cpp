@@ -30,7 +30,7 @@ QStringList LyricsScreenState::translationTargets()
     return {"English", "Español", "Italiano", "Français", "Deutsch", "Română"};
 }
 
-QString LyricsScreenState::_ttsLocale(const QString &language)
+QString LyricsScreenState::speechLocale(const QString &language)
 {
     static const QHash<QString, QString> locales{{"English", "en-US"}, {"Español", "es-ES"}, {"Italiano", "it-IT"},
                                                  {"Français", "fr-FR"}, {"Deutsch", "de-DE"}};

@@ -83,7 +83,7 @@ void ProjectScreenState::setTranslationField(const QString &text)
     }
 }
 
-QString ProjectScreenState::_projectJson() const
+QString ProjectScreenState::projectJson() const
 {
     return OrderedJson::indented(*OrderedJson::parse(m_project.toJson().toUtf8()));
 }
@@ -93,7 +93,7 @@ QString ProjectScreenState::exportName() const
     return DownloadFolder::sanitize(m_project.title) + QStringLiteral(".json");
 }
 
-QCoro::Task<> ProjectScreenState::_save()
+QCoro::Task<> ProjectScreenState::save()
 {
     if (m_saving || m_textField.trimmed().isEmpty() || m_titleField.trimmed().isEmpty())
         co_return;
@@ -136,7 +136,7 @@ QCoro::Task<> ProjectScreenState::_save()
     }
 }
 
-QCoro::Task<> ProjectScreenState::_play(int index)
+QCoro::Task<> ProjectScreenState::playSong(int index)
 {
     if (index < 0 || index >= m_project.songs.size())
         co_return;
@@ -150,11 +150,11 @@ QCoro::Task<> ProjectScreenState::_play(int index)
     co_await m_player.playTracks(std::move(queue));
 }
 
-QCoro::Task<> ProjectScreenState::_export()
+QCoro::Task<> ProjectScreenState::exportToFile()
 {
     QPointer self(this);
     try {
-        const QString path = DownloadFolder::saveText(_projectJson(), exportName());
+        const QString path = DownloadFolder::saveText(projectJson(), exportName());
         co_await DownloadFolder::shareFile(m_sheet, path);
     } catch (...) {
         // Said, not swallowed: a button that does nothing would leave the user guessing.
@@ -170,7 +170,7 @@ void ProjectScreenState::editOrSave()
         emit changed();
         return;
     }
-    Async::spawn(_save());
+    Async::spawn(save());
 }
 
 void ProjectScreenState::copyLyric()
@@ -179,6 +179,6 @@ void ProjectScreenState::copyLyric()
         clipboard->setText(m_project.text);
 }
 
-void ProjectScreenState::play(int index) { Async::spawn(_play(index)); }
+void ProjectScreenState::play(int index) { Async::spawn(playSong(index)); }
 
-void ProjectScreenState::exportProject() { Async::spawn(_export()); }
+void ProjectScreenState::exportProject() { Async::spawn(exportToFile()); }

@@ -55,13 +55,13 @@ public:
     void setTranslationField(const QString &text);
 
     // The export's text: the project as stored, indented by two blanks.
-    QString _projectJson() const;
+    QString projectJson() const;
     // The export's file name: the title made safe, then ".json".
     QString exportName() const;
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _play(int index);
-    QCoro::Task<> _export();
+    QCoro::Task<> save();
+    QCoro::Task<> playSong(int index);
+    QCoro::Task<> exportToFile();
 
     // For the page: not awaited.
     // Editing starts; while editing, saves.

@@ -46,7 +46,7 @@ void SavedLyricsScreenState::rebuild()
     m_model.setRows(shown);
 }
 
-QCoro::Task<> SavedLyricsScreenState::_remove(QString id)
+QCoro::Task<> SavedLyricsScreenState::removeProject(QString id)
 {
     const std::optional<SavedLyric> project = m_library.find(id);
     if (!project)
@@ -59,7 +59,7 @@ QCoro::Task<> SavedLyricsScreenState::_remove(QString id)
     emit deleted(id);
 }
 
-QCoro::Task<> SavedLyricsScreenState::_undo(QString id)
+QCoro::Task<> SavedLyricsScreenState::restoreProject(QString id)
 {
     const auto found = m_deleted.constFind(id);
     if (found == m_deleted.constEnd())
@@ -75,10 +75,10 @@ QCoro::Task<> SavedLyricsScreenState::_undo(QString id)
 void SavedLyricsScreenState::remove(int row)
 {
     if (row >= 0 && row < m_model.rows().size())
-        Async::spawn(_remove(m_model.rows()[row].id));
+        Async::spawn(removeProject(m_model.rows()[row].id));
 }
 
-void SavedLyricsScreenState::undo(const QString &id) { Async::spawn(_undo(id)); }
+void SavedLyricsScreenState::undo(const QString &id) { Async::spawn(restoreProject(id)); }
 
 ProjectScreenState *SavedLyricsScreenState::projectFor(int row)
 {

@@ -38,8 +38,8 @@ public:
     void setSearch(const QString &text);
     QString warning() const;
 
-    QCoro::Task<> _remove(QString id);
-    QCoro::Task<> _undo(QString id);
+    QCoro::Task<> removeProject(QString id);
+    QCoro::Task<> restoreProject(QString id);
 
     // For the page; rows are those of `projects`.
     Q_INVOKABLE void remove(int row);

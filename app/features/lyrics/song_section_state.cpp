@@ -45,7 +45,7 @@ SongSectionState::~SongSectionState()
     m_music->cancel(); // the pending song stays for later
 }
 
-QString SongSectionState::_style(const QString &genre)
+QString SongSectionState::styleFor(const QString &genre)
 {
     return genre == QLatin1String("Auto") ? QStringLiteral("pop") : genre;
 }
@@ -169,7 +169,7 @@ MusicService::Keep SongSectionState::keeperFor(const SavedLyric &project)
     };
 }
 
-QCoro::Task<> SongSectionState::_open()
+QCoro::Task<> SongSectionState::openPending()
 {
     QPointer self(this);
     try {
@@ -183,7 +183,7 @@ QCoro::Task<> SongSectionState::_open()
     }
 }
 
-QCoro::Task<> SongSectionState::_createSong()
+QCoro::Task<> SongSectionState::createSong()
 {
     if (!m_page.hasResult() || m_busy || m_page.generating())
         co_return;
@@ -200,7 +200,7 @@ QCoro::Task<> SongSectionState::_createSong()
             self->setStatus(text);
     };
     const QString reference = m_referenceUrl.trimmed();
-    const QString style = _style(m_page.genre());
+    const QString style = styleFor(m_page.genre());
     const MusicService::Keep keep = keeperFor(project);
     try {
         if (!reference.isEmpty()) {
@@ -231,7 +231,7 @@ QCoro::Task<> SongSectionState::_createSong()
     }
 }
 
-QCoro::Task<> SongSectionState::_resumeSong()
+QCoro::Task<> SongSectionState::resumeSong()
 {
     QPointer self(this);
     std::optional<QJsonObject> record;
@@ -289,7 +289,7 @@ QCoro::Task<> SongSectionState::_resumeSong()
     }
 }
 
-QCoro::Task<> SongSectionState::_dismissSong()
+QCoro::Task<> SongSectionState::dismissSong()
 {
     QPointer self(this);
     try {
@@ -312,7 +312,7 @@ void SongSectionState::stop()
     emit stateChanged();
 }
 
-void SongSectionState::_toggleSong(const SongVariantsModel::Variant &song)
+void SongSectionState::toggleSong(const SongVariantsModel::Variant &song)
 {
     if (m_variants.playing() == song.url) {
         m_player.pause();
@@ -328,7 +328,7 @@ void SongSectionState::_toggleSong(const SongVariantsModel::Variant &song)
     Async::spawn(m_player.playTracks(std::move(queue), start));
 }
 
-QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
+QCoro::Task<> SongSectionState::saveSong(SongVariantsModel::Variant song)
 {
     if (m_variants.saving(song.url) || !m_downloads)
         co_return;
@@ -368,18 +368,18 @@ QCoro::Task<> SongSectionState::_saveSong(SongVariantsModel::Variant song)
         m_variants.setSaving(song.url, false);
 }
 
-void SongSectionState::create() { Async::spawn(_createSong()); }
-void SongSectionState::resume() { Async::spawn(_resumeSong()); }
-void SongSectionState::dismiss() { Async::spawn(_dismissSong()); }
+void SongSectionState::create() { Async::spawn(createSong()); }
+void SongSectionState::resume() { Async::spawn(resumeSong()); }
+void SongSectionState::dismiss() { Async::spawn(dismissSong()); }
 
 void SongSectionState::save(int index)
 {
     if (index >= 0 && index < m_variants.variants().size())
-        Async::spawn(_saveSong(m_variants.variants()[index]));
+        Async::spawn(saveSong(m_variants.variants()[index]));
 }
 
 void SongSectionState::toggle(int index)
 {
     if (index >= 0 && index < m_variants.variants().size())
-        _toggleSong(m_variants.variants()[index]);
+        toggleSong(m_variants.variants()[index]);
 }

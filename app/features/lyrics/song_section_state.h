@@ -47,7 +47,7 @@ public:
     ~SongSectionState() override;
 
     // "pop" for "Auto", else the genre.
-    static QString _style(const QString &genre);
+    static QString styleFor(const QString &genre);
 
     bool busy() const { return m_busy; }
     bool pending() const { return m_pending; }
@@ -66,12 +66,12 @@ public:
     // Adds the songs to what the project shown has: they are written with it.
     void addTo(SavedLyric &project) const;
 
-    QCoro::Task<> _open();
-    QCoro::Task<> _createSong();
-    QCoro::Task<> _resumeSong();
-    QCoro::Task<> _dismissSong();
-    QCoro::Task<> _saveSong(SongVariantsModel::Variant song);
-    void _toggleSong(const SongVariantsModel::Variant &song);
+    QCoro::Task<> openPending();
+    QCoro::Task<> createSong();
+    QCoro::Task<> resumeSong();
+    QCoro::Task<> dismissSong();
+    QCoro::Task<> saveSong(SongVariantsModel::Variant song);
+    void toggleSong(const SongVariantsModel::Variant &song);
 
     // For the page: not awaited.
     // An uploaded audio reference: its address and the name shown for it.

@@ -79,7 +79,7 @@ AmbientBackground {
                         label: "Deschide folderul"
                         glyph: "folder_open"
                         gradient: AppTheme.folderGradient
-                        handler: () => settings._openFolder()
+                        handler: () => settings.openFolder()
                     }
                     IconButton {
                         objectName: "copyPathButton"

@@ -93,7 +93,7 @@ QCoro::Task<> SettingsScreenState::loadFolder()
     emit self->folderPathChanged();
 }
 
-void SettingsScreenState::_openFolder()
+void SettingsScreenState::openFolder()
 {
     if (m_folderPath.isEmpty())
         return;

@@ -77,7 +77,7 @@ public:
     Q_INVOKABLE void load();
     // The page went: what it was waiting for ends.
     Q_INVOKABLE void leave();
-    Q_INVOKABLE void _openFolder();
+    Q_INVOKABLE void openFolder();
     Q_INVOKABLE void copyPath();
     Q_INVOKABLE void copyDiagnostics();
     Q_INVOKABLE void chooseFormat(const QString &value);

@@ -4,7 +4,7 @@ SplashScreenState::SplashScreenState(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(2100);
-    connect(&m_timer, &QTimer::timeout, this, &SplashScreenState::_goHome);
+    connect(&m_timer, &QTimer::timeout, this, &SplashScreenState::finish);
 }
 
 void SplashScreenState::setDelay(int ms)
@@ -21,7 +21,7 @@ void SplashScreenState::start()
         m_timer.start();
 }
 
-void SplashScreenState::_goHome()
+void SplashScreenState::finish()
 {
     m_timer.stop();
     if (!m_shown || m_done)

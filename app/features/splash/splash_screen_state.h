@@ -18,7 +18,7 @@ public:
     void setDelay(int ms);
 
     Q_INVOKABLE void start();
-    Q_INVOKABLE void _goHome();
+    Q_INVOKABLE void finish();
 
 signals:
     void goHome();

@@ -53,7 +53,7 @@ QString TiktokScreenState::progressText() const
     return QStringLiteral("Descarc: ") + m_save.label() + QStringLiteral("  ") + QString::number(m_save.percent()) + u'%';
 }
 
-QCoro::Task<> TiktokScreenState::_resolve()
+QCoro::Task<> TiktokScreenState::resolveLink()
 {
     if (m_busy)
         co_return;
@@ -89,7 +89,7 @@ QCoro::Task<> TiktokScreenState::_resolve()
     emit changed();
 }
 
-QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QString label)
+QCoro::Task<> TiktokScreenState::saveFile(QString address, QString fileName, QString label)
 {
     if (m_save.running())
         co_return;
@@ -120,7 +120,7 @@ QCoro::Task<> TiktokScreenState::_download(QString address, QString fileName, QS
     emit changed();
 }
 
-void TiktokScreenState::_paste()
+void TiktokScreenState::paste()
 {
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty())
@@ -135,7 +135,7 @@ void TiktokScreenState::receiveLink(const QString &link)
     emit pasted();
 }
 
-void TiktokScreenState::resolve() { Async::spawn(_resolve()); }
+void TiktokScreenState::resolve() { Async::spawn(resolveLink()); }
 
 void TiktokScreenState::runRow(int index)
 {
@@ -149,12 +149,12 @@ void TiktokScreenState::runRow(int index)
         emit snack(QStringLiteral("Link copiat — lipește-l la Versuri → câmpul „Inspirație\"."));
     } else if (kind == QLatin1String("video")) {
         const QString address = m_result->noWatermark.value_or(m_result->watermark.value_or(QString()));
-        Async::spawn(_download(address, baseName() + QStringLiteral(".mp4"), QStringLiteral("video")));
+        Async::spawn(saveFile(address, baseName() + QStringLiteral(".mp4"), QStringLiteral("video")));
     } else if (kind == QLatin1String("audio")) {
-        Async::spawn(_download(*m_result->audio, baseName() + QStringLiteral(".mp3"), QStringLiteral("audio")));
+        Async::spawn(saveFile(*m_result->audio, baseName() + QStringLiteral(".mp3"), QStringLiteral("audio")));
     } else {
         const int n = row.value(QStringLiteral("image")).toInt();
-        Async::spawn(_download(m_result->images.at(n - 1), baseName() + QStringLiteral("_%1.jpg").arg(n),
+        Async::spawn(saveFile(m_result->images.at(n - 1), baseName() + QStringLiteral("_%1.jpg").arg(n),
                                QStringLiteral("imagine %1").arg(n)));
     }
 }

@@ -58,15 +58,14 @@ public:
     bool showEmpty() const { return !m_result && !m_error && !m_busy; }
 
     // The page's operations; each completes when its work has ended.
-    QCoro::Task<> _resolve();
-    QCoro::Task<> _download(QString address, QString fileName, QString label);
-    void _paste();
+    QCoro::Task<> resolveLink();
+    QCoro::Task<> saveFile(QString address, QString fileName, QString label);
 
     // For the page: not awaited.
     Q_INVOKABLE void resolve();
     // Runs the row at `index` of `rows`.
     Q_INVOKABLE void runRow(int index);
-    Q_INVOKABLE void paste() { _paste(); }
+    Q_INVOKABLE void paste();
     // A link dropped on the window for this page: it fills the field as a paste does.
     Q_INVOKABLE void receiveLink(const QString &link);
 

@@ -20,8 +20,8 @@ UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingS
     : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_service(api.addresses(), ffmpeg), m_tiktokService(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
-    m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::_shared);
-    _shared(); // a link shared before the page was made
+    m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::takeShared);
+    takeShared(); // a link shared before the page was made
 }
 
 UniversalScreenState::~UniversalScreenState() { disconnect(m_sharedConnection); }
@@ -59,7 +59,7 @@ bool UniversalScreenState::secondRoadOpen(const QString &link) const
         return false;
     // yt-dlp reads web pages; anything else stays with the backend's answer.
     const QUrl url(link);
-    return url.scheme() == QLatin1String("https") && !url.host().isEmpty() && !_isTiktok(link);
+    return url.scheme() == QLatin1String("https") && !url.host().isEmpty() && !isTiktokLink(link);
 }
 
 QCoro::Task<bool> UniversalScreenState::takeSecondRoad(QString link)
@@ -98,7 +98,7 @@ QString UniversalScreenState::progressText() const
         + (rate.isEmpty() ? QString() : QStringLiteral(" · ") + rate);
 }
 
-QString UniversalScreenState::_secured(const QString &link)
+QString UniversalScreenState::securedLink(const QString &link)
 {
     QUrl url(link);
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
@@ -109,14 +109,14 @@ QString UniversalScreenState::_secured(const QString &link)
     return url.toString();
 }
 
-QCoro::Task<> UniversalScreenState::_analyze()
+QCoro::Task<> UniversalScreenState::analyzeLink()
 {
     emit dropFocus();
     if (m_busy)
         co_return;
     // Every address is HTTPS; most sites serve a plain-http page over HTTPS too. The field
     // shows what is asked for.
-    const QString link = _secured(m_linkText.trimmed());
+    const QString link = securedLink(m_linkText.trimmed());
     if (link.isEmpty()) {
         m_error = QStringLiteral("Lipește un link.");
         emit changed();
@@ -134,7 +134,7 @@ QCoro::Task<> UniversalScreenState::_analyze()
     std::optional<TiktokResult> post;
     std::optional<QString> failure;
     try {
-        if (_isTiktok(link)) {
+        if (isTiktokLink(link)) {
             post = co_await m_tiktokService.resolve(link);
             found = UniversalInfo{link, post->title, post->cover, post->author};
         } else {
@@ -163,7 +163,7 @@ QCoro::Task<> UniversalScreenState::_analyze()
     emit changed();
 }
 
-QCoro::Task<> UniversalScreenState::_download(QString type)
+QCoro::Task<> UniversalScreenState::saveAs(QString type)
 {
     if (!m_info || m_save.running() || m_busy)
         co_return;
@@ -223,7 +223,7 @@ QCoro::Task<> UniversalScreenState::_download(QString type)
     }
 }
 
-void UniversalScreenState::_paste()
+void UniversalScreenState::paste()
 {
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty())
@@ -235,7 +235,7 @@ void UniversalScreenState::_paste()
     emit pasted();
 }
 
-void UniversalScreenState::_shared()
+void UniversalScreenState::takeShared()
 {
     const QString link = m_share.url();
     if (link.isEmpty())
@@ -252,6 +252,6 @@ void UniversalScreenState::receiveLink(const QString &link)
     emit pasted();
 }
 
-void UniversalScreenState::analyze() { Async::spawn(_analyze()); }
+void UniversalScreenState::analyze() { Async::spawn(analyzeLink()); }
 
-void UniversalScreenState::download(const QString &type) { Async::spawn(_download(type)); }
+void UniversalScreenState::download(const QString &type) { Async::spawn(saveAs(type)); }

@@ -70,20 +70,19 @@ public:
     QString progressText() const;
     bool showEmpty() const { return !m_info && !m_error && !m_busy; }
 
-    static bool _isTiktok(const QString &text) { return TiktokService::isPlatformHost(text); }
+    static bool isTiktokLink(const QString &text) { return TiktokService::isPlatformHost(text); }
     // A plain-http link as it is asked for: over HTTPS (its port 80 with it); any other text as it is.
-    static QString _secured(const QString &link);
+    static QString securedLink(const QString &link);
 
     // The page's operations; each completes when its work has ended.
-    QCoro::Task<> _analyze();
-    QCoro::Task<> _download(QString type);
-    void _paste();
-    void _shared();
+    QCoro::Task<> analyzeLink();
+    QCoro::Task<> saveAs(QString type);
+    void takeShared();
 
     // For the page: not awaited.
     Q_INVOKABLE void analyze();
     Q_INVOKABLE void download(const QString &type);
-    Q_INVOKABLE void paste() { _paste(); }
+    Q_INVOKABLE void paste();
     // A link dropped on the window for this page: it fills the field as a paste does.
     Q_INVOKABLE void receiveLink(const QString &link);
 

@@ -176,7 +176,7 @@ QCoro::Task<bool> writeList(PreferencesStore *store, QString text, bool keepBack
 
 } // namespace
 
-QCoro::Task<> LyricsLibrary::_persist(quint64 id)
+QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
 {
     QPointer self(this);
     return m_chain.enqueue([self, id]() -> QCoro::Task<> {
@@ -210,7 +210,7 @@ QCoro::Task<> LyricsLibrary::apply(ListEdit edit)
     edit(m_items);
     m_pending.append({id, std::move(edit)});
     QPointer self(this);
-    co_await _persist(id);
+    co_await persistChange(id);
     if (self) {
         m_told = m_items;
         emit changed();

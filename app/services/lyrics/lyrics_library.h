@@ -59,7 +59,7 @@ private:
     };
 
     QCoro::Task<> apply(ListEdit edit);
-    QCoro::Task<> _persist(quint64 id);
+    QCoro::Task<> persistChange(quint64 id);
     QList<SavedLyric> withPending(QList<SavedLyric> items) const;
     // The list shown: the stored one with the pending changes on top; listeners hear of a change.
     void rebuild();

@@ -95,39 +95,39 @@ QCoro::Task<HttpResponse> LyricsService::postToWorker(QString path, QJsonObject 
 QCoro::Task<LyricsResult> LyricsService::generate(LyricsRequest request)
 {
     try {
-        if (const std::optional<LyricsResult> found = co_await _tryWorker(request))
-            co_return _keep(*found, request);
+        if (const std::optional<LyricsResult> found = co_await askWorker(request))
+            co_return keptAsAsked(*found, request);
     } catch (...) {
         qCInfo(lcLyrics) << "the lyrics worker gave nothing:" << errorText(std::current_exception());
     }
 
     try {
-        QJsonObject chat{{QStringLiteral("prompt"), _buildPrompt(request)}};
+        QJsonObject chat{{QStringLiteral("prompt"), promptFor(request)}};
         const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/blackbox/chat"), chat, uncancelled, lyricTimeout);
-        const QString text = _extractText(reply);
+        const QString text = replyText(reply);
         if (!text.trimmed().isEmpty()) {
-            const LyricsResult parsed = _parse(text);
+            const LyricsResult parsed = parseReply(text);
             // A reply of nothing but reasoning or a title line is no lyric.
             if (!parsed.lyrics.trimmed().isEmpty())
-                co_return _keep(parsed, request);
+                co_return keptAsAsked(parsed, request);
         }
         qCInfo(lcLyrics) << "the chat gave no lyric";
     } catch (...) {
         qCInfo(lcLyrics) << "the chat failed:" << errorText(std::current_exception());
     }
 
-    QJsonObject plain{{QStringLiteral("prompt"), _fallbackPrompt(request)}};
+    QJsonObject plain{{QStringLiteral("prompt"), fallbackPromptFor(request)}};
     const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/music/lyrics/v1"), plain, uncancelled, lyricTimeout);
     if (!reply.isObject())
         throw ApiException(noLyrics);
-    const QString text = _extractText(reply).trimmed();
+    const QString text = replyText(reply).trimmed();
     if (text.isEmpty())
         throw ApiException(emptyLyrics);
     const QString title = textOf(reply.toObject(), QStringLiteral("title")).value_or(request.theme);
-    co_return _keep(LyricsResult{title, text}, request);
+    co_return keptAsAsked(LyricsResult{title, text}, request);
 }
 
-QCoro::Task<std::optional<LyricsResult>> LyricsService::_tryWorker(LyricsRequest request)
+QCoro::Task<std::optional<LyricsResult>> LyricsService::askWorker(LyricsRequest request)
 {
     QJsonObject body{
         {QStringLiteral("theme"), request.theme},
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<LyricsResult>> LyricsService::_tryWorker(LyricsRequest
     co_return LyricsResult{title, text.toString().trimmed()};
 }
 
-QString LyricsService::_buildPrompt(const LyricsRequest &r)
+QString LyricsService::promptFor(const LyricsRequest &r)
 {
     QStringList lines{
         QStringLiteral("Ești un compozitor de TOP, autor de hituri. Scrie versuri reale, umane, care dau fiori și rămân în cap. "
@@ -191,7 +191,7 @@ QString LyricsService::_buildPrompt(const LyricsRequest &r)
     return lines.join(u'\n') + u'\n';
 }
 
-QString LyricsService::_fallbackPrompt(const LyricsRequest &r)
+QString LyricsService::fallbackPromptFor(const LyricsRequest &r)
 {
     QStringList parts{r.theme, QStringLiteral("în limba ") + r.language, QString::number(r.stanzas) + QStringLiteral(" strofe")};
     if (r.withChorus)
@@ -205,7 +205,7 @@ QString LyricsService::_fallbackPrompt(const LyricsRequest &r)
     return parts.join(QStringLiteral(", "));
 }
 
-LyricsResult LyricsService::_parse(const QString &reply)
+LyricsResult LyricsService::parseReply(const QString &reply)
 {
     static const QRegularExpression titleLine(QStringLiteral(R"(^(?:titlu|title)\s*[:\-]\s*(.+)$)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -229,7 +229,7 @@ LyricsResult LyricsService::_parse(const QString &reply)
     return result;
 }
 
-QString LyricsService::_extractText(const QJsonValue &reply)
+QString LyricsService::replyText(const QJsonValue &reply)
 {
     if (reply.isString())
         return reply.toString();
@@ -243,7 +243,7 @@ QString LyricsService::_extractText(const QJsonValue &reply)
         if (member.isString())
             return member.toString();
         if (member.isObject()) {
-            const QString nested = _extractText(member);
+            const QString nested = replyText(member);
             if (!nested.isEmpty())
                 return nested;
         }
@@ -251,7 +251,7 @@ QString LyricsService::_extractText(const QJsonValue &reply)
     return {};
 }
 
-LyricsResult LyricsService::_keep(LyricsResult result, const LyricsRequest &request)
+LyricsResult LyricsService::keptAsAsked(LyricsResult result, const LyricsRequest &request)
 {
     const QString seed = request.seedText.trimmed();
     if (request.seedMode != SeedMode::keep || seed.isEmpty() || result.lyrics.startsWith(seed))
@@ -260,7 +260,7 @@ LyricsResult LyricsService::_keep(LyricsResult result, const LyricsRequest &requ
     return result;
 }
 
-std::optional<LyricsResult> LyricsService::_parseSource(const QJsonValue &reply, const QString &theme)
+std::optional<LyricsResult> LyricsService::parseSource(const QJsonValue &reply, const QString &theme)
 {
     QString text;
     QString title;
@@ -307,7 +307,7 @@ QCoro::Task<LyricsResult> LyricsService::generateFromSource(QString path, QStrin
         try {
             QJsonObject body{{QStringLiteral("prompt"), prompt}};
             const QJsonValue reply = co_await m_client.getJson(path, body, uncancelled, lyricTimeout);
-            if (const std::optional<LyricsResult> found = _parseSource(reply, theme))
+            if (const std::optional<LyricsResult> found = parseSource(reply, theme))
                 co_return *found;
             continue; // unusable without an error: the next attempt at once
         } catch (...) {

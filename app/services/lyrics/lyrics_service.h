@@ -57,13 +57,13 @@ public:
     QCoro::Task<QByteArray> generateCover(QString prompt);
 
     // The steps, open for their tests.
-    QCoro::Task<std::optional<LyricsResult>> _tryWorker(LyricsRequest request);
-    static QString _buildPrompt(const LyricsRequest &request);
-    static QString _fallbackPrompt(const LyricsRequest &request);
-    static LyricsResult _parse(const QString &reply);
-    static QString _extractText(const QJsonValue &reply);
-    static LyricsResult _keep(LyricsResult result, const LyricsRequest &request);
-    static std::optional<LyricsResult> _parseSource(const QJsonValue &reply, const QString &theme);
+    QCoro::Task<std::optional<LyricsResult>> askWorker(LyricsRequest request);
+    static QString promptFor(const LyricsRequest &request);
+    static QString fallbackPromptFor(const LyricsRequest &request);
+    static LyricsResult parseReply(const QString &reply);
+    static QString replyText(const QJsonValue &reply);
+    static LyricsResult keptAsAsked(LyricsResult result, const LyricsRequest &request);
+    static std::optional<LyricsResult> parseSource(const QJsonValue &reply, const QString &theme);
     static QString seedModeName(SeedMode mode);
 
     // Between failed attempts of an alternative source: this, then twice this.

@@ -207,7 +207,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
         else if (!r.value(QStringLiteral("data")).isNull() && !r.value(QStringLiteral("data")).isUndefined())
             source = r.value(QStringLiteral("data"));
     }
-    const QList<GeneratedSong> ready = _coverSongs(source);
+    const QList<GeneratedSong> ready = coverSongsOf(source);
     if (!ready.isEmpty()) {
         if (keep)
             co_await keep(ready);
@@ -292,7 +292,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
     throw ApiException(QStringLiteral("Melodia încă se generează. Reia urmărirea din ecranul Versuri."));
 }
 
-QList<GeneratedSong> MusicService::_sunoSongs(const QJsonValue &reply)
+QList<GeneratedSong> MusicService::sunoSongsOf(const QJsonValue &reply)
 {
     const QJsonValue list =
         reply.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("response")).toObject().value(QStringLiteral("sunoData"));
@@ -309,7 +309,7 @@ QList<GeneratedSong> MusicService::_sunoSongs(const QJsonValue &reply)
     return songs;
 }
 
-QList<GeneratedSong> MusicService::_coverSongs(const QJsonValue &value)
+QList<GeneratedSong> MusicService::coverSongsOf(const QJsonValue &value)
 {
     QJsonArray elements;
     if (value.isArray())
@@ -336,7 +336,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_checkStatus(QString taskId, Can
     const QJsonValue reply = co_await m_client.getJson(v29, body, signal, limit);
     if (reply.isObject())
         co_await _absorbKey(reply);
-    co_return _sunoSongs(reply);
+    co_return sunoSongsOf(reply);
 }
 
 QCoro::Task<QList<GeneratedSong>> MusicService::_v37Status(QString token, QString taskId, QString sessionId, CancelSignal::Ptr signal)
@@ -344,5 +344,5 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_v37Status(QString token, QStrin
     QJsonObject body{{"action", "status"}, {"token", token}, {"task_id", taskId}, {"session_id", sessionId}};
     const std::optional<std::chrono::milliseconds> limit = 25s;
     const QJsonValue reply = co_await m_client.getJson(v37, body, signal, limit);
-    co_return _coverSongs(reply.toObject().value(QStringLiteral("result")));
+    co_return coverSongsOf(reply.toObject().value(QStringLiteral("result")));
 }

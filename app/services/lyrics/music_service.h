@@ -50,8 +50,8 @@ public:
     QCoro::Task<> dismissPending();
 
     // The steps, open for their tests.
-    static QList<GeneratedSong> _coverSongs(const QJsonValue &value);
-    static QList<GeneratedSong> _sunoSongs(const QJsonValue &reply);
+    static QList<GeneratedSong> coverSongsOf(const QJsonValue &value);
+    static QList<GeneratedSong> sunoSongsOf(const QJsonValue &reply);
 
     // Between status requests, and how long one following lasts.
     std::chrono::milliseconds pollInterval{8000};

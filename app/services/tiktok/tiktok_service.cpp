@@ -62,7 +62,7 @@ TiktokService::TiktokService(ApiClient &backend, Limits limits)
 
 TiktokService::~TiktokService() = default;
 
-QString TiktokService::_abs(const std::optional<QString> &address) const
+QString TiktokService::absoluteAddress(const std::optional<QString> &address) const
 {
     if (!address || address->isEmpty())
         return QString();
@@ -71,12 +71,12 @@ QString TiktokService::_abs(const std::optional<QString> &address) const
     return m_backend.addresses().tiktokResolverBase + *address;
 }
 
-std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &d) const
+std::optional<TiktokResult> TiktokService::fromResolverData(const OrderedJson::Value &d) const
 {
     TiktokResult result;
     if (const auto *images = d.member(QStringLiteral("images")); images && images->isList()) {
         for (const auto &image : images->items) {
-            if (const QString address = _abs(image.textForm()); !address.isEmpty())
+            if (const QString address = absoluteAddress(image.textForm()); !address.isEmpty())
                 result.images << address;
         }
     }
@@ -88,23 +88,23 @@ std::optional<TiktokResult> TiktokService::_fromTikwm(const OrderedJson::Value &
     const auto orElse = [](std::optional<QString> first, std::optional<QString> second) { return first ? first : second; };
     // An empty "hdplay" hides nothing: the plain "play" is taken then.
     const auto hd = textOf(d, "hdplay");
-    const QString video = _abs(hd && !hd->isEmpty() ? hd : textOf(d, "play"));
-    const QString watermarked = _abs(textOf(d, "wmplay"));
+    const QString video = absoluteAddress(hd && !hd->isEmpty() ? hd : textOf(d, "play"));
+    const QString watermarked = absoluteAddress(textOf(d, "wmplay"));
     const auto *musicInfo = d.member(QStringLiteral("music_info"));
-    const QString audio = _abs(orElse(textOf(d, "music"), musicInfo ? textOf(*musicInfo, "play") : std::nullopt));
+    const QString audio = absoluteAddress(orElse(textOf(d, "music"), musicInfo ? textOf(*musicInfo, "play") : std::nullopt));
     // The watermarked video is media too: when it is all there is, the user still gets the post.
     if (video.isEmpty() && watermarked.isEmpty() && audio.isEmpty() && result.images.isEmpty())
         return std::nullopt;
     const QString title = textOf(d, "title").value_or(QString()).trimmed();
     result.title = title.isEmpty() ? QStringLiteral("TikTok") : title;
-    result.cover = TransportPolicy::outsideAddress(_abs(orElse(textOf(d, "cover"), textOf(d, "origin_cover"))));
+    result.cover = TransportPolicy::outsideAddress(absoluteAddress(orElse(textOf(d, "cover"), textOf(d, "origin_cover"))));
     result.noWatermark = nonEmpty(video);
     result.watermark = nonEmpty(watermarked);
     result.audio = nonEmpty(audio);
     return result;
 }
 
-std::optional<TiktokResult> TiktokService::_fromBackend(const OrderedJson::Value &m) const
+std::optional<TiktokResult> TiktokService::fromBackendReply(const OrderedJson::Value &m) const
 {
     const OrderedJson::Value *root = m.member(QStringLiteral("result"));
     if (!root || root->type == OrderedJson::Value::Type::null)
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<TiktokResult>> TiktokService::fromResolver(QString lin
     const OrderedJson::Value *data = body ? body->member(QStringLiteral("data")) : nullptr;
     if (!data || !data->isObject())
         co_return std::nullopt;
-    co_return _fromTikwm(*data);
+    co_return fromResolverData(*data);
 }
 
 QCoro::Task<std::optional<TiktokResult>> TiktokService::fromBackendEndpoint(QString link)
@@ -260,7 +260,7 @@ QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
             const QByteArray reply = co_await backend.getJsonBody(path, std::move(body), noCancel, std::chrono::seconds(60));
             const auto parsed = OrderedJson::parse(reply);
             if (parsed && parsed->isObject()) {
-                if (auto found = _fromBackend(*parsed))
+                if (auto found = fromBackendReply(*parsed))
                     co_return std::move(*found);
             }
         } catch (...) {

@@ -49,10 +49,10 @@ public:
     static bool isPlatformHost(const QString &link);
 
     // Parts of `resolve`, each a reading of one kind of reply.
-    std::optional<TiktokResult> _fromTikwm(const OrderedJson::Value &data) const;
-    std::optional<TiktokResult> _fromBackend(const OrderedJson::Value &reply) const;
+    std::optional<TiktokResult> fromResolverData(const OrderedJson::Value &data) const;
+    std::optional<TiktokResult> fromBackendReply(const OrderedJson::Value &reply) const;
     // A resolver address made absolute on the resolver; none and empty give the empty text.
-    QString _abs(const std::optional<QString> &address) const;
+    QString absoluteAddress(const std::optional<QString> &address) const;
 
 private:
     QCoro::Task<std::optional<TiktokResult>> fromResolver(QString link);

@@ -41,7 +41,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
 {
     HttpRequest request;
     request.url = m_addresses.appApiBase + QStringLiteral("/info");
-    request.query = _auth({{QStringLiteral("url"), link}});
+    request.query = queryAsSent({{QStringLiteral("url"), link}});
     request.receiveTimeout = std::chrono::seconds(60);
     request.maxBodyBytes = 4 * 1024 * 1024; // a description of one link
     const HttpResponse reply = co_await m_http->send(std::move(request));
@@ -63,7 +63,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
 QString UniversalService::grabUrl(const QString &link, const QString &type) const
 {
     QString query;
-    for (const auto &[key, value] : _auth({{QStringLiteral("url"), link}, {QStringLiteral("type"), type}})) {
+    for (const auto &[key, value] : queryAsSent({{QStringLiteral("url"), link}, {QStringLiteral("type"), type}})) {
         if (!query.isEmpty())
             query += u'&';
         query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -102,7 +102,7 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     HttpRequest request;
     request.method = "POST";
     request.url = m_addresses.appApiBase + QStringLiteral("/upload");
-    request.query = _auth({{QStringLiteral("ext"), ext}});
+    request.query = queryAsSent({{QStringLiteral("ext"), ext}});
     request.bodyStream = body;
     request.bodyLength = size;
     request.contentType = "application/octet-stream";

@@ -41,7 +41,7 @@ public:
 
     using Query = QList<QPair<QString, QString>>;
     // The query parameters as sent: a copy, nothing added.
-    static Query _auth(const Query &query) { return query; }
+    static Query queryAsSent(const Query &query) { return query; }
 
     static constexpr qint64 maxReferenceBytes = 209'715'200; // 200 MiB
 

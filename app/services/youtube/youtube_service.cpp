@@ -73,7 +73,7 @@ QString YoutubeService::normalizeUrl(const QString &text)
     return QStringLiteral("https://www.youtube.com/watch?v=") + id;
 }
 
-YtSearchResult YoutubeService::_result(const VideoInfo &video)
+YtSearchResult YoutubeService::resultOf(const VideoInfo &video)
 {
     YtSearchResult r;
     r.title = video.title;
@@ -107,7 +107,7 @@ QCoro::Task<QList<YtSearchResult>> YoutubeService::search(QString text)
     const QList<VideoInfo> found = co_await withinLimit<QList<VideoInfo>>(limits.read, std::move(failed), nullptr, std::move(work));
     QList<YtSearchResult> results;
     for (const VideoInfo &v : found.mid(0, 25))
-        results.append(_result(v));
+        results.append(resultOf(v));
     co_return results;
 }
 
@@ -127,7 +127,7 @@ QCoro::Task<YtPlaylist> YoutubeService::playlist(QString text)
     const QList<VideoInfo> videos = co_await withinLimit<QList<VideoInfo>>(limit.list, failed, nullptr, std::move(list));
     YtPlaylist result{info.title, {}};
     for (const VideoInfo &v : videos.mid(0, 100))
-        result.videos.append(_result(v));
+        result.videos.append(resultOf(v));
     co_return result;
 }
 

@@ -63,7 +63,7 @@ public:
     QCoro::Task<YtAudio> resolve(QString text, AudioFormat format);
     QCoro::Task<QList<YtSearchResult>> search(QString text);
     QCoro::Task<YtPlaylist> playlist(QString text);
-    static YtSearchResult _result(const VideoInfo &video);
+    static YtSearchResult resultOf(const VideoInfo &video);
     QCoro::Task<QString> previewFile(QString text, QString title, CancelSignal::Ptr cancel = {});
     static QCoro::Task<QString> downloadAudioToFolder(DownloadService *downloads, QString text, QString title,
                                                       DownloadOptions options);
