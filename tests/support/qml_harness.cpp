@@ -4,6 +4,7 @@
 #include "root/root.h"
 #include "support/test_files.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -64,9 +65,28 @@ QmlHarness::QmlHarness(int width, int height)
     Root::prepareEngine(m_engine);
     m_window.setColor(QColor(0xFF07070C));
     m_window.resize(width, height);
+    // Every model a view of the page shows runs under the model tester, as soon as it is in sight.
+    QObject::connect(&m_window, &QQuickWindow::afterAnimating, &m_window, [this] { testModels(); });
     m_window.show();
     if (!QTest::qWaitForWindowExposed(&m_window))
         qWarning("the test window was never shown");
+}
+
+void QmlHarness::testModels()
+{
+    QQuickItem *top = m_window.contentItem();
+    while (top && top->parentItem())
+        top = top->parentItem();
+    if (!top)
+        return;
+    for (QQuickItem *item : items(top)) {
+        const int index = item->metaObject()->indexOfProperty("model");
+        if (index < 0)
+            continue;
+        auto *model = qobject_cast<QAbstractItemModel *>(item->metaObject()->property(index).read(item).value<QObject *>());
+        if (model && !model->findChild<QAbstractItemModelTester *>(QString(), Qt::FindDirectChildrenOnly))
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    }
 }
 
 QmlHarness::~QmlHarness()
@@ -103,6 +123,7 @@ QQuickItem *QmlHarness::load(const QByteArray &qml, const QVariantMap &propertie
     }
     m_root->setParentItem(m_window.contentItem());
     m_root->setSize(m_window.size());
+    testModels();
     return m_root;
 }
 

@@ -50,6 +50,9 @@ public:
     // focus, at most `presses` times; returns that item, or null.
     QQuickItem *tabUntil(const std::function<bool(QQuickItem *)> &wanted, int presses = 40, bool back = false);
 
+    // Puts every model a view shows under a QAbstractItemModelTester (each frame, and at load).
+    void testModels();
+
     // Warnings since the last call.
     static QStringList takeWarnings();
 
