@@ -2,6 +2,7 @@
 // timed to it from a local HTTPS server playing the synced-lyrics service.
 
 #include "audio_player/qt_audio_output.h"
+#include "core/platform/ffmpeg_runner.h"
 #include "core/service_addresses.h"
 #include "features/lyrics/karaoke_screen_state.h"
 #include "services/player/app_player.h"
@@ -10,6 +11,7 @@
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
 #include "support/sound_server.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 #include <QAbstractItemModelTester>
@@ -24,6 +26,18 @@
 #include <atomic>
 #include <httplib.h>
 #include <thread>
+
+namespace {
+
+// The lyrics kept with the songs, as the application has them: one for the whole run.
+SongLyrics &songLyrics()
+{
+    static LyricsSyncService search(ServiceAddresses::current());
+    static SongLyrics songs(search, FFmpegRunner::current());
+    return songs;
+}
+
+} // namespace
 
 namespace {
 
@@ -59,7 +73,7 @@ class TestKaraokeScreen : public QObject {
     QPointer<KaraokeScreenState> started(const QString &name = QStringLiteral("Ton.wav"))
     {
         QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
-                                                                    std::make_unique<QtAudioOutput>());
+                                                                    songLyrics(), FFmpegRunner::current(), std::make_unique<QtAudioOutput>());
         for (QAbstractItemModel *model : {state->lineTexts(), state->candidates()})
             new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, state);
         Async::spawn(state->start());
@@ -89,6 +103,7 @@ private slots:
         ServiceAddresses addresses = ServiceAddresses::forBackendHost(server->url());
         addresses.syncedLyricsSearchUrl = server->otherHostUrl(QStringLiteral("/api/search"));
         ServiceAddresses::overrideForTests(addresses);
+        QFile::remove(SongLyrics::lrcPathOf(song)); // what an earlier case chose is not this one's
     }
     void cleanup() { server.reset(); }
 
@@ -303,7 +318,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find("message"), 20000);
         QVERIFY(!find("lyrics"));
         QVERIFY(!QmlHarness::findVisible(overlay, QStringLiteral("candidateSheet")));
+        QCOMPARE(LyricsSyncService::parseLrc(QString::fromUtf8(TestFiles::readAll(SongLyrics::lrcPathOf(song)))).size(), 10); // kept with it
         SONIVRA_NO_QML_WARNINGS();
+    }
+
+    // The song's own lyrics, with no request: its .lrc at the offset it keeps; a nudge moves the
+    // lines at once and is written back into the .lrc.
+    void theSongsOwnLyricsAndTheirOffset()
+    {
+        const QString lrc = SongLyrics::lrcPathOf(song);
+        TestFiles::write(lrc, "[ti:Ton]\n[offset:+200]\n[00:01.00]Unu\n[00:03.00]Doi\n");
+        QPointer<KaraokeScreenState> state = started();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
+        QCOMPARE(state->lines().size(), 2);
+        QCOMPARE(state->lines().first().time, 800);
+        QCOMPARE(state->offsetText(), QStringLiteral("+0,2 s"));
+        QVERIFY(server->received().isEmpty());
+        state->nudgeOffset(1);
+        QCOMPARE(state->offsetText(), QStringLiteral("+0,3 s"));
+        QCOMPARE(state->lines().first().time, 700);
+        state->nudgeOffset(-5);
+        QCOMPARE(state->offsetText(), QStringLiteral("−0,2 s"));
+        QCOMPARE(state->lines().at(1).time, 3200);
+        QTRY_VERIFY(TestFiles::readAll(lrc).contains("[offset:-200]"));
+        QCOMPARE(SongLyrics::offsetOf(QString::fromUtf8(TestFiles::readAll(lrc))), -200);
+        state->closeAndDelete();
+    }
+
+    // Timing by hand: each mark is the next line's start at the player's position; a step back
+    // undoes one and takes the song to the line before; the last mark keeps the timed lines.
+    void timingByHand()
+    {
+        auto *output = new FakeAudioOutput;
+        auto *state = new KaraokeScreenState(song, QStringLiteral("Ton.wav"), *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
+                                             songLyrics(), FFmpegRunner::current(), std::unique_ptr<AudioOutput>(output));
+        const auto at = [output](qint64 ms) { emit output->positionChanged(ms); };
+        state->startTiming(QStringLiteral("Unu\n\n  Doi  \n[00:01.00]\nTrei"));
+        QVERIFY(state->timing());
+        QCOMPARE(state->lines().size(), 3);
+        QCOMPARE(output->seekedTo, 0);
+        at(1000);
+        state->markLine();
+        at(2500);
+        state->markLine();
+        QCOMPARE(state->timingIndex(), 2);
+        state->stepBack();
+        QCOMPARE(state->timingIndex(), 1);
+        QCOMPARE(output->seekedTo, 1000);
+        at(2600);
+        state->markLine();
+        at(4020);
+        state->markLine();
+        QVERIFY(!state->timing());
+        QCOMPARE(state->lines().at(1).time, 2600);
+        QTRY_COMPARE(QString::fromUtf8(TestFiles::readAll(SongLyrics::lrcPathOf(song))),
+                     QStringLiteral("[ti:Ton]\n[00:01.00]Unu\n[00:02.60]Doi\n[00:04.02]Trei\n"));
+        state->closeAndDelete();
     }
 };
 

@@ -3,6 +3,7 @@
 // HTTP, a bold tag and a right-to-left override, draw them literally and nothing reaches a local
 // plain-HTTP listener.
 
+#include "core/platform/ffmpeg_runner.h"
 #include "core/service_addresses.h"
 #include "features/library/library_screen_state.h"
 #include "features/lyrics/karaoke_screen_state.h"
@@ -24,6 +25,18 @@
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
+
+namespace {
+
+// The lyrics kept with the songs, as the application has them: one for the whole run.
+SongLyrics &songLyrics()
+{
+    static LyricsSyncService search(ServiceAddresses::current());
+    static SongLyrics songs(search, FFmpegRunner::current());
+    return songs;
+}
+
+} // namespace
 
 namespace {
 
@@ -196,7 +209,7 @@ private slots:
                      QJsonDocument(QJsonArray{QJsonObject{{"trackName", "Gros"}, {"artistName", "x"}, {"duration", 30}, {"syncedLyrics", lrc}}})
                          .toJson());
         auto *state = new KaraokeScreenState(home.filePath(QStringLiteral("Ton.mp3")), hostile(), *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
-                                              std::make_unique<FakeAudioOutput>());
+                                              songLyrics(), FFmpegRunner::current(), std::make_unique<FakeAudioOutput>());
         Async::spawn(state->start());
         QmlHarness harness(700, 600);
         QQuickItem *root = harness.load("import Sonivra.Lyrics\nKaraokeScreen {}", {{QStringLiteral("screenState"), QVariant::fromValue(state)}});

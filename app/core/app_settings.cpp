@@ -13,6 +13,7 @@ const QString tagsKey = QStringLiteral("audioTags");
 const QString ytDlpFallbackKey = QStringLiteral("ytDlpFallback");
 const QString ytDlpCookiesKey = QStringLiteral("ytDlpCookiesBrowser");
 const QString ytDlpAutoUpdateKey = QStringLiteral("ytDlpAutoUpdate");
+const QString lyricsWithSongsKey = QStringLiteral("lyricsWithSongs");
 
 // A switch is stored as "true" or "false"; anything else leaves the default.
 void readSwitch(const std::optional<QString> &stored, bool *field)
@@ -50,9 +51,11 @@ QCoro::Task<> AppSettings::load()
     const auto ytDlpFallback = co_await store->getString(ytDlpFallbackKey);
     const auto cookies = co_await store->getString(ytDlpCookiesKey);
     const auto autoUpdate = co_await store->getString(ytDlpAutoUpdateKey);
+    const auto lyrics = co_await store->getString(lyricsWithSongsKey);
     if (!self)
         co_return;
     readSwitch(autoUpdate, &m_ytDlpAutoUpdate);
+    readSwitch(lyrics, &m_lyricsWithSongs);
     if (cookies && cookieBrowsers.contains(*cookies))
         m_ytDlpCookies = *cookies;
     readSwitch(notify, &m_notifyTransfers);
@@ -87,6 +90,8 @@ QCoro::Task<> AppSettings::setAudioTags(bool value) { return setSwitch(&m_audioT
 QCoro::Task<> AppSettings::setYtDlpFallback(bool value) { return setSwitch(&m_ytDlpFallback, ytDlpFallbackKey, value); }
 
 QCoro::Task<> AppSettings::setYtDlpAutoUpdate(bool value) { return setSwitch(&m_ytDlpAutoUpdate, ytDlpAutoUpdateKey, value); }
+
+QCoro::Task<> AppSettings::setLyricsWithSongs(bool value) { return setSwitch(&m_lyricsWithSongs, lyricsWithSongsKey, value); }
 
 QCoro::Task<> AppSettings::setYtDlpCookies(QString browser)
 {

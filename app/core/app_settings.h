@@ -19,6 +19,8 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY changed)
     Q_PROPERTY(QString ytDlpCookies READ ytDlpCookies NOTIFY changed)
     Q_PROPERTY(bool ytDlpAutoUpdate READ ytDlpAutoUpdate NOTIFY changed)
+    // Whether a saved song's lyrics are looked up and kept with it.
+    Q_PROPERTY(bool lyricsWithSongs READ lyricsWithSongs NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -43,6 +45,7 @@ public:
     QString ytDlpCookies() const { return m_ytDlpCookies; }
     // A current yt-dlp installed, and kept current, on its own (checked at most once a day).
     bool ytDlpAutoUpdate() const { return m_ytDlpAutoUpdate; }
+    bool lyricsWithSongs() const { return m_lyricsWithSongs; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
@@ -52,6 +55,7 @@ public:
     QCoro::Task<> setYtDlpFallback(bool value);
     QCoro::Task<> setYtDlpCookies(QString browser);
     QCoro::Task<> setYtDlpAutoUpdate(bool value);
+    QCoro::Task<> setLyricsWithSongs(bool value);
 
 signals:
     void changed();
@@ -69,4 +73,5 @@ private:
     bool m_ytDlpFallback = true;
     QString m_ytDlpCookies;
     bool m_ytDlpAutoUpdate = true;
+    bool m_lyricsWithSongs = true;
 };

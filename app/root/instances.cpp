@@ -24,6 +24,7 @@
 #include "services/downloads/download_service.h"
 #include "services/incoming/incoming_share.h"
 #include "services/lyrics/lyrics_library.h"
+#include "services/lyrics/song_lyrics.h"
 #include "services/media/cover_art.h"
 #include "services/player/app_player.h"
 #include "services/youtube/youtube_pipeline.h"
@@ -45,6 +46,19 @@ QHash<const QQmlEngine *, Root::Instances> &provided()
 FFmpegRunner *ffmpegOf(const Root::Instances &with)
 {
     return with.ffmpeg ? with.ffmpeg : FFmpegRunner::current();
+}
+
+// The lyrics kept with the songs the process saves, and looked up again on request.
+SongLyrics &processSongLyrics()
+{
+    static LyricsSyncService *search = new LyricsSyncService(ServiceAddresses::current()); // as long as the process
+    static SongLyrics *songs = new SongLyrics(*search, FFmpegRunner::current());
+    return *songs;
+}
+
+SongLyrics &songLyricsOf(const Root::Instances &with)
+{
+    return with.songLyrics ? *with.songLyrics : processSongLyrics();
 }
 
 } // namespace
@@ -149,6 +163,7 @@ DownloadService &DownloadService::I()
         auto *made = new DownloadService(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current(), &AppSettings::I()); // lives as long as the process
         useYoutube(*made);
         useYtDlp(*made);
+        keepLyricsWithSongs(*made, processSongLyrics(), &AppSettings::I());
         return made;
     }();
     return *instance;
@@ -181,8 +196,10 @@ Navigator *Navigator::create(QQmlEngine *engine, QJSEngine *)
         Async::spawn(editor->open());
         return editor;
     };
-    const auto karaoke = [player](const QString &path, const QString &name) -> QObject * {
-        auto *karaoke = new KaraokeScreenState(path, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()));
+    SongLyrics *songs = &songLyricsOf(with);
+    const auto karaoke = [player, songs, ffmpeg](const QString &path, const QString &name) -> QObject * {
+        auto *karaoke = new KaraokeScreenState(path, name, *player, std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
+                                               *songs, ffmpeg);
         QQmlEngine::setObjectOwnership(karaoke, QQmlEngine::CppOwnership); // it deletes itself once closed
         Async::spawn(karaoke->start());
         return karaoke;

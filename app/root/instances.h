@@ -11,6 +11,7 @@ class FFmpegRunner;
 class IncomingShare;
 class LyricsLibrary;
 class QQmlEngine;
+class SongLyrics;
 class YtDlpUpdater;
 
 namespace Root {
@@ -28,6 +29,7 @@ struct Instances {
     IncomingShare *share = nullptr; // where links shared from other programs arrive
     YtDlpUpdater *ytDlpUpdater = nullptr; // none: yt-dlp is kept current by hand only
     FFmpegRunner *ffmpeg = nullptr; // none: the runner the host's plugin installed
+    SongLyrics *songLyrics = nullptr; // none: the process's (lyrics kept with the songs)
 };
 
 const Instances &instances();

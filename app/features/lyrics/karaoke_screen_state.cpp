@@ -3,17 +3,22 @@
 #include "core/api_exception.h"
 #include "core/async.h"
 #include "core/time_text.h"
+#include "services/media/local_media_processor.h"
 #include "services/player/app_player.h"
 
 #include <QPointer>
 #include <cmath>
 
 KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<LyricsSyncService> service,
-                                       std::unique_ptr<AudioOutput> output, QObject *parent)
+                                       SongLyrics &songs, FFmpegRunner *ffmpeg, std::unique_ptr<AudioOutput> output,
+                                       QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_name(std::move(name)),
       m_output(output ? std::move(output) : player.anotherOutput()),
-      m_service(std::move(service))
+      m_service(std::move(service)), m_songs(songs), m_ffmpeg(ffmpeg)
 {
+    m_offsetSave.setSingleShot(true);
+    m_offsetSave.setInterval(std::chrono::milliseconds(800));
+    connect(&m_offsetSave, &QTimer::timeout, this, &KaraokeScreenState::keepWithSong);
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 position) {
         m_position = position;
         emit positionChanged();
@@ -64,6 +69,17 @@ QCoro::Task<> KaraokeScreenState::start()
         co_await m_output->playFile(m_path);
         if (!self)
             co_return;
+        const std::optional<SongLyrics::Lyrics> own = co_await m_songs.own(m_path);
+        if (!self)
+            co_return;
+        if (own && own->timed() && !m_chosen) {
+            showLrc(own->lrc);
+            m_loading = false;
+            emit changed();
+            co_return;
+        }
+        if (own)
+            m_plain = own->plain;
         const QString query = LyricsSyncService::queryFromFileName(m_name);
         const std::chrono::milliseconds duration(m_duration);
         const QList<LyricsMatch> found = co_await m_service->search(query, duration);
@@ -75,9 +91,7 @@ QCoro::Task<> KaraokeScreenState::start()
             const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, found, duration);
             if (!best)
                 throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
-            m_current = -1;
-            setLines(LyricsSyncService::parseLrc(best->syncedLyrics));
-            showLineAt(m_position);
+            showLrc(best->syncedLyrics);
         }
     } catch (...) {
         if (!self)
@@ -165,10 +179,177 @@ void KaraokeScreenState::chooseCandidate(int index)
     m_chosen = true;
     m_loading = false;
     m_message.reset();
-    m_current = -1;
-    setLines(LyricsSyncService::parseLrc(m_candidates[index].syncedLyrics));
-    emit currentChanged();
+    const LyricsMatch &chosen = m_candidates[index];
+    showLrc(SongLyrics::lrcText(chosen.trackName, chosen.artistName, std::chrono::milliseconds(m_duration), chosen.syncedLyrics));
     emit changed();
+    keepWithSong(); // the next visit needs nothing
+}
+
+void KaraokeScreenState::showLrc(const QString &lrc)
+{
+    m_offset = SongLyrics::offsetOf(lrc);
+    m_lrc = SongLyrics::withOffset(lrc, 0);
+    m_tagged = LyricsSyncService::parseLrc(m_lrc);
+    shiftLines();
+    emit offsetChanged();
+}
+
+void KaraokeScreenState::shiftLines()
+{
+    QList<SyncedLine> shown = m_tagged;
+    for (SyncedLine &line : shown)
+        line.time = std::max<qint64>(0, line.time - m_offset);
+    m_current = -1;
+    setLines(std::move(shown));
+    emit currentChanged();
+    showLineAt(m_position);
+}
+
+QString KaraokeScreenState::lrc() const
+{
+    return SongLyrics::withOffset(m_lrc, m_offset);
+}
+
+QString KaraokeScreenState::offsetText() const
+{
+    const qint64 tenths = m_offset / 100;
+    const QString digits = QString::number(std::abs(tenths) / 10) + u',' + QString::number(std::abs(tenths) % 10);
+    return (tenths > 0 ? QStringLiteral("+") : tenths < 0 ? QStringLiteral("−") : QString()) + digits + QStringLiteral(" s");
+}
+
+void KaraokeScreenState::nudgeOffset(int steps)
+{
+    if (!canOffset() || steps == 0)
+        return;
+    m_offset = std::clamp<qint64>(m_offset + qint64(steps) * 100, -60000, 60000);
+    shiftLines();
+    emit offsetChanged();
+    m_offsetSave.start();
+}
+
+void KaraokeScreenState::keepWithSong()
+{
+    if (m_lrc.isEmpty())
+        return;
+    QPointer self(this);
+    Async::spawn([](SongLyrics &songs, QString path, QString lrc, QPointer<KaraokeScreenState> page) -> QCoro::Task<> {
+        try {
+            SongLyrics::Lyrics timed{lrc, {}}; // named, not braced inside co_await (g++ 12)
+            co_await songs.keep(path, timed);
+        } catch (...) {
+            if (page)
+                emit page->snack(QStringLiteral("Nu am putut salva versurile cu melodia: ") + errorText(std::current_exception()));
+        }
+    }(m_songs, m_path, lrc(), self));
+}
+
+void KaraokeScreenState::startTiming(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        // Tags and time marks of an LRC pasted here are not words to sing.
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'['))
+            lines << trimmed;
+    }
+    if (lines.isEmpty()) {
+        emit snack(QStringLiteral("Scrie sau lipește versurile, câte un vers pe rând."));
+        return;
+    }
+    m_offsetSave.stop();
+    m_timedTexts = lines;
+    m_marks.clear();
+    m_timing = true;
+    m_message.reset();
+    m_loading = false;
+    QList<SyncedLine> shown;
+    for (const QString &line : lines)
+        shown.append({0, line});
+    m_current = -1;
+    setLines(std::move(shown));
+    emit currentChanged();
+    emit timingChanged();
+    emit changed();
+    m_output->seek(0);
+    m_output->resume();
+    if (m_peaks.isEmpty()) {
+        // The waveform under the lines helps aim; a song FFmpeg cannot read is timed without it.
+        QPointer self(this);
+        Async::spawn([](FFmpegRunner *ffmpeg, QString path, QPointer<KaraokeScreenState> page) -> QCoro::Task<> {
+            LocalMediaProcessor processor(ffmpeg);
+            QList<float> found;
+            try {
+                found = co_await processor.peaks(path, 600);
+            } catch (...) {
+                co_return;
+            }
+            if (!page)
+                co_return;
+            page->m_peaks.clear();
+            for (float peak : found)
+                page->m_peaks.append(qreal(peak));
+            emit page->peaksChanged();
+        }(m_ffmpeg, m_path, self));
+    }
+}
+
+void KaraokeScreenState::markLine()
+{
+    if (!m_timing || m_marks.size() >= m_timedTexts.size())
+        return;
+    // Never before the line above: a mark is each line's start, in order.
+    const qint64 at = std::max(m_position, m_marks.isEmpty() ? qint64(0) : m_marks.last());
+    m_marks.append(at);
+    m_current = int(m_marks.size()) - 1;
+    emit currentChanged();
+    emit timingChanged();
+    if (m_marks.size() == m_timedTexts.size())
+        finishTiming();
+}
+
+void KaraokeScreenState::stepBack()
+{
+    if (!m_timing || m_marks.isEmpty())
+        return;
+    m_marks.removeLast();
+    const qint64 back = m_marks.isEmpty() ? 0 : m_marks.last();
+    m_current = int(m_marks.size()) - 1;
+    emit currentChanged();
+    emit timingChanged();
+    m_output->seek(back);
+}
+
+void KaraokeScreenState::cancelTiming()
+{
+    if (!m_timing)
+        return;
+    m_timing = false;
+    m_marks.clear();
+    emit timingChanged();
+    if (!m_lrc.isEmpty())
+        shiftLines();
+    else
+        setLines({});
+    emit changed();
+}
+
+void KaraokeScreenState::finishTiming()
+{
+    QStringList timed;
+    for (qsizetype i = 0; i < m_timedTexts.size(); ++i) {
+        const qint64 ms = m_marks[i];
+        timed << QStringLiteral("[%1:%2.%3]%4")
+                     .arg(ms / 60000, 2, 10, QChar(u'0'))
+                     .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                     .arg(ms / 10 % 100, 2, 10, QChar(u'0'))
+                     .arg(m_timedTexts[i]);
+    }
+    m_timing = false;
+    emit timingChanged();
+    showLrc(SongLyrics::lrcText(LyricsSyncService::queryFromFileName(m_name), {}, std::chrono::milliseconds(m_duration), timed.join(u'\n')));
+    emit changed();
+    keepWithSong();
+    emit snack(QStringLiteral("Versurile sunt sincronizate și salvate cu melodia."));
 }
 
 void KaraokeScreenState::closeAndDelete()

@@ -3,6 +3,9 @@
 #include "core/platform/audio_output.h"
 #include "core/row_list_model.h"
 #include "services/lyrics/lyrics_sync_service.h"
+#include "services/lyrics/song_lyrics.h"
+
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,7 +17,9 @@
 class AppPlayer;
 
 // The karaoke view of one library file: the file plays on the page's own output while its synced
-// lyrics follow, the line being sung highlighted.
+// lyrics follow, the line being sung highlighted. The song's own lyrics come first (its .lrc, else
+// its tags), with no network; lyrics chosen here, a nudged offset and lyrics timed by hand are kept
+// with the song.
 class KaraokeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,10 +36,21 @@ class KaraokeScreenState : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
     // The lyrics found for the chooser (roles title, subtitle).
     Q_PROPERTY(RowListModel *candidates READ candidates CONSTANT)
+    // How much earlier the lines come than their tags say: "+0,3 s", "−0,2 s", "0,0 s".
+    Q_PROPERTY(QString offsetText READ offsetText NOTIFY offsetChanged)
+    Q_PROPERTY(bool canOffset READ canOffset NOTIFY changed)
+    // The song's words without timing, for timing them by hand; empty when there are none.
+    Q_PROPERTY(QString plainLyrics READ plainLyrics NOTIFY changed)
+    // Timing by hand: on, the next line to mark (its index), the song's waveform.
+    Q_PROPERTY(bool timing READ timing NOTIFY timingChanged)
+    Q_PROPERTY(int timingIndex READ timingIndex NOTIFY timingChanged)
+    Q_PROPERTY(QList<qreal> peaks READ peaks NOTIFY peaksChanged)
 public:
+    // `songs` finds and keeps a song's own lyrics; `ffmpeg` draws its waveform for timing;
     // `output`: the page's own player (none: another of the kind `player` plays through).
     KaraokeScreenState(QString path, QString name, AppPlayer &player, std::unique_ptr<LyricsSyncService> service,
-                       std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
+                       SongLyrics &songs, FFmpegRunner *ffmpeg, std::unique_ptr<AudioOutput> output = nullptr,
+                       QObject *parent = nullptr);
     ~KaraokeScreenState() override;
 
     // "03:07": minutes within the hour and seconds within the minute.
@@ -52,6 +68,15 @@ public:
     bool searching() const { return m_searching; }
     RowListModel *candidates() { return &m_candidateRows; }
     AudioOutput &output() { return *m_output; }
+    qint64 offset() const { return m_offset; }
+    QString offsetText() const;
+    bool canOffset() const { return !m_lrc.isEmpty() && !m_timing; }
+    QString plainLyrics() const { return m_plain; }
+    bool timing() const { return m_timing; }
+    int timingIndex() const { return int(m_marks.size()); }
+    QList<qreal> peaks() const { return m_peaks; }
+    // The LRC the lines come from, with the offset as it stands.
+    QString lrc() const;
 
     // Plays the file and looks up its lyrics.
     QCoro::Task<> start();
@@ -65,6 +90,15 @@ public:
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void search(const QString &query);
     Q_INVOKABLE void chooseCandidate(int index);
+    // The lines earlier (steps > 0) or later by 0.1 s a step; kept in the song's .lrc.
+    Q_INVOKABLE void nudgeOffset(int steps);
+    // Times `text` by hand from the song's start: each mark is the next line's start, at the
+    // player's position; the last one keeps the timed lines with the song.
+    Q_INVOKABLE void startTiming(const QString &text);
+    Q_INVOKABLE void markLine();
+    // The last mark undone, the song back at the line before it.
+    Q_INVOKABLE void stepBack();
+    Q_INVOKABLE void cancelTiming();
     // Lets go of the output; the page is gone.
     Q_INVOKABLE void closeAndDelete();
 
@@ -74,15 +108,36 @@ signals:
     void positionChanged();
     // A search the user asked for has answered: the page lists its candidates.
     void listCandidates();
+    void offsetChanged();
+    void timingChanged();
+    void peaksChanged();
+    void snack(const QString &text);
 
 private:
     void setLines(QList<SyncedLine> lines);
+    // Shows `lrc` (its offset read from it) as the lines.
+    void showLrc(const QString &lrc);
+    void shiftLines();
+    // Keeps the lyrics shown with the song (.lrc and tags), as they stand.
+    void keepWithSong();
+    void finishTiming();
     void setCandidates(QList<LyricsMatch> found);
 
     QString m_path;
     QString m_name;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<LyricsSyncService> m_service;
+    SongLyrics &m_songs;
+    FFmpegRunner *m_ffmpeg;
+    QString m_lrc; // the shown lyrics' LRC, its offset tag out
+    QList<SyncedLine> m_tagged; // the lines at their tags' times, before the offset
+    qint64 m_offset = 0;
+    QTimer m_offsetSave; // a run of nudges is written once
+    QString m_plain;
+    bool m_timing = false;
+    QStringList m_timedTexts;
+    QList<qint64> m_marks;
+    QList<qreal> m_peaks;
     bool m_loading = true;
     std::optional<QString> m_message;
     QList<SyncedLine> m_lines;

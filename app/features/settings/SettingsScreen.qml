@@ -140,6 +140,15 @@ AmbientBackground {
                     checked: settings.audioTags
                     onToggled: on => settings.chooseAudioTags(on)
                 }
+                SwitchRow {
+                    objectName: "lyricsWithSongs"
+                    Layout.fillWidth: true
+                    label: "Salvează versurile cu melodia"
+                    description: "Versurile găsite pentru o melodie salvată se scriu lângă ea (.lrc) și în etichetele ei, "
+                                 + "ca karaoke-ul și alte playere să le aibă și fără internet."
+                    checked: settings.lyricsWithSongs
+                    onToggled: on => settings.chooseLyricsWithSongs(on)
+                }
             }
 
             SectionLabel { label: "Notificări" }

@@ -39,6 +39,10 @@ bool SettingsScreenState::ytDlpAutoUpdate() const { return m_settings.ytDlpAutoU
 
 void SettingsScreenState::chooseYtDlpAutoUpdate(bool on) { Async::spawn(m_settings.setYtDlpAutoUpdate(on)); }
 
+bool SettingsScreenState::lyricsWithSongs() const { return m_settings.lyricsWithSongs(); }
+
+void SettingsScreenState::chooseLyricsWithSongs(bool on) { Async::spawn(m_settings.setLyricsWithSongs(on)); }
+
 QString SettingsScreenState::ytDlpLastCheck() const
 {
     const std::optional<YtDlpUpdater::Check> last = m_updater ? m_updater->lastCheck() : std::nullopt;

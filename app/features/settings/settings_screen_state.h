@@ -28,6 +28,7 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(bool audioTags READ audioTags NOTIFY settingsChanged)
     Q_PROPERTY(bool ytDlpFallback READ ytDlpFallback NOTIFY settingsChanged)
     Q_PROPERTY(bool ytDlpAutoUpdate READ ytDlpAutoUpdate NOTIFY settingsChanged)
+    Q_PROPERTY(bool lyricsWithSongs READ lyricsWithSongs NOTIFY settingsChanged)
     // When yt-dlp was last checked for a newer release, and what came of it; empty: never.
     Q_PROPERTY(QString ytDlpLastCheck READ ytDlpLastCheck NOTIFY ytDlpChanged)
     // "Folosește cookie-urile din browser": the choices shown, and the one chosen (0: none).
@@ -69,6 +70,7 @@ public:
     bool audioTags() const;
     bool ytDlpFallback() const;
     bool ytDlpAutoUpdate() const;
+    bool lyricsWithSongs() const;
     QString ytDlpLastCheck() const;
     QStringList cookieChoices() const;
     int cookieChoice() const;
@@ -87,6 +89,7 @@ public:
     Q_INVOKABLE void chooseYtDlpFallback(bool on);
     Q_INVOKABLE void chooseCookies(int choice);
     Q_INVOKABLE void chooseYtDlpAutoUpdate(bool on);
+    Q_INVOKABLE void chooseLyricsWithSongs(bool on);
     Q_INVOKABLE void updateYtDlp();
     Q_INVOKABLE void installYtDlp();
 

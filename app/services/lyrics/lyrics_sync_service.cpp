@@ -33,6 +33,7 @@ LyricsMatch matchFrom(const QJsonObject &object)
     match.artistName = textOf(object.value(QStringLiteral("artistName")));
     match.duration = object.value(QStringLiteral("duration")).toDouble(0);
     match.syncedLyrics = object.value(QStringLiteral("syncedLyrics")).toString();
+    match.plainLyrics = object.value(QStringLiteral("plainLyrics")).toString();
     return match;
 }
 
@@ -115,6 +116,39 @@ QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::ch
     for (Ranked &r : ranked)
         matches.append(std::move(r.match));
     co_return matches;
+}
+
+QCoro::Task<std::optional<LyricsMatch>> LyricsSyncService::exact(QString track, QString artist, std::chrono::milliseconds songDuration)
+{
+    // The service's exact lookup sits beside its search: ".../api/search" and ".../api/get".
+    QString address = m_addresses.syncedLyricsSearchUrl;
+    if (!address.endsWith(QLatin1String("/search")))
+        co_return std::nullopt;
+    address.chop(int(qstrlen("search")));
+    address += QStringLiteral("get");
+    HttpRequest request;
+    request.url = address;
+    request.query = {{QStringLiteral("track_name"), track},
+                     {QStringLiteral("artist_name"), artist},
+                     {QStringLiteral("duration"), QString::number(qRound64(double(songDuration.count()) / 1000.0))}};
+    request.headers = {{"User-Agent", QStringLiteral("Sonivra/1.1 (%1)").arg(m_addresses.productSiteUrl).toUtf8()}};
+    request.receiveTimeout = std::chrono::seconds(25);
+    request.maxBodyBytes = 1024 * 1024;
+    HttpResponse reply;
+    try {
+        reply = co_await m_http->send(std::move(request));
+    } catch (const HttpError &error) {
+        if (error.response && error.response->status == 404)
+            co_return std::nullopt; // not known there
+        throw;
+    }
+    const QJsonValue body = ApiClient::checked(reply);
+    if (!body.isObject())
+        throw ApiException(QStringLiteral("Răspuns invalid de la serviciul de versuri."));
+    LyricsMatch match = matchFrom(body.toObject());
+    if (match.syncedLyrics.trimmed().isEmpty() && match.plainLyrics.trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return match;
 }
 
 QList<SyncedLine> LyricsSyncService::parseLrc(const QString &text)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/network/http_transport.h"
 #include "core/service_addresses.h"
@@ -16,6 +17,7 @@ struct LyricsMatch {
     QString artistName;
     double duration = 0; // seconds
     QString syncedLyrics;
+    QString plainLyrics; // the words without timing; may be all there is
 };
 
 // One timed line of a song's lyrics.
@@ -36,6 +38,9 @@ public:
 
     // Best first; may be empty.
     QCoro::Task<QList<LyricsMatch>> search(QString query, std::chrono::milliseconds songDuration);
+    // The service's own record of this track by this artist of about this length (its "get"),
+    // with synced or plain lyrics; none when it has no such track or no words for it.
+    QCoro::Task<std::optional<LyricsMatch>> exact(QString track, QString artist, std::chrono::milliseconds songDuration);
 
     // Never fails: text without valid time tags gives no lines.
     static QList<SyncedLine> parseLrc(const QString &text);

@@ -108,6 +108,10 @@ QCoro::Task<AudioTags> LocalMediaProcessor::tags(QString file)
     tags.artist = found.value(QStringLiteral("artist"));
     tags.album = found.value(QStringLiteral("album"));
     tags.track = found.value(QStringLiteral("track")).section(u'/', 0, 0).toInt(); // "3/12"
+    // M4A's lyrics atom reads as "lyrics"; an ID3 lyrics frame as "lyrics-" and its language.
+    for (auto it = found.cbegin(); it != found.cend() && tags.lyrics.isEmpty(); ++it)
+        if (it.key() == QLatin1String("lyrics") || it.key().startsWith(QLatin1String("lyrics-")))
+            tags.lyrics = it.value();
     co_return tags;
 }
 
@@ -215,6 +219,20 @@ QCoro::Task<> LocalMediaProcessor::writeTags(QString input, QString output, Audi
         token->checkpoint();
     if (!run.succeeded() || QFileInfo(output).size() == 0)
         throw ApiException(QStringLiteral("FFmpeg could not write the tags"));
+}
+
+QCoro::Task<> LocalMediaProcessor::writeLyrics(QString input, QString output, QString lyrics)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin")};
+    args << inputFile(input);
+    // Every stream and tag as it was (the cover too), the lyrics added.
+    args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy")
+         << QStringLiteral("-map_metadata") << QStringLiteral("0") << QStringLiteral("-metadata")
+         << QStringLiteral("lyrics=") + lyrics << QStringLiteral("-f") << QStringLiteral("ipod") << output;
+    FFmpegRunner *ffmpeg = runner();
+    const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::minutes(2), nullptr, nullptr);
+    if (!run.succeeded() || QFileInfo(output).size() == 0)
+        throw ApiException(QStringLiteral("FFmpeg could not write the lyrics"));
 }
 
 QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Options o)

@@ -46,6 +46,9 @@ public:
     QCoro::Task<bool> extractCover(QString input, QString output, int side);
     QCoro::Task<> writeTags(QString input, QString output, AudioFormat format, AudioTags tags, QString picture = {},
                             CancelSignal::Ptr token = {});
+    // Writes the M4A `input` again as `output` with `lyrics` in its lyrics atom, every stream and
+    // tag copied as it is. Throws ApiException when FFmpeg fails.
+    QCoro::Task<> writeLyrics(QString input, QString output, QString lyrics);
     // The loudest level (0…1) in each of `count` equal stretches of the file's first audio stream:
     // its waveform. Decoded by FFmpeg, counted on a worker thread.
     QCoro::Task<QList<float>> peaks(QString file, int count, CancelSignal::Ptr token = {});

@@ -1,4 +1,4 @@
-#include "features/editor/waveform_view.h"
+#include "controls/waveform_view.h"
 
 #include <QPainter>
 #include <algorithm>
