@@ -375,6 +375,54 @@ private slots:
                      QStringLiteral("[ti:Ton]\n[00:01.00]Unu\n[00:02.60]Doi\n[00:04.02]Trei\n"));
         state->closeAndDelete();
     }
+
+    // The same from the page, with the keys: the words typed into "Sincronizează", Space at each
+    // line, Backspace once; then the timed lines play, with the offset control.
+    void timingFromThePage()
+    {
+        server->json("GET", "/api/search", 200, "[]");
+        auto *output = new FakeAudioOutput;
+        QPointer<KaraokeScreenState> state = new KaraokeScreenState(song, QStringLiteral("Ton.wav"), *player,
+                                                                    std::make_unique<LyricsSyncService>(ServiceAddresses::current()),
+                                                                    songLyrics(), FFmpegRunner::current(), std::unique_ptr<AudioOutput>(output));
+        Async::spawn(state->start());
+        QmlHarness harness(700, 640);
+        QQuickItem *page = shown(harness, state);
+        QVERIFY(page);
+        const auto find = [page](const char *name) { return QmlHarness::findVisible(page, QString::fromLatin1(name)); };
+        QQuickItem *overlay = harness.window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(find("syncFromMessage"), 20000);
+        QmlHarness::click(find("syncFromMessage"));
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, QStringLiteral("syncField")));
+        QmlHarness::findVisible(overlay, QStringLiteral("syncField"))->setProperty("text", QStringLiteral("Unu\nDoi\nTrei"));
+        QmlHarness::click(QmlHarness::findVisible(overlay, QStringLiteral("startTiming")));
+        QTRY_VERIFY(find("markButton") && find("markButton")->hasActiveFocus());
+        QCOMPARE(find("markButton")->property("label").toString(), QStringLiteral("Acum: Unu"));
+        const auto pressAt = [&](qint64 ms, Qt::Key key) {
+            emit output->positionChanged(ms);
+            QTest::keyClick(&harness.window(), key);
+        };
+        pressAt(500, Qt::Key_Space);
+        pressAt(1500, Qt::Key_Space);
+        QCOMPARE(find("markButton")->property("label").toString(), QStringLiteral("Acum: Trei"));
+        harness.shot(QStringLiteral("karaoke-5-timing"));
+        pressAt(1600, Qt::Key_Backspace);
+        QCOMPARE(output->seekedTo, 500);
+        QCOMPARE(find("markButton")->property("label").toString(), QStringLiteral("Acum: Doi"));
+        pressAt(1700, Qt::Key_Space);
+        pressAt(2900, Qt::Key_Space);
+        QTRY_VERIFY(!find("markButton"));
+        QTRY_COMPARE(QString::fromUtf8(TestFiles::readAll(SongLyrics::lrcPathOf(song))),
+                     QStringLiteral("[ti:Ton]\n[00:00.50]Unu\n[00:01.70]Doi\n[00:02.90]Trei\n"));
+        QTRY_VERIFY(find("lyrics") && find("offsetEarlier") && find("offsetEarlier")->width() > 0);
+        QTest::qWait(50); // laid out where it shows
+        QmlHarness::click(find("offsetEarlier"));
+        QTRY_COMPARE(find("offsetText")->property("text").toString(), QStringLiteral("Decalaj +0,1 s"));
+        emit output->positionChanged(1650);
+        QCOMPARE(state->current(), 1); // 1.70 s less the offset
+        harness.shot(QStringLiteral("karaoke-6-timed"));
+        SONIVRA_NO_QML_WARNINGS();
+    }
 };
 
 SONIVRA_QML_TEST_MAIN(TestKaraokeScreen)

@@ -35,6 +35,7 @@ AmbientBackground {
         target: page.s
         function onCurrentChanged() { page.scrollToCurrent() }
         function onListCandidates() { candidateSheet.open() }
+        function onSnack(text) { Snack.show(text) }
     }
 
     ColumnLayout {
@@ -119,6 +120,17 @@ AmbientBackground {
                     onClicked: page.s.candidates.count > 0 ? candidateSheet.open() : queryDialog.start()
                     FocusRing {}
                 }
+                Button {
+                    objectName: "syncFromMessage"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Sincronizează"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Material.foreground: AppTheme.secondary
+                    Accessible.description: "Potrivește versurile cu muzica, vers cu vers"
+                    onClicked: syncDialog.start()
+                    FocusRing {}
+                }
             }
 
             Flickable {
@@ -190,7 +202,8 @@ AmbientBackground {
                                 lineHeight: 1.2
                                 font.pixelSize: row.isCurrent ? 21 : 16
                                 font.weight: row.isCurrent ? Font.ExtraBold : Font.Medium
-                                color: row.isCurrent ? "#F5F7FA" : row.index < page.s.current ? "#6B7280" : "#A3AAB8"
+                                color: page.s.timing && row.index === page.s.timingIndex ? AppTheme.secondary
+                                       : row.isCurrent ? "#F5F7FA" : row.index < page.s.current ? "#6B7280" : "#A3AAB8"
                                 Behavior on font.pixelSize { NumberAnimation { duration: 250 } }
                                 Behavior on color { ColorAnimation { duration: 250 } }
                             }
@@ -199,6 +212,64 @@ AmbientBackground {
                     }
                 }
             }
+        }
+
+        // When the lines come too early or too late: a nudge of 0.1 s, kept with the song.
+        RowLayout {
+            objectName: "offsetRow"
+            Layout.alignment: Qt.AlignHCenter
+            visible: page.s.canOffset
+            spacing: 6
+            Button {
+                objectName: "offsetLater"
+                text: "−0,1 s"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: "Versurile mai târziu cu 0,1 secunde"
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                ToolTip.delay: 500
+                onClicked: page.s.nudgeOffset(-1)
+                FocusRing {}
+            }
+            Label {
+                objectName: "offsetText"
+                textFormat: Text.PlainText
+                text: "Decalaj " + page.s.offsetText
+                color: AppTheme.text
+                font.pixelSize: 14
+                Accessible.name: "Decalajul versurilor: " + page.s.offsetText
+            }
+            Button {
+                objectName: "offsetEarlier"
+                text: "+0,1 s"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: "Versurile mai devreme cu 0,1 secunde"
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                ToolTip.delay: 500
+                onClicked: page.s.nudgeOffset(1)
+                FocusRing {}
+            }
+            Button {
+                objectName: "syncButton"
+                text: "Sincronizează"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Material.foreground: AppTheme.secondary
+                Accessible.description: "Potrivește versurile cu muzica, vers cu vers"
+                onClicked: syncDialog.start()
+                FocusRing {}
+            }
+        }
+
+        KaraokeTiming {
+            id: timingPanel
+            objectName: "timingPanel"
+            Layout.fillWidth: true
+            visible: page.s.timing
+            s: page.s
         }
 
         RowLayout {
@@ -231,6 +302,56 @@ AmbientBackground {
             ToolTip.delay: 500
             onClicked: page.s.togglePlay()
             FocusRing { radius: 34 }
+        }
+    }
+
+    // The words to time: the song's own plain lyrics, or any the user types or pastes.
+    Dialog {
+        id: syncDialog
+        objectName: "syncDialog"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 520)
+        modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        Overlay.modal: Rectangle { color: "#99000000" }
+        title: "Sincronizează versurile"
+        // Timing starts once the dialog is gone, the keyboard on the large button.
+        onAccepted: page.s.startTiming(syncField.text)
+        onClosed: if (page.s.timing) timingPanel.begin()
+        function start() {
+            syncField.text = page.s.plainLyrics !== "" ? page.s.plainLyrics : page.s.lineTexts.count > 0 ? page.s.lyricsText() : ""
+            open()
+            syncField.forceActiveFocus()
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: "Câte un vers pe rând. Melodia pornește de la început; apeși Spațiu când începe fiecare vers."
+                color: AppTheme.muted
+                wrapMode: Text.Wrap
+            }
+            AppTextArea {
+                id: syncField
+                objectName: "syncField"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 220
+                placeholderText: "Lipește sau scrie versurile aici"
+                Accessible.name: "Versurile de sincronizat"
+            }
+        }
+        footer: DialogButtonBox {
+            Material.background: "transparent"
+            Button {
+                objectName: "startTiming"
+                text: "Începe"
+                flat: true
+                font.capitalization: Font.MixedCase
+                onClicked: syncDialog.accept()
+                FocusRing {}
+            }
         }
     }
 

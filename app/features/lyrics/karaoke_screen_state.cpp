@@ -319,6 +319,15 @@ void KaraokeScreenState::stepBack()
     m_output->seek(back);
 }
 
+QString KaraokeScreenState::lyricsText() const
+{
+    QStringList words;
+    for (const SyncedLine &line : m_lines)
+        if (!line.text.isEmpty())
+            words << line.text;
+    return words.join(u'\n');
+}
+
 void KaraokeScreenState::cancelTiming()
 {
     if (!m_timing)

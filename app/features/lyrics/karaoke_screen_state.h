@@ -44,6 +44,8 @@ class KaraokeScreenState : public QObject {
     // Timing by hand: on, the next line to mark (its index), the song's waveform.
     Q_PROPERTY(bool timing READ timing NOTIFY timingChanged)
     Q_PROPERTY(int timingIndex READ timingIndex NOTIFY timingChanged)
+    Q_PROPERTY(QString timingNext READ timingNext NOTIFY timingChanged)
+    Q_PROPERTY(int timingCount READ timingCount NOTIFY timingChanged)
     Q_PROPERTY(QList<qreal> peaks READ peaks NOTIFY peaksChanged)
 public:
     // `songs` finds and keeps a song's own lyrics; `ffmpeg` draws its waveform for timing;
@@ -74,6 +76,8 @@ public:
     QString plainLyrics() const { return m_plain; }
     bool timing() const { return m_timing; }
     int timingIndex() const { return int(m_marks.size()); }
+    QString timingNext() const { return m_timedTexts.value(m_marks.size()); }
+    int timingCount() const { return int(m_timedTexts.size()); }
     QList<qreal> peaks() const { return m_peaks; }
     // The LRC the lines come from, with the offset as it stands.
     QString lrc() const;
@@ -99,6 +103,8 @@ public:
     // The last mark undone, the song back at the line before it.
     Q_INVOKABLE void stepBack();
     Q_INVOKABLE void cancelTiming();
+    // The shown lines' words, one a line: what timing by hand starts from when there are no others.
+    Q_INVOKABLE QString lyricsText() const;
     // Lets go of the output; the page is gone.
     Q_INVOKABLE void closeAndDelete();
 
