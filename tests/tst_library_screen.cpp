@@ -5,6 +5,7 @@
 #include "core/platform/ffmpeg_runner.h"
 #include "core/platform/share_sheet.h"
 #include "core/service_addresses.h"
+#include "services/lyrics/song_lyrics.h"
 #include "features/library/library_screen_state.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "root/instances.h"
@@ -482,15 +483,82 @@ private slots:
         QCOMPARE(karaokes.size(), 1);
     }
 
+    // A song's .lrc is part of the song: not a row of its own but a mark on the song's row; it goes
+    // with the song's MP3 copy and when the song is deleted; "Caută versuri" finds lyrics for a
+    // song saved before.
+    void songsKeepTheirLyrics()
+    {
+        TestServer server;
+        ServiceAddresses addresses = ServiceAddresses::forBackendHost(server.url());
+        addresses.syncedLyricsSearchUrl = server.otherHostUrl(QStringLiteral("/api/search"));
+        ServiceAddresses::overrideForTests(addresses);
+        LyricsSyncService search(ServiceAddresses::current());
+        SongLyrics songs(search, FFmpegRunner::current());
+        keepLyricsWithSongs(*downloads, songs, nullptr);
+        const QDir folder = DownloadFolder::sonivraDir();
+        TestFiles::write(folder.filePath(QStringLiteral("Ton.m4a")), tone);
+        const QByteArray lrc = "[ti:Ton]\n[00:00.50]Un vers\n";
+        TestFiles::write(folder.filePath(QStringLiteral("Ton.lrc")), lrc);
+        TestFiles::write(folder.filePath(QStringLiteral("Altceva.lrc")), lrc); // no song of that name: a file like any
+        TestFiles::write(folder.filePath(QStringLiteral("Fără.m4a")), tone);
+
+        auto state = std::make_unique<LibraryScreenState>(*downloads, *player, FFmpegRunner::current(), nullptr, &songs);
+        QVERIFY(runSync(state->load()).ok());
+        QStringList names;
+        QList<bool> marks;
+        for (const MediaFile &file : state->allFiles()) {
+            names << file.name;
+            marks << file.lyrics;
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"Altceva.lrc", "Fără.m4a", "Ton.m4a"}));
+        const auto indexOf = [&state](const QString &name) {
+            const QList<MediaFile> all = state->allFiles();
+            return int(std::find_if(all.cbegin(), all.cend(), [&name](const MediaFile &f) { return f.name == name; }) - all.cbegin());
+        };
+        const int ton = indexOf(QStringLiteral("Ton.m4a"));
+        QCOMPARE(state->files()->data(state->files()->index(ton), LibraryModel::LyricsRole).toBool(), true);
+
+        // The MP3 copy: the song's lyrics beside it and in its frame, with no request.
+        QVERIFY(runSync(state->runAction(QStringLiteral("mp3"), state->allFiles().at(ton))).ok());
+        const QString copy = folder.filePath(QStringLiteral("Ton (320 kbps).mp3"));
+        QTRY_COMPARE(TestFiles::readAll(SongLyrics::lrcPathOf(copy)), lrc);
+        QTRY_VERIFY(runSync(songs.own(copy)).value.value_or(std::nullopt).has_value());
+        QVERIFY(server.received().isEmpty());
+
+        // "Caută versuri" for a song saved before.
+        server.json("GET", "/api/search", 200, R"([{"trackName":"Fără","artistName":"x","duration":1,"syncedLyrics":"[00:00.20]Găsit"}])");
+        QVERIFY(runSync(state->load()).ok());
+        const MediaFile without = state->allFiles().at(indexOf(QStringLiteral("Fără.m4a")));
+        QVERIFY(!without.lyrics);
+        QSignalSpy snacks(state.get(), &LibraryScreenState::snack);
+        QVERIFY(runSync(state->runAction(QStringLiteral("lyrics"), without)).ok());
+        QCOMPARE(snacks.last().first().toString(), QStringLiteral("Versurile au fost salvate cu melodia."));
+        QVERIFY(TestFiles::readAll(folder.filePath(QStringLiteral("Fără.lrc"))).contains("Găsit"));
+        QVERIFY(state->allFiles().at(indexOf(QStringLiteral("Fără.m4a"))).lyrics);
+
+        // Deleted, the song takes its .lrc along; the file of no song stays.
+        QSignalSpy asked(state.get(), &LibraryScreenState::confirmDelete);
+        auto deleting = runAsync(state->runAction(QStringLiteral("delete"), without));
+        QTRY_COMPARE(asked.size(), 1);
+        state->answerDelete(true);
+        QTRY_VERIFY(deleting->done);
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("Fără.lrc"))));
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Altceva.lrc"))));
+    }
+
     void menus()
     {
-        const auto actions = [](const QString &kind) {
+        LyricsSyncService search(ServiceAddresses::current());
+        SongLyrics songLyrics(search, nullptr);
+        const auto actions = [&](const QString &kind) {
             QStringList list;
-            for (const QVariant &entry : LibraryScreenState::menuFor(kind))
+            const LibraryScreenState page(*downloads, *player, nullptr, nullptr, &songLyrics);
+            for (const QVariant &entry : page.menuFor(kind))
                 list << entry.toMap().value(QStringLiteral("action")).toString();
             return list;
         };
-        QCOMPARE(actions(QStringLiteral("audio")), (QStringList{"mp3", "karaoke", "inspire", "edit", "share", "delete"}));
+        QCOMPARE(actions(QStringLiteral("audio")), (QStringList{"mp3", "karaoke", "lyrics", "inspire", "edit", "share", "delete"}));
         QCOMPARE(actions(QStringLiteral("video")), (QStringList{"edit", "share", "delete"}));
         QCOMPARE(actions(QStringLiteral("image")), (QStringList{"share", "delete"}));
     }

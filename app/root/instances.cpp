@@ -239,7 +239,7 @@ UniversalScreenState *UniversalScreenState::create(QQmlEngine *engine, QJSEngine
 LibraryScreenState *LibraryScreenState::create(QQmlEngine *engine, QJSEngine *)
 {
     const Root::Instances &with = Root::instancesFor(engine);
-    auto *page = new LibraryScreenState(*with.downloads, *with.player, ffmpegOf(with), ShareSheet::current());
+    auto *page = new LibraryScreenState(*with.downloads, *with.player, ffmpegOf(with), ShareSheet::current(), &songLyricsOf(with));
     page->files()->setCovers(with.covers);
     return page;
 }

@@ -245,6 +245,7 @@ AmbientBackground {
                 required property string kind
                 required property bool busy
                 required property string cover
+                required property bool hasLyrics
                 objectName: "fileRow"
                 x: 4
                 width: ListView.view.width - 8
@@ -254,7 +255,7 @@ AmbientBackground {
                 focus: ListView.isCurrentItem
                 KeyNavigation.tab: menuButton
                 Accessible.name: name
-                Accessible.description: size
+                Accessible.description: hasLyrics ? size + ", cu versuri" : size
                 FocusRing { radius: 17; whenFocused: true }
                 // The menu key or Shift+F10 opens the row's menu, as a right-hand button would.
                 Keys.onPressed: event => {
@@ -312,12 +313,23 @@ AmbientBackground {
                             elide: Text.ElideRight
                             Layout.preferredHeight: contentHeight
                         }
-                        Label {
-                            objectName: "fileSize"
-                            textFormat: Text.PlainText
-                            text: row.size
-                            font.pixelSize: 12
-                            color: AppTheme.muted
+                        RowLayout {
+                            spacing: 6
+                            Label {
+                                objectName: "fileSize"
+                                textFormat: Text.PlainText
+                                text: row.size
+                                font.pixelSize: 12
+                                color: AppTheme.muted
+                            }
+                            // The song keeps its lyrics (its .lrc beside it).
+                            Icon {
+                                objectName: "lyricsMark"
+                                visible: row.hasLyrics
+                                glyph: "lyrics"
+                                size: 14
+                                color: AppTheme.secondary
+                            }
                         }
                     }
                     IconButton {

@@ -37,6 +37,8 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
         return file->path;
     case BusyRole:
         return m_busy.contains(file->path);
+    case LyricsRole:
+        return file->lyrics;
     case CoverRole:
         return file->kind == MediaKind::audio && m_covers ? m_covers->cached(file->path).value_or(QString()) : QString();
     default:
@@ -46,7 +48,8 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LibraryModel::roleNames() const
 {
-    return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"}, {PathRole, "path"}, {BusyRole, "busy"}, {CoverRole, "cover"}};
+    return {{NameRole, "name"}, {SizeRole, "size"}, {KindRole, "kind"},    {PathRole, "path"},
+            {BusyRole, "busy"}, {CoverRole, "cover"}, {LyricsRole, "hasLyrics"}};
 }
 
 int LibraryModel::rowOf(const QString &path) const

@@ -16,6 +16,7 @@ struct MediaFile {
     qint64 size = 0;
     MediaKind kind = MediaKind::other;
     QDateTime modified;
+    bool lyrics = false; // a song whose .lrc is beside it
 };
 
 class CoverArt;
@@ -29,7 +30,7 @@ class LibraryModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the library page's state")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole, CoverRole };
+    enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole, CoverRole, LyricsRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
+#include "services/lyrics/song_lyrics.h"
 #include "services/player/app_player.h"
 #include "services/universal/universal_service.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QStringDecoder>
 #include <QCoro/QCoroFuture>
@@ -27,8 +29,8 @@ const QString unreadable = QStringLiteral("Nu pot citi biblioteca. Verifică acc
 } // namespace
 
 LibraryScreenState::LibraryScreenState(DownloadService &downloads, AppPlayer &player, FFmpegRunner *ffmpeg, ShareSheet *sheet,
-                                       QObject *parent)
-    : QObject(parent), m_downloads(downloads), m_player(player), m_ffmpeg(ffmpeg), m_sheet(sheet)
+                                       SongLyrics *songs, QObject *parent)
+    : QObject(parent), m_downloads(downloads), m_player(player), m_ffmpeg(ffmpeg), m_sheet(sheet), m_songs(songs)
 {
 }
 
@@ -69,6 +71,21 @@ QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
             continue;
         files.append({info.filePath(), name, info.size(), kindOf(name), info.lastModified()});
     }
+    // A song's .lrc is part of the song: not listed on its own, shown as a mark on the song's row.
+    QSet<QString> songs;
+    for (const MediaFile &file : files)
+        if (file.kind == MediaKind::audio)
+            songs.insert(QFileInfo(file.name).completeBaseName());
+    QSet<QString> timed;
+    files.removeIf([&songs, &timed](const MediaFile &file) {
+        const QFileInfo info(file.name);
+        if (info.suffix().compare(QLatin1String("lrc"), Qt::CaseInsensitive) != 0 || !songs.contains(info.completeBaseName()))
+            return false;
+        timed.insert(info.completeBaseName());
+        return true;
+    });
+    for (MediaFile &file : files)
+        file.lyrics = file.kind == MediaKind::audio && timed.contains(QFileInfo(file.name).completeBaseName());
     std::stable_sort(files.begin(), files.end(), [](const MediaFile &a, const MediaFile &b) { return a.modified > b.modified; });
     return files;
 }
@@ -206,6 +223,13 @@ QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
                     co_await player->closePlayer();
                 if (!QFile::remove(file.path) && QFileInfo::exists(file.path))
                     throw FileError(QStringLiteral("could not delete ") + file.name);
+                // Its .lrc goes with it, unless another song of the same name keeps it.
+                const QString base = QFileInfo(file.name).completeBaseName();
+                const bool shared = std::any_of(self->m_files.cbegin(), self->m_files.cend(), [&](const MediaFile &other) {
+                    return other.path != file.path && other.kind == MediaKind::audio && QFileInfo(other.name).completeBaseName() == base;
+                });
+                if (file.kind == MediaKind::audio && !shared)
+                    QFile::remove(SongLyrics::lrcPathOf(file.path));
                 if (self)
                     co_await self->load();
             }
@@ -232,6 +256,14 @@ QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
             const SaveResult result = co_await downloads->save(file.path, base + QStringLiteral(" (320 kbps).mp3"), options);
             if (result.status == SaveStatus::saved && self) {
                 emit self->snack(QStringLiteral("MP3 salvat în bibliotecă."));
+                co_await self->load();
+            }
+        } else if (action == QLatin1String("lyrics") && m_songs) {
+            emit snack(QStringLiteral("Caut versurile…"));
+            const bool kept = co_await m_songs->lookUp(file.path);
+            if (self) {
+                emit self->snack(kept ? QStringLiteral("Versurile au fost salvate cu melodia.")
+                                      : QStringLiteral("Nu am găsit versuri pentru această melodie."));
                 co_await self->load();
             }
         } else if (action == QLatin1String("edit") || action == QLatin1String("karaoke")) {
@@ -273,7 +305,7 @@ void LibraryScreenState::answerDelete(bool yes)
         answer->complete(yes);
 }
 
-QVariantList LibraryScreenState::menuFor(const QString &kind)
+QVariantList LibraryScreenState::menuFor(const QString &kind) const
 {
     QVariantList entries;
     const auto entry = [&entries](const QString &label, const QString &action) {
@@ -282,6 +314,8 @@ QVariantList LibraryScreenState::menuFor(const QString &kind)
     if (kind == QLatin1String("audio")) {
         entry(QStringLiteral("Convertește în MP3 · 320 kbps"), QStringLiteral("mp3"));
         entry(QStringLiteral("Karaoke"), QStringLiteral("karaoke"));
+        if (m_songs)
+            entry(QStringLiteral("Caută versuri"), QStringLiteral("lyrics"));
         entry(QStringLiteral("Inspiră o melodie"), QStringLiteral("inspire"));
     }
     if (kind == QLatin1String("audio") || kind == QLatin1String("video"))

@@ -13,6 +13,7 @@ class AppPlayer;
 class DownloadService;
 class FFmpegRunner;
 class ShareSheet;
+class SongLyrics;
 class QJSEngine;
 class QQmlEngine;
 
@@ -30,8 +31,9 @@ class LibraryScreenState : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
 public:
     // `ffmpeg` converts a song sent as a reference.
+    // `songs`: where a song's lyrics are looked up on request (none: the menu does not offer it).
     LibraryScreenState(DownloadService &downloads, AppPlayer &player, FFmpegRunner *ffmpeg, ShareSheet *sheet,
-                       QObject *parent = nullptr);
+                       SongLyrics *songs = nullptr, QObject *parent = nullptr);
     // One per engine, made by the composition root with that engine's instances.
     static LibraryScreenState *create(QQmlEngine *engine, QJSEngine *);
     ~LibraryScreenState() override;
@@ -62,7 +64,7 @@ public:
     // The answer to `confirmDelete`.
     Q_INVOKABLE void answerDelete(bool yes);
     // The menu's entries for a kind, in order: each {label, action}.
-    Q_INVOKABLE static QVariantList menuFor(const QString &kind);
+    Q_INVOKABLE QVariantList menuFor(const QString &kind) const;
 
 signals:
     void changed();
@@ -85,6 +87,7 @@ private:
     AppPlayer &m_player;
     FFmpegRunner *m_ffmpeg;
     ShareSheet *m_sheet;
+    SongLyrics *m_songs;
     LibraryModel m_model;
     QList<MediaFile> m_files;
     bool m_loading = false;

@@ -224,6 +224,22 @@ void keepLyricsWithSongs(DownloadService &downloads, SongLyrics &lyrics, AppSett
             return;
         if (QFileInfo(*t->path).absolutePath() != DownloadFolder::sonivraDir().absolutePath())
             return;
-        Async::spawn([](SongLyrics &songs, QString path) -> QCoro::Task<> { co_await songs.lookUp(path); }(lyrics, *t->path));
+        // A copy made here (an MP3 of a song in the folder) takes the song's own lyrics with it.
+        const QString source = t->kind == TransferKind::localAudio ? t->url : QString();
+        Async::spawn([](SongLyrics &songs, QString path, QString from) -> QCoro::Task<> {
+            if (!from.isEmpty()) {
+                try {
+                    const std::optional<SongLyrics::Lyrics> own = co_await songs.own(from);
+                    if (own) {
+                        co_await songs.keep(path, *own);
+                        co_return;
+                    }
+                } catch (...) {
+                    Diagnostics::record(QStringLiteral("lyrics"), std::current_exception());
+                    co_return;
+                }
+            }
+            co_await songs.lookUp(path);
+        }(lyrics, *t->path, source));
     });
 }
