@@ -116,7 +116,8 @@ QCoro::Task<> KaraokeScreenState::start()
 
 void KaraokeScreenState::showLineAt(qint64 position)
 {
-    if (m_lines.isEmpty())
+    // While timing by hand the lines are untimed: what shows is the last one marked.
+    if (m_lines.isEmpty() || m_timing)
         return;
     int found = -1;
     for (int i = 0; i < m_lines.size() && m_lines[i].time <= position; ++i)
