@@ -233,6 +233,31 @@ private slots:
         QVERIFY(t->inputReady);
     }
 
+    // A record's stored text is made again after each change to it, and only then.
+    void theStoredTextFollowsEveryChange()
+    {
+        TestStore store;
+        TransferList list(store);
+        for (const char *id : {"1", "2", "3"}) {
+            Transfer t;
+            t.id = QString::fromLatin1(id);
+            t.url = QStringLiteral("https://x.test/") + t.id;
+            list.items().append(TransferHandle(std::move(t)));
+        }
+        QVERIFY(runSync(list.persist()).ok());
+        const QString first = *store.value(QStringLiteral("transfersV2"));
+        list.items()[1].write().name = QStringLiteral("nou \"ă\"");
+        list.items()[2].write().state = TransferState::done;
+        QVERIFY(runSync(list.persist()).ok());
+        QStringList expected;
+        for (const TransferHandle &t : list.items())
+            expected << t->toJson();
+        const QString stored = *store.value(QStringLiteral("transfersV2"));
+        QCOMPARE(stored, QLatin1Char('[') + expected.join(QLatin1Char(',')) + QLatin1Char(']'));
+        QVERIFY(stored != first);
+        QVERIFY(stored.contains(QStringLiteral("nou \\\"ă\\\"")));
+    }
+
     void persistWritesInCallOrder()
     {
         TestStore store;

@@ -67,7 +67,7 @@ QCoro::Task<> TransferList::persist()
     QStringList encoded;
     encoded.reserve(m_items.size());
     for (const TransferHandle &transfer : m_items)
-        encoded.append(transfer->toJson());
+        encoded.append(transfer.storedText());
     QString snapshot = OrderedJson::array(encoded);
     const bool refused = m_unreadable;
     return m_chain.enqueue([store = &m_store, snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {

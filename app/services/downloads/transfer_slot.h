@@ -19,16 +19,18 @@ struct TransferRun {
 };
 
 // The download manager's own hold on one transfer: reading is free, every write of the record
-// goes through write(), which retires the snapshot last given out (the next one is taken anew).
+// goes through write(), which retires the snapshot last given out and the stored text last made
+// (the next ones are made anew): a list of thousands is encoded again only where it changed.
 class TransferHandle {
 public:
-    explicit TransferHandle(Transfer record) : m_slot(std::make_shared<Slot>(Slot{std::move(record), {}, {}})) {}
+    explicit TransferHandle(Transfer record) : m_slot(std::make_shared<Slot>(Slot{std::move(record), {}, {}, {}})) {}
 
     const Transfer *operator->() const { return &m_slot->record; }
     const Transfer &operator*() const { return m_slot->record; }
     Transfer &write() const
     {
         m_slot->shown.reset();
+        m_slot->stored = QString();
         return m_slot->record;
     }
     TransferRun &run() const { return m_slot->run; }
@@ -41,6 +43,14 @@ public:
         return m_slot->shown;
     }
 
+    // The record's stored text (Transfer::toJson) as it is now.
+    const QString &storedText() const
+    {
+        if (m_slot->stored.isNull())
+            m_slot->stored = m_slot->record.toJson();
+        return m_slot->stored;
+    }
+
     bool operator==(const TransferHandle &other) const { return m_slot == other.m_slot; }
 
 private:
@@ -48,6 +58,7 @@ private:
         Transfer record;
         TransferRun run;
         Transfer::Ptr shown;
+        QString stored; // null: not made since the last write
     };
     std::shared_ptr<Slot> m_slot;
 };
