@@ -2,6 +2,8 @@
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/qml_harness.h"
+#include "support/test_files.h"
+#include "services/downloads/download_folder.h"
 #include "support/test_store.h"
 #include "support/transfer_arranging.h"
 
@@ -54,9 +56,9 @@ private slots:
         QTest::newRow("downloading") << TransferState::downloading << "Descarc" << true << "Pauză Anulează";
         QTest::newRow("converting") << TransferState::converting << "Convertesc pe dispozitiv" << true << "Pauză Anulează";
         QTest::newRow("paused") << TransferState::paused << "În pauză" << false << "Reia Anulează";
-        QTest::newRow("failed") << TransferState::failed << "Eșuat" << false << "Reia Anulează";
-        QTest::newRow("cancelled") << TransferState::cancelled << "Anulat" << false << "Reia";
-        QTest::newRow("done") << TransferState::done << "Salvat" << false << "";
+        QTest::newRow("failed") << TransferState::failed << "Eșuat" << false << "Reia Anulează Șterge";
+        QTest::newRow("cancelled") << TransferState::cancelled << "Anulat" << false << "Reia Șterge";
+        QTest::newRow("done") << TransferState::done << "Salvat" << false << "Șterge";
     }
 
     void cardPerState()
@@ -79,7 +81,62 @@ private slots:
             shown << QStringLiteral("Reia");
         if (card.value("canCancel").toBool())
             shown << QStringLiteral("Anulează");
+        if (card.value("canRemove").toBool())
+            shown << QStringLiteral("Șterge");
         QCOMPARE(shown.join(' '), buttons);
+    }
+
+    // Off the list go the transfers that ended, in one write: the saved file stays, a failed one's
+    // working files go, a paused or running one is never taken; the cards of the others stay put.
+    void takenOffTheList()
+    {
+        TestStore store;
+        const QDir folder = DownloadFolder::sonivraDir();
+        folder.mkpath(QStringLiteral("."));
+        const QString saved = folder.filePath(QStringLiteral("Salvat.mp3"));
+        const QString part = folder.filePath(QStringLiteral(".transfer-3.part"));
+        TestFiles::write(saved, "ID3");
+        TestFiles::write(part, "half");
+        const auto record = [](const char *id, const char *name) {
+            return QJsonObject{{"id", id}, {"url", QStringLiteral("https://a.test/") + QLatin1String(id)}, {"name", QString::fromUtf8(name)}};
+        };
+        QJsonObject failed = record("3", "Eșuat.mp3");
+        failed.insert("part", part);
+        QJsonObject done = record("1", "Salvat.mp3");
+        done.insert("state", "done");
+        done.insert("path", saved);
+        store.put(QStringLiteral("transfersV2"),
+                  QString::fromUtf8(QJsonDocument(QJsonArray{record("5", "Pauză.mp3"), record("4", "Anulat.mp3"), failed,
+                                                             record("2", "Rulează.mp3"), done})
+                                        .toJson(QJsonDocument::Compact)));
+        DownloadService service(store, ServiceAddresses::current(), FFmpegRunner::current());
+        QVERIFY(runSync(service.load()).ok());
+        DownloadServiceTestAccess::arrange(service, QStringLiteral("4"), TransferState::cancelled, 0);
+        DownloadServiceTestAccess::arrange(service, QStringLiteral("3"), TransferState::failed, 0.4, QStringLiteral("Serverul nu răspunde."));
+        DownloadServiceTestAccess::arrange(service, QStringLiteral("2"), TransferState::downloading, 0.2);
+        TransfersScreenState screen(service);
+        QAbstractItemModelTester tester(screen.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(screen.anyEnded());
+        QSignalSpy removedRows(screen.cards(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(screen.cards(), &QAbstractItemModel::modelReset);
+
+        const int writes = store.writes;
+        QCOMPARE(runSync(service.remove({QStringLiteral("5"), QStringLiteral("2")})).value, 0); // paused, running
+        QCOMPARE(store.writes, writes);
+        QCOMPARE(runSync(service.remove({QStringLiteral("4")})).value, 1);
+        QCOMPARE(runSync(service.removeAllEnded()).value, 2);
+        QCOMPARE(store.writes, writes + 2);
+        QStringList left;
+        for (const Transfer::Ptr &t : service.tasks())
+            left << t->id;
+        QCOMPARE(left, (QStringList{"5", "2"}));
+        QVERIFY(QFileInfo::exists(saved));
+        QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(!store.value(QStringLiteral("transfersV2"))->contains(QStringLiteral("Salvat.mp3")));
+        QTRY_COMPARE(screen.cards()->rowCount(), 2);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(removedRows.size() >= 2);
+        QVERIFY(!screen.anyEnded());
     }
 
     void progressOfTheBar_data()
@@ -197,6 +254,24 @@ private slots:
         QTRY_VERIFY(QmlHarness::findVisible(root, "resumeButton"));
         QVERIFY(!QmlHarness::findVisible(root, "pauseButton"));
         QVERIFY(!QmlHarness::findVisible(root, "progress"));
+
+        // "Șterge din listă" on the saved one asks first; "Anulează" keeps it, the other takes it off.
+        QQuickItem *overlay = harness.window().contentItem();
+        QmlHarness::click(QmlHarness::findVisible(root, "removeButton"));
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, "removeQuestion"));
+        QCOMPARE(QmlHarness::findVisible(overlay, "removeQuestion")->property("text").toString(),
+                 QStringLiteral("„Podcast.mp3” nu va mai apărea în Descărcări. Fișierul rămâne în folderul Sonivra."));
+        QmlHarness::click(QmlHarness::findVisible(overlay, "removeNo"));
+        QTRY_VERIFY(!QmlHarness::findVisible(overlay, "removeQuestion"));
+        QCOMPARE(DownloadService::I().tasks().size(), 2);
+        QVERIFY(QmlHarness::findVisible(root, "clearButton"));
+        QmlHarness::click(QmlHarness::findVisible(root, "clearButton"));
+        QTRY_VERIFY(QmlHarness::findVisible(overlay, "removeYes"));
+        QCOMPARE(QmlHarness::findVisible(overlay, "removeYes")->property("text").toString(), QStringLiteral("Golește lista"));
+        QmlHarness::click(QmlHarness::findVisible(overlay, "removeYes"));
+        QTRY_COMPARE(DownloadService::I().tasks().size(), 1); // the paused one stays
+        QTRY_COMPARE(QmlHarness::named(root, "status").size(), 1);
+        QTRY_VERIFY(!QmlHarness::findVisible(root, "clearButton"));
     }
 };
 

@@ -12,6 +12,7 @@ GlassCard {
     signal pause()
     signal resume()
     signal cancel()
+    signal removeFromList()
     spacing: 6
 
     Label {
@@ -45,12 +46,13 @@ GlassCard {
     }
     Flow {
         // A Flow keeps the height of buttons that were shown: without any, it goes.
-        visible: transferCard.card.canPause || transferCard.card.canResume || transferCard.card.canCancel
+        visible: transferCard.card.canPause || transferCard.card.canResume || transferCard.card.canCancel || transferCard.card.canRemove
         Layout.fillWidth: true
         spacing: 4
         CardButton { objectName: "pauseButton"; visible: transferCard.card.canPause; text: "Pauză"; glyph: "pause"; onClicked: transferCard.pause() }
         CardButton { objectName: "resumeButton"; visible: transferCard.card.canResume; text: "Reia"; glyph: "refresh"; onClicked: transferCard.resume() }
         CardButton { objectName: "cancelButton"; visible: transferCard.card.canCancel; text: "Anulează"; glyph: "close"; onClicked: transferCard.cancel() }
+        CardButton { objectName: "removeButton"; visible: transferCard.card.canRemove; text: "Șterge din listă"; glyph: "delete"; onClicked: transferCard.removeFromList() }
     }
 
     component CardButton: Button {

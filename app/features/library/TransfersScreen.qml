@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Sonivra.Core
 import Sonivra.Controls
@@ -28,7 +29,18 @@ AmbientBackground {
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
-            Label { text: "Descărcări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+            Label { text: "Descărcări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text; Layout.fillWidth: true }
+            Button {
+                objectName: "clearButton"
+                visible: transfers.anyEnded
+                Layout.rightMargin: 12
+                text: "Golește lista"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.description: "Scoate din listă descărcările încheiate; fișierele rămân în folder"
+                onClicked: confirm.ask("", "")
+                FocusRing {}
+            }
         }
 
         Label {
@@ -66,6 +78,58 @@ AmbientBackground {
                 onPause: transfers.pause(model.transferId)
                 onResume: transfers.resume(model.transferId)
                 onCancel: transfers.cancel(model.transferId)
+                onRemoveFromList: confirm.ask(model.transferId, model.name)
+            }
+        }
+    }
+
+    // Asked before anything leaves the list: one transfer (its id) or every one that ended.
+    Dialog {
+        id: confirm
+        objectName: "confirmRemove"
+        property string transferId
+        property Item opener: null
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 440)
+        modal: true
+        Material.theme: Material.Dark
+        Material.background: AppTheme.raised
+        Overlay.modal: Rectangle { color: "#99000000" }
+        title: transferId !== "" ? "Ștergi din listă?" : "Golești lista?"
+        function ask(id, name) {
+            transferId = id
+            question.text = id !== ""
+                ? "„" + name + "” nu va mai apărea în Descărcări. Fișierul rămâne în folderul Sonivra."
+                : "Descărcările încheiate, eșuate sau anulate nu vor mai apărea aici. Fișierele rămân în folderul Sonivra; cele în curs și cele în pauză rămân în listă."
+            opener = page.Window.activeFocusItem
+            open()
+        }
+        onAccepted: transferId !== "" ? transfers.removeFromList(transferId) : transfers.clearList()
+        onClosed: if (opener) opener.forceActiveFocus(Qt.TabFocusReason)
+        contentItem: Label {
+            id: question
+            objectName: "removeQuestion"
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppTheme.text
+        }
+        footer: DialogButtonBox {
+            Material.background: "transparent"
+            Button {
+                objectName: "removeNo"
+                text: "Anulează"
+                flat: true
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                FocusRing {}
+            }
+            Button {
+                objectName: "removeYes"
+                text: confirm.transferId !== "" ? "Șterge din listă" : "Golește lista"
+                flat: true
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                FocusRing {}
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "features/library/transfers_model.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -40,6 +42,7 @@ TransfersModel::Card TransfersModel::cardOf(const Transfer &t)
         .canPause = active,
         .canResume = !active && t.state != TransferState::done,
         .canCancel = t.state != TransferState::done && t.state != TransferState::cancelled,
+        .canRemove = t.state == TransferState::done || t.state == TransferState::failed || t.state == TransferState::cancelled,
     };
 }
 
@@ -57,6 +60,7 @@ QVariant TransfersModel::data(const QModelIndex &index, int role) const
     case canPause: return c.canPause;
     case canResume: return c.canResume;
     case canCancel: return c.canCancel;
+    case canRemove: return c.canRemove;
     }
     return {};
 }
@@ -64,11 +68,27 @@ QVariant TransfersModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> TransfersModel::roleNames() const
 {
     return {{transferId, "transferId"}, {name, "name"},           {status, "status"},       {active, "active"},
-            {progress, "progress"},     {canPause, "canPause"},   {canResume, "canResume"}, {canCancel, "canCancel"}};
+            {progress, "progress"},     {canPause, "canPause"},   {canResume, "canResume"}, {canCancel, "canCancel"},
+            {canRemove, "canRemove"}};
 }
 
 void TransfersModel::sync(const QList<Transfer::Ptr> &transfers)
 {
+    // Cards whose transfer left the list go first, each run of them in one step; the others keep
+    // their rows (and the keyboard its card).
+    QSet<QString> present;
+    for (const Transfer::Ptr &t : transfers)
+        present.insert(t->id);
+    for (qsizetype row = m_cards.size() - 1; row >= 0; --row) {
+        if (present.contains(m_cards.at(row).transferId))
+            continue;
+        const qsizetype last = row;
+        while (row > 0 && !present.contains(m_cards.at(row - 1).transferId))
+            --row;
+        beginRemoveRows({}, int(row), int(last));
+        m_cards.remove(row, last - row + 1);
+        endRemoveRows();
+    }
     const qsizetype added = transfers.size() - m_cards.size();
     if (added < 0 || (added < transfers.size() && transfers.at(added)->id != m_cards.value(0).transferId)) {
         // Not the shape the download manager keeps (it never removes): start over.

@@ -13,7 +13,7 @@ class TransfersModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by the transfers page's state")
 public:
-    enum Role { transferId = Qt::UserRole + 1, name, status, active, progress, canPause, canResume, canCancel };
+    enum Role { transferId = Qt::UserRole + 1, name, status, active, progress, canPause, canResume, canCancel, canRemove };
     Q_ENUM(Role)
 
     struct Card {
@@ -22,7 +22,7 @@ public:
         QString status;
         bool active = false;
         double progress = 0; // 0–1, or -1 for a bar that moves without a value
-        bool canPause = false, canResume = false, canCancel = false;
+        bool canPause = false, canResume = false, canCancel = false, canRemove = false;
         bool operator==(const Card &) const = default;
     };
 

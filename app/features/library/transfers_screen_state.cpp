@@ -3,6 +3,8 @@
 #include "core/async.h"
 #include "services/downloads/download_service.h"
 
+#include <algorithm>
+
 TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *parent)
     : QObject(parent), m_service(service)
 {
@@ -13,7 +15,26 @@ TransfersScreenState::TransfersScreenState(DownloadService &service, QObject *pa
 
 void TransfersScreenState::sync()
 {
-    m_cards.sync(m_service.tasks());
+    const QList<Transfer::Ptr> all = m_service.tasks();
+    m_cards.sync(all);
+    const bool any = std::any_of(all.cbegin(), all.cend(), [](const Transfer::Ptr &t) { return DownloadService::removable(t->state); });
+    if (any != m_anyEnded) {
+        m_anyEnded = any;
+        emit anyEndedChanged();
+    }
+}
+
+void TransfersScreenState::removeFromList(const QString &id)
+{
+    Async::spawn([](DownloadService &service, QString which) -> QCoro::Task<> {
+        QStringList ids{which};
+        co_await service.remove(std::move(ids));
+    }(m_service, id));
+}
+
+void TransfersScreenState::clearList()
+{
+    Async::spawn([](DownloadService &service) -> QCoro::Task<> { co_await service.removeAllEnded(); }(m_service));
 }
 
 void TransfersScreenState::pause(const QString &id)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -341,4 +342,40 @@ QCoro::Task<> DownloadService::cancel(QString id)
     gone.remoteId.reset();
     co_await _persist();
     emit changed();
+}
+
+QCoro::Task<int> DownloadService::remove(QStringList ids)
+{
+    const QSet<QString> asked(ids.cbegin(), ids.cend());
+    int removed = 0;
+    transfers().removeIf([&](const TransferHandle &t) {
+        if (!asked.contains(t->id) || !removable(t->state) || t.run().token)
+            return false;
+        if (t->state == TransferState::failed && t->part) {
+            // What "Reia" would have gone on from has no transfer to resume it any more.
+            for (const char *suffix : {"", ".source.json", ".mp3", ".mp3.part"})
+                removeIfExists(*t->part + QLatin1String(suffix));
+            try {
+                pipelineOf(*t)->discard(*t);
+            } catch (...) {
+                // No pipeline, nothing of one to remove.
+            }
+        }
+        ++removed;
+        return true;
+    });
+    if (removed == 0)
+        co_return 0;
+    emit changed();
+    co_await _persist();
+    co_return removed;
+}
+
+QCoro::Task<int> DownloadService::removeAllEnded()
+{
+    QStringList ended;
+    for (const TransferHandle &t : transfers())
+        if (removable(t->state))
+            ended << t->id;
+    co_return co_await remove(std::move(ended));
 }

@@ -54,6 +54,15 @@ public:
     QCoro::Task<> resume(QString id);
     // Completes when the transfer's files are gone.
     QCoro::Task<> cancel(QString id);
+    // Takes finished, failed and cancelled transfers off the list (one write for all): the saved
+    // files stay in the folder, a failed one's working files go. A transfer that runs or is paused
+    // is never removed. Completes with how many were removed once the list is stored.
+    QCoro::Task<int> remove(QStringList ids);
+    QCoro::Task<int> removeAllEnded();
+    static bool removable(TransferState state)
+    {
+        return state == TransferState::done || state == TransferState::failed || state == TransferState::cancelled;
+    }
 
     // The list as it is now, newest first: snapshots that later changes leave as they are.
     QList<Transfer::Ptr> tasks() const;
