@@ -258,6 +258,40 @@ private slots:
         QVERIFY(stored.contains(QStringLiteral("nou \\\"ă\\\"")));
     }
 
+    // Writes asked for while one is in flight become one, of the newest list: every caller learns
+    // the outcome of a write that holds its change, and the store ends with the whole list.
+    void writesThatPileUpBecomeOne()
+    {
+        TestStore store;
+        store.delay = std::chrono::milliseconds(40); // a busy disk: the calls overlap
+        TransferList list(store);
+        std::vector<std::shared_ptr<Running>> calls;
+        for (int i = 0; i < 6; ++i) {
+            Transfer t;
+            t.id = QString::number(i);
+            list.items().prepend(TransferHandle(std::move(t)));
+            calls.push_back(runAsync(list.persist()));
+        }
+        for (const auto &call : calls)
+            QTRY_VERIFY(call->done);
+        for (const auto &call : calls)
+            QVERIFY(!call->error);
+        QCOMPARE(store.writes, 2); // the first, then one for the five that waited
+        const auto stored = QJsonDocument::fromJson(store.value(QStringLiteral("transfersV2"))->toUtf8()).array();
+        QCOMPARE(stored.size(), 6);
+        QCOMPARE(stored.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("5"));
+
+        // A write the store refuses fails its callers only; those of the next one learn that one.
+        store.refuseNext = 1;
+        auto refused = runAsync(list.persist());
+        list.items().first().write().name = QStringLiteral("după");
+        auto after = runAsync(list.persist());
+        QTRY_VERIFY(refused->done && after->done);
+        QVERIFY(refused->error);
+        QVERIFY(!after->error);
+        QVERIFY(store.value(QStringLiteral("transfersV2"))->contains(QStringLiteral("după")));
+    }
+
     void persistWritesInCallOrder()
     {
         TestStore store;

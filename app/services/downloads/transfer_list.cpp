@@ -1,6 +1,7 @@
 #include "services/downloads/transfer_list.h"
 
 #include "core/api_exception.h"
+#include "core/async.h"
 #include "core/ordered_json.h"
 #include "core/preferences.h"
 
@@ -64,17 +65,37 @@ QCoro::Task<bool> TransferList::load()
 
 QCoro::Task<> TransferList::persist()
 {
-    QStringList encoded;
-    encoded.reserve(m_items.size());
-    for (const TransferHandle &transfer : m_items)
-        encoded.append(transfer.storedText());
-    QString snapshot = OrderedJson::array(encoded);
-    const bool refused = m_unreadable;
-    return m_chain.enqueue([store = &m_store, snapshot = std::move(snapshot), refused]() -> QCoro::Task<> {
-        // What is stored could not be read: writing now would replace it with a partial list.
-        if (refused)
-            throw ApiException(unreadableList);
-        if (!co_await store->setString(listKey, snapshot))
-            throw ApiException(QStringLiteral("Nu pot salva lista descărcărilor."));
-    });
+    if (!m_next)
+        m_next = OneShot<bool>::make();
+    const OneShot<bool>::Ptr mine = m_next;
+    if (!m_writing)
+        Async::spawn(writeWhilePending());
+    co_await OneShot<bool>::wait(mine);
+}
+
+QCoro::Task<> TransferList::writeWhilePending()
+{
+    m_writing = true;
+    QPointer self(this);
+    while (self && m_next) {
+        const OneShot<bool>::Ptr batch = std::exchange(m_next, nullptr);
+        QStringList encoded;
+        encoded.reserve(m_items.size());
+        for (const TransferHandle &transfer : m_items)
+            encoded.append(transfer.storedText());
+        try {
+            // What is stored could not be read: writing now would replace it with a partial list.
+            if (m_unreadable)
+                throw ApiException(unreadableList);
+            PreferencesStore &store = m_store;
+            QString text = OrderedJson::array(encoded); // named, not a temporary inside co_await (g++ 12)
+            if (!co_await store.setString(listKey, std::move(text)))
+                throw ApiException(QStringLiteral("Nu pot salva lista descărcărilor."));
+            batch->complete(true);
+        } catch (...) {
+            batch->fail(std::current_exception());
+        }
+    }
+    if (self)
+        m_writing = false;
 }

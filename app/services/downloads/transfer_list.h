@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/one_shot.h"
 #include "core/preferences.h"
-#include "core/write_chain.h"
 #include "services/downloads/transfer_slot.h"
 
 #include <QCoro/QCoroTask>
@@ -9,7 +9,8 @@
 #include <QObject>
 
 // The download manager's persisted list: every transfer of the process, newest first, read once
-// from the preferences store ("transfersV2") and written whole, one write at a time in call order.
+// from the preferences store ("transfersV2") and written whole, one write at a time. Writes asked
+// for while one is in flight become one, of the list as it is when it starts.
 class TransferList : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +25,18 @@ public:
     // with "Lista descărcărilor nu a putut fi citită, …" while the stored list cannot be read or
     // its damaged text cannot be kept aside, and refuses every write meanwhile.
     QCoro::Task<bool> load();
-    // A snapshot of the list taken now, written after every earlier write. Fails with "Nu pot
-    // salva lista descărcărilor." when the store refuses it.
+    // Completes once a write that holds the list as it is now has ended: the one starting now, or,
+    // while one is in flight, the next one. Fails with "Nu pot salva lista descărcărilor." when
+    // the store refuses that write.
     QCoro::Task<> persist();
 
 private:
+    QCoro::Task<> writeWhilePending();
+
     PreferencesStore &m_store;
+    OneShot<bool>::Ptr m_next; // the callers of the write not started yet
+    bool m_writing = false;
     QList<TransferHandle> m_items;
-    WriteChain m_chain;
     bool m_loaded = false;
     bool m_reading = false;
     bool m_unreadable = false;
