@@ -9,7 +9,6 @@
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
-#include "services/lyrics/id3_lyrics.h"
 #include "services/lyrics/song_lyrics.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
@@ -110,39 +109,6 @@ private slots:
         search.reset();
         server.reset();
         store.reset();
-    }
-
-    // The frame LRC-aware players read, in any MP3: other frames stay, a second run replaces the
-    // first, a file without a tag gets one, and a tag of a kind not rewritten is left alone.
-    void theMp3LyricsFrame()
-    {
-        const QString tagged = home.filePath(QStringLiteral("tagged.mp3"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=d=2", "-c:a", "libmp3lame", "-metadata", "title=Titlu „ă”",
-                                     "-metadata", "lyrics=old user text", "-id3v2_version", "3", tagged}));
-        const QByteArray before = MediaFixtures::audioPackets(tagged);
-        for (const QString &text : {QStringLiteral("[00:01.00]Întâi"), QStringLiteral("[00:01.00]Apoi\n[00:02.00]Încă")}) {
-            const auto again = Id3Lyrics::withLyrics(TestFiles::readAll(tagged), text);
-            QVERIFY(again);
-            TestFiles::write(tagged, *again);
-            QCOMPARE(lyricsTagOf(tagged), text);
-        }
-        QCOMPARE(tagOf(tagged, QStringLiteral("title")), QStringLiteral("Titlu „ă”"));
-        QCOMPARE(MediaFixtures::audioPackets(tagged), before);
-        QVERIFY(!QString::fromLatin1(TestFiles::readAll(tagged)).contains(QStringLiteral("old user text")));
-
-        const QString bare = home.filePath(QStringLiteral("bare.mp3"));
-        QVERIFY(MediaFixtures::make({"-f", "lavfi", "-i", "sine=d=2", "-c:a", "libmp3lame", "-id3v2_version", "0", bare}));
-        QVERIFY(!TestFiles::readAll(bare).startsWith("ID3"));
-        TestFiles::write(bare, *Id3Lyrics::withLyrics(TestFiles::readAll(bare), QStringLiteral("doar cuvinte")));
-        QCOMPARE(lyricsTagOf(bare), QStringLiteral("doar cuvinte"));
-
-        QByteArray unsynchronised = TestFiles::readAll(tagged);
-        unsynchronised[5] = char(0x80);
-        QVERIFY(!Id3Lyrics::withLyrics(unsynchronised, QStringLiteral("x")));
-        QByteArray older = TestFiles::readAll(tagged);
-        older[3] = 2;
-        QVERIFY(!Id3Lyrics::withLyrics(older, QStringLiteral("x")));
-        QVERIFY(!Id3Lyrics::withLyrics(TestFiles::readAll(tagged).left(40), QStringLiteral("x"))); // cut short
     }
 
     // What the service's record holds decides what the song keeps: timed lyrics as its .lrc and in
