@@ -9,21 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QString tagOf(const QString &file, const QString &name)
-{
-    const QJsonObject tags = MediaFixtures::probe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0 || it.key().toLower().startsWith(name.toLower() + u'-'))
-            return it.value().toString();
-    return {};
-}
-
-QString lyricsTagOf(const QString &file) { return tagOf(file, QStringLiteral("lyrics")); }
-
-} // namespace
-
 class TestId3Lyrics : public QObject {
     Q_OBJECT
 
@@ -42,9 +27,9 @@ private slots:
             const auto again = Id3Lyrics::withLyrics(TestFiles::readAll(tagged), text);
             QVERIFY(again);
             TestFiles::write(tagged, *again);
-            QCOMPARE(lyricsTagOf(tagged), text);
+            QCOMPARE(MediaFixtures::tag(tagged, QStringLiteral("lyrics")), text);
         }
-        QCOMPARE(tagOf(tagged, QStringLiteral("title")), QStringLiteral("Titlu „ă”"));
+        QCOMPARE(MediaFixtures::tag(tagged, QStringLiteral("title")), QStringLiteral("Titlu „ă”"));
         QCOMPARE(MediaFixtures::audioPackets(tagged), before);
         QVERIFY(!QString::fromLatin1(TestFiles::readAll(tagged)).contains(QStringLiteral("old user text")));
 
@@ -52,7 +37,7 @@ private slots:
         QVERIFY(MediaFixtures::tone(bare, 2, {"-c:a", "libmp3lame", "-id3v2_version", "0"}));
         QVERIFY(!TestFiles::readAll(bare).startsWith("ID3"));
         TestFiles::write(bare, *Id3Lyrics::withLyrics(TestFiles::readAll(bare), QStringLiteral("doar cuvinte")));
-        QCOMPARE(lyricsTagOf(bare), QStringLiteral("doar cuvinte"));
+        QCOMPARE(MediaFixtures::tag(bare, QStringLiteral("lyrics")), QStringLiteral("doar cuvinte"));
 
         QByteArray unsynchronised = TestFiles::readAll(tagged);
         unsynchronised[5] = char(0x80);

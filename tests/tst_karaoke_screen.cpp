@@ -10,6 +10,7 @@
 #include "support/fake_audio_output.h"
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
+#include "support/song_lyrics_for_tests.h"
 #include "support/sound_server.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
@@ -26,18 +27,6 @@
 #include <atomic>
 #include <httplib.h>
 #include <thread>
-
-namespace {
-
-// The lyrics kept with the songs, as the application has them: one for the whole run.
-SongLyrics &songLyrics()
-{
-    static LyricsSyncService search(ServiceAddresses::current());
-    static SongLyrics songs(search, FFmpegRunner::current());
-    return songs;
-}
-
-} // namespace
 
 namespace {
 

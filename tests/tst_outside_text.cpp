@@ -16,6 +16,7 @@
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/qml_harness.h"
+#include "support/song_lyrics_for_tests.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
 
@@ -25,18 +26,6 @@
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTest>
-
-namespace {
-
-// The lyrics kept with the songs, as the application has them: one for the whole run.
-SongLyrics &songLyrics()
-{
-    static LyricsSyncService search(ServiceAddresses::current());
-    static SongLyrics songs(search, FFmpegRunner::current());
-    return songs;
-}
-
-} // namespace
 
 namespace {
 

@@ -27,24 +27,6 @@ namespace {
 
 const QByteArray synced = "[00:01.00]Prima linie\n[00:02.50]A doua, cu ă și ț\n";
 
-QString lyricsTagOf(const QString &file)
-{
-    const QJsonObject tags = MediaFixtures::probe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-        if (it.key().toLower() == QLatin1String("lyrics") || it.key().toLower().startsWith(QLatin1String("lyrics-")))
-            return it.value().toString();
-    return {};
-}
-
-QString tagOf(const QString &file, const QString &name)
-{
-    const QJsonObject tags = MediaFixtures::probe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value().toString();
-    return {};
-}
-
 QByteArray record(const QByteArray &syncedLyrics, const QByteArray &plain)
 {
     QJsonObject o{{"trackName", "Cântec"}, {"artistName", "Artist"}, {"duration", 3.0}};
@@ -157,12 +139,12 @@ private slots:
         if (lrc)
             QTRY_COMPARE(QString::fromUtf8(TestFiles::readAll(lrcFile)), tag);
         if (!tag.isEmpty())
-            QTRY_COMPARE(lyricsTagOf(song), tag.trimmed());
+            QTRY_COMPARE(MediaFixtures::tag(song, QStringLiteral("lyrics")), tag.trimmed());
         QTest::qWait(300);
         QCOMPARE(QFileInfo::exists(lrcFile), lrc);
         if (tag.isEmpty())
-            QVERIFY(lyricsTagOf(song).isEmpty());
-        QCOMPARE(tagOf(song, QStringLiteral("title")), QStringLiteral("Cântec")); // the save's own tags stay
+            QVERIFY(MediaFixtures::tag(song, QStringLiteral("lyrics")).isEmpty());
+        QCOMPARE(MediaFixtures::tag(song, QStringLiteral("title")), QStringLiteral("Cântec")); // the save's own tags stay
         const auto asked = server->receivedAt(QStringLiteral("/api/get")).first().query;
         QCOMPARE(asked.value(QStringLiteral("track_name")), QStringLiteral("Cântec"));
         QCOMPARE(asked.value(QStringLiteral("artist_name")), QStringLiteral("Artist"));

@@ -118,6 +118,15 @@ QJsonObject MediaFixtures::probe(const QString &path)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
 
+QString MediaFixtures::tag(const QString &path, const QString &name)
+{
+    const QJsonObject tags = probe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0 || it.key().toLower().startsWith(name.toLower() + u'-'))
+            return it.value().toString();
+    return {};
+}
+
 QByteArray MediaFixtures::audioPackets(const QString &path)
 {
     QProcess ffmpeg;

@@ -27,6 +27,9 @@ bool picture(const QString &path, QSize size);
 QStringList streams(const QString &path);
 // ffprobe's view of a file: "format" (with its "tags") and "streams" (with "disposition").
 QJsonObject probe(const QString &path);
+// One of the file's tags as ffprobe reads it, by name in any case ("lyrics" also as "lyrics-"
+// and the ID3 frame's language); empty when there is none.
+QString tag(const QString &path, const QString &name);
 // A digest of the first audio stream's packets as stored: equal only when the audio was copied.
 QByteArray audioPackets(const QString &path);
 
