@@ -331,7 +331,9 @@ private slots:
         QCOMPARE(state->lines().at(1).time, 3200);
         QTRY_VERIFY(TestFiles::readAll(lrc).contains("[offset:-200]"));
         QCOMPARE(SongLyrics::offsetOf(QString::fromUtf8(TestFiles::readAll(lrc))), -200);
-        state->closeAndDelete();
+        state->nudgeOffset(1);
+        state->closeAndDelete(); // at once: the last nudge is not lost
+        QCOMPARE(SongLyrics::offsetOf(QString::fromUtf8(TestFiles::readAll(lrc))), -100);
     }
 
     // Timing by hand: each mark is the next line's start at the player's position; a step back

@@ -21,6 +21,7 @@ public:
     void release() override;
     bool hasSource() const override { return m_player && !m_player->source().isEmpty(); }
     State state() const override { return m_state; }
+    qint64 position() const override { return m_player ? m_player->position() : -1; }
     void setLooping(bool looping) override;
     std::unique_ptr<AudioOutput> another() const override { return std::make_unique<QtAudioOutput>(); }
 

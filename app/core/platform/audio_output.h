@@ -29,6 +29,9 @@ public:
     virtual void release() = 0;
     virtual bool hasSource() const = 0;
     virtual State state() const = 0;
+    // Where the source plays now, in milliseconds, between position reports; -1: only the reports
+    // tell.
+    virtual qint64 position() const { return -1; }
     // Whether a source starts again from its beginning when it ends (no "completed" then).
     virtual void setLooping(bool looping) = 0;
     // A new output of the same kind, apart from this one: a page's own player.

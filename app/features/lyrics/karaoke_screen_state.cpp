@@ -18,7 +18,7 @@ KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &pl
 {
     m_offsetSave.setSingleShot(true);
     m_offsetSave.setInterval(std::chrono::milliseconds(800));
-    connect(&m_offsetSave, &QTimer::timeout, this, &KaraokeScreenState::keepWithSong);
+    connect(&m_offsetSave, &QTimer::timeout, this, &KaraokeScreenState::saveOffset);
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 position) {
         m_position = position;
         emit positionChanged();
@@ -228,6 +228,19 @@ void KaraokeScreenState::nudgeOffset(int steps)
     m_offsetSave.start();
 }
 
+void KaraokeScreenState::saveOffset()
+{
+    // A nudged offset is the .lrc's own tag: the song itself is not written again for it.
+    m_offsetSave.stop();
+    if (m_lrc.isEmpty())
+        return;
+    try {
+        SongLyrics::keepLrc(m_path, lrc());
+    } catch (const ApiException &e) {
+        emit snack(QStringLiteral("Nu am putut salva decalajul: ") + e.message());
+    }
+}
+
 void KaraokeScreenState::keepWithSong()
 {
     if (m_lrc.isEmpty())
@@ -298,8 +311,10 @@ void KaraokeScreenState::markLine()
 {
     if (!m_timing || m_marks.size() >= m_timedTexts.size())
         return;
-    // Never before the line above: a mark is each line's start, in order.
-    const qint64 at = std::max(m_position, m_marks.isEmpty() ? qint64(0) : m_marks.last());
+    // Where the song is at the press, not at its last report (a tenth of a second may lie between);
+    // never before the line above: a mark is each line's start, in order.
+    const qint64 now = m_output->position();
+    const qint64 at = std::max(now >= 0 ? now : m_position, m_marks.isEmpty() ? qint64(0) : m_marks.last());
     m_marks.append(at);
     m_current = int(m_marks.size()) - 1;
     emit currentChanged();
@@ -364,6 +379,8 @@ void KaraokeScreenState::finishTiming()
 
 void KaraokeScreenState::closeAndDelete()
 {
+    if (m_offsetSave.isActive())
+        saveOffset(); // the last nudge, had the page closed before it was written
     m_output->release();
     deleteLater();
 }

@@ -126,6 +126,7 @@ private:
     void shiftLines();
     // Keeps the lyrics shown with the song (.lrc and tags), as they stand.
     void keepWithSong();
+    void saveOffset();
     void finishTiming();
     void setCandidates(QList<LyricsMatch> found);
 

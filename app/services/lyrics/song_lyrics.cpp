@@ -132,8 +132,19 @@ QCoro::Task<std::optional<SongLyrics::Lyrics>> SongLyrics::find(QString file)
     co_return lyrics;
 }
 
+void SongLyrics::keepLrc(const QString &file, const QString &lrc)
+{
+    const QString path = lrcPathOf(file);
+    Files::writeDurably(path + QStringLiteral(".part"), lrc.toUtf8());
+    Files::replace(path + QStringLiteral(".part"), path);
+}
+
 QCoro::Task<> SongLyrics::keep(QString file, Lyrics lyrics)
 {
+    // The .lrc first: it is the song's lyrics even where its tags cannot be written now (a
+    // player holding the file open on Windows, a tag of a kind not rewritten).
+    if (lyrics.timed())
+        keepLrc(file, lyrics.lrc);
     const QString text = (lyrics.timed() ? lyrics.lrc : lyrics.plain).trimmed();
     const QString part = file + QStringLiteral(".lyrics.part");
     try {
@@ -166,12 +177,9 @@ QCoro::Task<> SongLyrics::keep(QString file, Lyrics lyrics)
             co_await Files::replaceInBackground(part, file);
     } catch (...) {
         QFile::remove(part);
-        throw;
-    }
-    if (lyrics.timed()) {
-        const QString lrc = lrcPathOf(file);
-        Files::writeDurably(lrc + QStringLiteral(".part"), lyrics.lrc.toUtf8());
-        Files::replace(lrc + QStringLiteral(".part"), lrc);
+        if (!lyrics.timed())
+            throw;
+        Diagnostics::record(QStringLiteral("lyrics"), std::current_exception()); // kept in the .lrc
     }
 }
 
@@ -192,7 +200,8 @@ QCoro::Task<bool> SongLyrics::lookUp(QString file)
 QCoro::Task<std::optional<SongLyrics::Lyrics>> SongLyrics::own(QString file)
 {
     QFile lrc(lrcPathOf(file));
-    if (lrc.open(QIODevice::ReadOnly)) {
+    // A song's lyrics are a few kilobytes: anything past a megabyte is no .lrc of a song.
+    if (lrc.size() <= 1024 * 1024 && lrc.open(QIODevice::ReadOnly)) {
         const QString text = QString::fromUtf8(lrc.readAll());
         if (!LyricsSyncService::parseLrc(text).isEmpty()) {
             Lyrics timed{text, {}};

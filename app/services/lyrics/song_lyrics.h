@@ -31,9 +31,12 @@ public:
     // karaoke page would show it at once. None when neither has words; fails as the service does.
     QCoro::Task<std::optional<Lyrics>> find(QString file);
     // Keeps `lyrics` with the song: timed ones as its .lrc and in its tags, plain ones in its tags
-    // only (an MP3's or M4A's; other kinds have the .lrc only). Fails when the file cannot be
-    // written; the song is never left half-written.
+    // only (an MP3's or M4A's; other kinds have the .lrc only). Fails when the .lrc, or the tags
+    // of plain lyrics, cannot be written (tags that cannot take timed lyrics are recorded in the
+    // diagnostics: the .lrc holds them); the song is never left half-written.
     QCoro::Task<> keep(QString file, Lyrics lyrics);
+    // The song's .lrc alone, written through a part file (an offset nudged, say). Throws FileError.
+    static void keepLrc(const QString &file, const QString &lrc);
     // find, then keep. True when lyrics were kept; a failure of either is recorded in the
     // diagnostics and leaves the song as it was.
     QCoro::Task<bool> lookUp(QString file);
