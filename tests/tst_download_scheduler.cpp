@@ -142,6 +142,7 @@ private slots:
         QTRY_COMPARE(service->tasks().size(), 4);
         QTRY_COMPARE(started.size(), 2);
         QCOMPARE(service->running(), 2);
+        started.sort(); // both may start in one step
         QCOMPARE(started, (QStringList{"a.mp3", "b.mp3"}));
         QCOMPARE(transferNamed(QStringLiteral("c.mp3"))->state, TransferState::queued);
         // The list shows the newest first; the older queued one still goes first.

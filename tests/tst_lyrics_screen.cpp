@@ -579,7 +579,7 @@ private slots:
         state.reset();
         const QString path = DownloadFolder::sonivraDir().filePath(QStringLiteral("Iarna.mp3"));
         QTRY_COMPARE_WITH_TIMEOUT(library->find(id)->songs.first().value(QStringLiteral("path")), std::optional<QString>(path), 20000);
-        QVERIFY(store->value(QStringLiteral("savedLyrics"))->contains(QStringLiteral("Iarna.mp3")));
+        QTRY_VERIFY(store->value(QStringLiteral("savedLyrics"))->contains(QStringLiteral("Iarna.mp3")));
         QTRY_COMPARE(downloads.running(), 0);
     }
 

@@ -37,6 +37,37 @@ private slots:
         QCOMPARE(again->read(QStringLiteral("empty")), std::optional<QString>(QString()));
     }
 
+    // A batch is one transaction, in its order; calls keep their order though they run elsewhere;
+    // and a batch another connection holds the file against is refused whole.
+    void batchesAndOrder()
+    {
+        QTemporaryDir dir;
+        auto store = SqlitePreferences::open(dir.filePath(QStringLiteral("prefs.sqlite")));
+        store->write(QStringLiteral("journal-1"), QStringLiteral("a"));
+        std::vector<std::shared_ptr<Running>> calls;
+        for (int i = 0; i < 50; ++i)
+            calls.push_back(runAsync(store->setString(QStringLiteral("n"), QString::number(i))));
+        QCOMPARE(*runSync(store->writeAll({{QStringLiteral("list"), QStringLiteral("whole")},
+                                           {QStringLiteral("journal-1"), std::nullopt},
+                                           {QStringLiteral("list"), QStringLiteral("whole, later")}}))
+                      .value,
+                 true);
+        QCOMPARE(store->read(QStringLiteral("n")), std::optional<QString>(QStringLiteral("49")));
+        QCOMPARE(store->read(QStringLiteral("list")), std::optional<QString>(QStringLiteral("whole, later")));
+        QCOMPARE(store->read(QStringLiteral("journal-1")), std::nullopt);
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(store->filePath()).constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 0);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto refused = runSync(store->writeAll({{QStringLiteral("list"), QStringLiteral("new")}, {QStringLiteral("x"), QStringLiteral("y")}}));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(*refused.value, false);
+        QCOMPARE(store->read(QStringLiteral("list")), std::optional<QString>(QStringLiteral("whole, later")));
+        QCOMPARE(store->read(QStringLiteral("x")), std::nullopt);
+    }
+
     void damagedFileIsMovedAsideNotLost_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -292,6 +292,30 @@ private slots:
         QVERIFY(store.value(QStringLiteral("transfersV2"))->contains(QStringLiteral("după")));
     }
 
+    // A save that comes while the stored list is still being read waits for it: written before,
+    // its list would have replaced the history with the new transfer alone.
+    void aSaveDuringTheReadKeepsTheHistory()
+    {
+        TestStore store;
+        store.put(QStringLiteral("transfersV2"), QStringLiteral("[{\"id\":\"old\",\"url\":\"https:\\/\\/x.example\\/a\",\"name\":\"a.mp3\",\"state\":\"done\"}]"));
+        store.delay = std::chrono::milliseconds(40);
+        TransferList list(store);
+        auto reading = runAsync(list.load());
+        auto joining = [](TransferList *l) -> QCoro::Task<> {
+            co_await l->load();
+            Transfer t;
+            t.id = QStringLiteral("new");
+            l->items().prepend(TransferHandle(std::move(t)));
+            co_await l->persist();
+        };
+        auto saving = runAsync(joining(&list));
+        QTRY_VERIFY(reading->done && saving->done);
+        QVERIFY(!reading->error && !saving->error);
+        const auto stored = QJsonDocument::fromJson(store.value(QStringLiteral("transfersV2"))->toUtf8()).array();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[1].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("old"));
+    }
+
     void persistWritesInCallOrder()
     {
         TestStore store;

@@ -146,9 +146,11 @@ private slots:
         state.download(type);
         if (!QTest::qWaitFor([&] { return downloads->tasks().size() > before; }, 5000))
             return FollowedTransfer(*downloads, nullptr);
-        const Transfer::Ptr t = downloads->tasks().first();
-        const QString path = YtDlpPipeline::stagingOf(*t) + u'/' + part;
-        return FollowedTransfer(*downloads, QTest::qWaitFor([&] { return QFileInfo(path).size() >= 4096; }, 20000) ? t : nullptr);
+        const FollowedTransfer t(*downloads, downloads->tasks().first());
+        // Its staging folder is known once its run has begun: read from the latest snapshot.
+        const bool underWay = QTest::qWaitFor(
+            [&] { return QFileInfo(YtDlpPipeline::stagingOf(*t.now()) + u'/' + part).size() >= 4096; }, 20000);
+        return FollowedTransfer(*downloads, underWay ? t.now() : nullptr);
     }
 
     // A page the backend refuses and the stand-in knows.

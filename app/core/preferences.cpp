@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcPrefs, "sonivra.preferences")
@@ -101,13 +104,22 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const QString &filePa
     return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(db, filePath));
 }
 
+SqlitePreferences::SqlitePreferences(sqlite3 *db, QString path)
+    : m_db(db), m_path(std::move(path)), m_worker(std::make_unique<QThreadPool>())
+{
+    m_worker->setMaxThreadCount(1);
+    m_worker->setExpiryTimeout(-1);
+}
+
 SqlitePreferences::~SqlitePreferences()
 {
+    m_worker->waitForDone(); // what was asked for is written before the file closes
     sqlite3_close_v2(m_db);
 }
 
 std::optional<QString> SqlitePreferences::read(const QString &key)
 {
+    const QMutexLocker hold(&m_lock);
     Statement s(m_db, "SELECT value FROM prefs WHERE key = ?1");
     const int rc = s.bind(1, key) ? sqlite3_step(s.stmt) : sqlite3_errcode(m_db);
     if (rc == SQLITE_DONE)
@@ -124,6 +136,12 @@ std::optional<QString> SqlitePreferences::read(const QString &key)
 
 bool SqlitePreferences::write(const QString &key, const QString &value)
 {
+    const QMutexLocker hold(&m_lock);
+    return put(key, value);
+}
+
+bool SqlitePreferences::put(const QString &key, const QString &value)
+{
     Statement s(m_db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     const bool ok = s.bind(1, key) && s.bind(2, value) && sqlite3_step(s.stmt) == SQLITE_DONE;
@@ -134,6 +152,7 @@ bool SqlitePreferences::write(const QString &key, const QString &value)
 
 QStringList SqlitePreferences::keys(const QString &prefix)
 {
+    const QMutexLocker hold(&m_lock);
     QStringList found;
     Statement s(m_db, "SELECT key FROM prefs ORDER BY key");
     while (sqlite3_step(s.stmt) == SQLITE_ROW) {
@@ -147,23 +166,71 @@ QStringList SqlitePreferences::keys(const QString &prefix)
 
 bool SqlitePreferences::erase(const QString &key)
 {
+    const QMutexLocker hold(&m_lock);
+    return drop(key);
+}
+
+bool SqlitePreferences::drop(const QString &key)
+{
     Statement s(m_db, "DELETE FROM prefs WHERE key = ?1");
     return s.bind(1, key) && sqlite3_step(s.stmt) == SQLITE_DONE;
 }
 
+bool SqlitePreferences::writeBatch(const QList<StoreWrite> &writes)
+{
+    const QMutexLocker hold(&m_lock);
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qCWarning(lcPrefs) << "batch could not begin:" << sqlite3_errmsg(m_db);
+        return false;
+    }
+    bool ok = true;
+    for (const StoreWrite &w : writes) {
+        ok = w.value ? put(w.key, *w.value) : drop(w.key);
+        if (!ok)
+            break;
+    }
+    if (ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 QCoro::Task<std::optional<QString>> SqlitePreferences::getString(QString key)
 {
-    co_return read(key);
+    // Exceptions do not cross QFuture unless they are QExceptions: the failure comes back as a flag.
+    struct Read {
+        std::optional<QString> value;
+        bool failed = false;
+    };
+    QFuture<Read> reading = QtConcurrent::run(m_worker.get(), [this, key] {
+        try {
+            return Read{read(key), false};
+        } catch (const StoreReadError &) {
+            return Read{std::nullopt, true};
+        }
+    });
+    Read result = co_await reading;
+    if (result.failed)
+        throw StoreReadError(QStringLiteral("Nu pot citi preferințele aplicației."));
+    co_return std::move(result.value);
 }
 
 QCoro::Task<bool> SqlitePreferences::setString(QString key, QString value)
 {
-    co_return write(key, value);
+    QFuture<bool> writing = QtConcurrent::run(m_worker.get(), [this, key, value] { return write(key, value); });
+    co_return co_await writing;
 }
 
 QCoro::Task<bool> SqlitePreferences::remove(QString key)
 {
-    co_return erase(key);
+    QFuture<bool> erasing = QtConcurrent::run(m_worker.get(), [this, key] { return erase(key); });
+    co_return co_await erasing;
+}
+
+QCoro::Task<bool> SqlitePreferences::writeAll(QList<StoreWrite> writes)
+{
+    QFuture<bool> writing = QtConcurrent::run(m_worker.get(), [this, writes] { return writeBatch(writes); });
+    co_return co_await writing;
 }
 
 QCoro::Task<std::optional<QString>> UserPreferences::getString(QString key)
@@ -179,6 +246,11 @@ QCoro::Task<bool> UserPreferences::setString(QString key, QString value)
 QCoro::Task<bool> UserPreferences::remove(QString key)
 {
     co_return co_await target().remove(key);
+}
+
+QCoro::Task<bool> UserPreferences::writeAll(QList<StoreWrite> writes)
+{
+    co_return co_await target().writeAll(std::move(writes));
 }
 
 PreferencesStore &UserPreferences::target()

@@ -38,6 +38,7 @@ QCoro::Task<bool> TestStore::setString(QString key, QString value)
         co_return false;
     }
     ++writes;
+    charsWritten += value.size();
     co_return co_await m_store->setString(std::move(key), std::move(value));
 }
 
@@ -47,4 +48,22 @@ QCoro::Task<bool> TestStore::remove(QString key)
     if (refuseWrites)
         co_return false;
     co_return co_await m_store->remove(std::move(key));
+}
+
+QCoro::Task<bool> TestStore::writeAll(QList<StoreWrite> batch)
+{
+    co_await pause();
+    if (refuseWrites)
+        co_return false;
+    for (const StoreWrite &w : batch)
+        if (refusedKeys.contains(w.key))
+            co_return false;
+    if (refuseNext > 0) {
+        --refuseNext;
+        co_return false;
+    }
+    ++writes;
+    for (const StoreWrite &w : batch)
+        charsWritten += w.value ? w.value->size() : 0;
+    co_return co_await m_store->writeAll(std::move(batch));
 }

@@ -18,6 +18,7 @@ public:
     QCoro::Task<std::optional<QString>> getString(QString key) override;
     QCoro::Task<bool> setString(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    QCoro::Task<bool> writeAll(QList<StoreWrite> writes) override;
 
     // Synchronous access for arranging and checking.
     std::optional<QString> value(const QString &key) { return m_store->read(key); }
@@ -34,7 +35,8 @@ public:
 
     // Every call waits this long first, as a store on a busy disk does: callers overlap.
     std::chrono::milliseconds delay{0};
-    int writes = 0; // accepted writes
+    int writes = 0; // accepted writes (a batch counts once)
+    qint64 charsWritten = 0; // the length of every value accepted
 
 private:
     QCoro::Task<> pause();

@@ -139,6 +139,9 @@ QCoro::Task<> DownloadService::_run(TransferHandle t)
     t.run().token = signal;
     std::optional<QString> ownPath;
     std::shared_ptr<TransferPipeline> pipeline;
+    // Told to the save once its end is stored: a caller that hears "saved" finds it in the list.
+    std::optional<SaveResult> result;
+    std::exception_ptr failure;
     try {
         pipeline = pipelineOf(*t);
         ownPath = pipeline->ownPath(*t);
@@ -180,7 +183,7 @@ QCoro::Task<> DownloadService::_run(TransferHandle t)
         done.state = TransferState::done;
         done.progress = 1.0;
         done.part.reset();
-        _finish(t, SaveResult{SaveStatus::saved, *t->path});
+        result = SaveResult{SaveStatus::saved, *t->path};
         emit changed();
     } catch (...) {
         const auto error = std::current_exception();
@@ -188,7 +191,7 @@ QCoro::Task<> DownloadService::_run(TransferHandle t)
             // Only pause and cancel cancel an attempt's signal: that is never a failure.
             if (t->state != TransferState::cancelled)
                 t.write().state = TransferState::paused;
-            _finish(t, SaveResult{SaveStatus::cancelled, std::nullopt});
+            result = SaveResult{SaveStatus::cancelled, std::nullopt};
         } else {
             QString message;
             try {
@@ -211,15 +214,23 @@ QCoro::Task<> DownloadService::_run(TransferHandle t)
                 QFile::remove(*t->path);
                 t.write().path.reset();
             }
-            _finish(t, std::nullopt, std::make_exception_ptr(ApiException(message)));
+            failure = std::make_exception_ptr(ApiException(message));
         }
     }
     t.run().finishing = false;
     t.run().token.reset();
-    co_await _persist();
+    std::exception_ptr unsaved;
+    try {
+        co_await _persist();
+    } catch (...) {
+        unsaved = std::current_exception();
+    }
+    _finish(t, result, failure);
     emit changed();
     if (t->state == TransferState::done || t->state == TransferState::failed)
         emit ended(t.snapshot());
+    if (unsaved)
+        std::rethrow_exception(unsaved);
 }
 
 void DownloadService::_finish(const TransferHandle &t, std::optional<SaveResult> result, std::exception_ptr error)

@@ -18,13 +18,36 @@ const QString unreadableList =
 
 QCoro::Task<bool> TransferList::load()
 {
+    if (m_loading) {
+        // A save during the read must wait for it: a write before the stored list is in would
+        // replace it with the new transfers alone.
+        const OneShot<bool>::Ptr current = m_loading;
+        co_await OneShot<bool>::wait(current);
+        co_return false;
+    }
     // A list that could not be read is read again on the next call (every save asks).
     if (m_loaded && !m_unreadable)
         co_return false;
-    if (m_reading)
-        co_return false;
+    const OneShot<bool>::Ptr mine = m_loading = OneShot<bool>::make();
+    QPointer self(this);
+    bool read = false;
+    try {
+        read = co_await readStored();
+    } catch (...) {
+        if (self)
+            m_loading.reset();
+        mine->fail(std::current_exception());
+        throw;
+    }
+    if (self)
+        m_loading.reset();
+    mine->complete(read);
+    co_return read;
+}
+
+QCoro::Task<bool> TransferList::readStored()
+{
     m_loaded = true;
-    m_reading = true;
     QPointer self(this);
     std::optional<QString> text;
     bool readable = true;
@@ -56,7 +79,6 @@ QCoro::Task<bool> TransferList::load()
         }
     }
     m_unreadable = !readable;
-    m_reading = false;
     // Said, not swallowed: start-up's guard records it, and a save is refused with it.
     if (m_unreadable)
         throw ApiException(unreadableList);

@@ -31,6 +31,7 @@ public:
     QCoro::Task<> persist();
 
 private:
+    QCoro::Task<bool> readStored();
     QCoro::Task<> writeWhilePending();
 
     PreferencesStore &m_store;
@@ -38,6 +39,6 @@ private:
     bool m_writing = false;
     QList<TransferHandle> m_items;
     bool m_loaded = false;
-    bool m_reading = false;
+    OneShot<bool>::Ptr m_loading; // the read in flight, which every caller meanwhile waits for
     bool m_unreadable = false;
 };
