@@ -2,6 +2,7 @@
 #include "services/downloads/download_service.h"
 #include "support/async_test.h"
 #include "support/test_files.h"
+#include "core/ordered_json.h"
 #include "support/test_store.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -256,6 +258,101 @@ private slots:
         QCOMPARE(stored, QLatin1Char('[') + expected.join(QLatin1Char(',')) + QLatin1Char(']'));
         QVERIFY(stored != first);
         QVERIFY(stored.contains(QStringLiteral("nou \\\"ă\\\"")));
+    }
+
+    // A long list is written as its changes. Whatever the changes (a record changed, new ones on
+    // top, some taken off, a refused write among them), a fresh read of the store gives the list
+    // as it is; and once the changes add up, the whole list is written again and they go.
+    void aLongListIsWrittenAsItsChanges()
+    {
+        TestStore store;
+        const auto encoded = [](const QList<TransferHandle> &items) {
+            QStringList texts;
+            for (const TransferHandle &t : items)
+                texts << t->toJson();
+            return texts;
+        };
+        const auto reread = [&store, &encoded] {
+            TransferList again(store);
+            again.wholeUpTo = 0;
+            const bool read = runSync(again.load()).ok();
+            return read ? encoded(again.items()) : QStringList{QStringLiteral("unreadable")};
+        };
+        const auto record = [](int i) {
+            Transfer t;
+            t.id = QStringLiteral("t") + QString::number(i);
+            t.url = QStringLiteral("https://x.test/") + t.id;
+            t.name = QStringLiteral("Cântec %1.mp3").arg(i);
+            t.state = TransferState::done;
+            return t;
+        };
+        {
+            TransferList seed(store);
+            for (int i = 0; i < 40; ++i)
+                seed.items().append(TransferHandle(record(i)));
+            QVERIFY(runSync(seed.persist()).ok());
+        }
+        TransferList list(store);
+        list.wholeUpTo = 0;
+        list.maxChanges = 6;
+        QVERIFY(runSync(list.load()).ok());
+        const qsizetype wholeBefore = store.value(QStringLiteral("transfersV2"))->size();
+        int next = 40;
+        using Step = std::function<void()>;
+        const QList<std::pair<const char *, Step>> steps = {
+            {"one changed", [&] { list.items()[3].write().name = QStringLiteral("Altul.mp3"); }},
+            {"two new on top", [&] {
+                 list.items().prepend(TransferHandle(record(next++)));
+                 list.items().prepend(TransferHandle(record(next++)));
+             }},
+            {"a new one changed at once", [&] { list.items().first().write().bitrate = 128; }},
+            {"two taken off", [&] {
+                 list.items().removeAt(5);
+                 list.items().removeAt(9);
+             }},
+            {"one off, one on", [&] {
+                 list.items().removeLast();
+                 list.items().prepend(TransferHandle(record(next++)));
+             }},
+            {"a refused write", [&] {
+                 store.refuseNext = 1;
+                 list.items()[7].write().name = QStringLiteral("refuzat \"ă\"");
+             }},
+            {"nothing", [] {}},
+            {"many changed", [&] {
+                 for (int i = 0; i < 12; ++i)
+                     list.items()[i].write().name = QStringLiteral("e%1.mp3").arg(i);
+             }},
+        };
+        for (const auto &[name, step] : steps) {
+            const int writesBefore = store.writes;
+            step();
+            const auto outcome = runSync(list.persist());
+            if (store.refuseNext == 0 && !outcome.ok()) // refused: the next write carries it
+                QVERIFY(runSync(list.persist()).ok());
+            QVERIFY2(store.writes > writesBefore || QByteArray(name) == "a refused write", name);
+            QCOMPARE(reread(), encoded(list.items()));
+        }
+        QVERIFY(store.value(QStringLiteral("transfersV2Changes-1")) || store.value(QStringLiteral("transfersV2"))->size() != wholeBefore);
+        // Changes past the limit: the whole list again, no changes left standing.
+        for (int i = 0; i < 8; ++i) {
+            list.items()[i].write().bitrate = 100 + i;
+            QVERIFY(runSync(list.persist()).ok());
+        }
+        QCOMPARE(reread(), encoded(list.items()));
+        QVERIFY(!store.value(QStringLiteral("transfersV2Changes-%1").arg(list.maxChanges)));
+        int standing = 0;
+        while (store.value(QStringLiteral("transfersV2Changes-%1").arg(standing + 1)))
+            ++standing;
+        QVERIFY(standing < list.maxChanges);
+        // What an earlier version reads, the whole list, holds every record once compacted.
+        QVERIFY(runSync([](TransferList *l) -> QCoro::Task<> {
+                    l->maxChanges = 0;
+                    l->items().first().write().name = QStringLiteral("ultimul.mp3");
+                    co_await l->persist();
+                }(&list)).ok());
+        QCOMPARE(*store.value(QStringLiteral("transfersV2")), OrderedJson::array(encoded(list.items())));
+        QCOMPARE(store.keys(QStringLiteral("transfersV2Changes-")), QStringList());
     }
 
     // Writes asked for while one is in flight become one, of the newest list: every caller learns

@@ -152,6 +152,7 @@ private slots:
             return std::any_of(all.cbegin(), all.cend(), [](const Transfer::Ptr &t) { return t->state == TransferState::preparing; });
         };
         QTRY_VERIFY(preparing());
+        QTRY_VERIFY(QFile::exists(data.filePath(QStringLiteral("args")))); // the stand-in runs
         qunsetenv("SONIVRA_YT_DLP"); // from here on, ours is the one kept current
 
         auto keeper = updater(release);

@@ -23,7 +23,7 @@ struct TransferRun {
 // (the next ones are made anew): a list of thousands is encoded again only where it changed.
 class TransferHandle {
 public:
-    explicit TransferHandle(Transfer record) : m_slot(std::make_shared<Slot>(Slot{std::move(record), {}, {}, {}})) {}
+    explicit TransferHandle(Transfer record) : m_slot(std::make_shared<Slot>(Slot{std::move(record), {}, {}, {}, false})) {}
 
     const Transfer *operator->() const { return &m_slot->record; }
     const Transfer &operator*() const { return m_slot->record; }
@@ -31,6 +31,7 @@ public:
     {
         m_slot->shown.reset();
         m_slot->stored = QString();
+        m_slot->saved = false;
         return m_slot->record;
     }
     TransferRun &run() const { return m_slot->run; }
@@ -43,6 +44,7 @@ public:
         return m_slot->shown;
     }
 
+    bool hasStoredText() const { return !m_slot->stored.isNull(); }
     // The record's stored text (Transfer::toJson) as it is now.
     const QString &storedText() const
     {
@@ -50,6 +52,10 @@ public:
             m_slot->stored = m_slot->record.toJson();
         return m_slot->stored;
     }
+
+    // Whether the store holds the record as it is now (kept by the list that writes it).
+    bool isSaved() const { return m_slot->saved; }
+    void setSaved(bool saved) const { m_slot->saved = saved; }
 
     bool operator==(const TransferHandle &other) const { return m_slot == other.m_slot; }
 
@@ -59,6 +65,7 @@ private:
         TransferRun run;
         Transfer::Ptr shown;
         QString stored; // null: not made since the last write
+        bool saved;
     };
     std::shared_ptr<Slot> m_slot;
 };
