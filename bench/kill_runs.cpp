@@ -6,17 +6,17 @@
 // is killed with SIGKILL KILLS times, each time at a random moment, and started again; after each
 // kill every transfer stored as done must still have its file intact and the store must read.
 // Then the child runs to the end: every transfer done with the source's bytes (or a valid MP3),
-// and no ".part" or ".transfer-*" file left in the folder.
+// and no ".part" or ".transfer-*" file left in the folder. The list starts with a long history,
+// so it is written as its changes (and now and then whole): every record of it must stay.
 
 #include "core/platform/ffmpeg_runner.h"
 #include "core/preferences.h"
 #include "core/service_addresses.h"
 #include "core/network/http_transport.h"
-#include "core/preferences.h"
-#include "core/service_addresses.h"
 #include "ffmpeg/process_ffmpeg_runner.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
+#include "services/downloads/transfer_list.h"
 #include "services/youtube/youtube_pipeline.h"
 #include "support/async_test.h"
 #include "support/media_fixtures.h"
@@ -116,6 +116,7 @@ int child(const QStringList &args)
 struct Stored {
     QString error;
     QList<QJsonObject> transfers;
+    int changes = 0; // written as changes since the list was last written whole
 };
 
 Stored readStore(const QString &prefs)
@@ -123,15 +124,13 @@ Stored readStore(const QString &prefs)
     Stored stored;
     try {
         auto store = SqlitePreferences::open(prefs);
-        const auto text = store->read(QStringLiteral("transfersV2"));
-        if (!text)
-            return stored;
-        QJsonParseError parsed;
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &parsed);
-        if (parsed.error != QJsonParseError::NoError || !doc.isArray())
-            stored.error = QStringLiteral("the stored list does not parse");
-        for (const QJsonValue &v : doc.array())
-            stored.transfers << v.toObject();
+        TransferList list(*store); // read as the next run reads it
+        const auto read = runSync(list.load());
+        if (!read.ok())
+            stored.error = QStringLiteral("the stored list does not read: ") + read.errorText();
+        for (const TransferHandle &t : list.items())
+            stored.transfers << QJsonDocument::fromJson(t->toJson().toUtf8()).object();
+        stored.changes = int(store->keys(QStringLiteral("transfersV2Changes-")).size());
         const QFileInfo file(prefs);
         if (!file.dir().entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files).isEmpty())
             stored.error = QStringLiteral("the store was set aside as damaged");
@@ -139,6 +138,23 @@ Stored readStore(const QString &prefs)
         stored.error = QStringLiteral("the store cannot be opened: ") + QString::fromUtf8(e.what());
     }
     return stored;
+}
+
+// Done transfers of earlier days, long enough a list to be written as its changes.
+constexpr int historyLength = 2000;
+bool seedHistory(const QString &prefs)
+{
+    QStringList records;
+    for (int i = 0; i < historyLength; ++i) {
+        Transfer t;
+        t.id = QStringLiteral("old-") + QString::number(i);
+        t.url = QStringLiteral("https://old.example/") + QString::number(i);
+        t.name = QStringLiteral("old %1.mp3").arg(i);
+        t.state = TransferState::done;
+        t.progress = 1;
+        records << t.toJson();
+    }
+    return SqlitePreferences::open(prefs)->write(QStringLiteral("transfersV2"), u'[' + records.join(u',') + u']');
 }
 
 } // namespace
@@ -194,6 +210,8 @@ int main(int argc, char **argv)
                                     .toJson());
 
     const QString prefs = home.filePath(QStringLiteral("prefs.sqlite"));
+    if (!seedHistory(prefs))
+        return 2;
     const QStringList childArgs{"child", prefs, TestServer::authorityPath(), server.url(), server.otherHostUrl(QStringLiteral("/direct.mp3")), local};
     int round = 1;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -230,10 +248,15 @@ int main(int argc, char **argv)
         if (!whole)
             std::fprintf(stderr, "%s: %s\n", when, qPrintable(stored.error));
         QSet<QString> doneNow;
+        int history = 0;
         for (const QJsonObject &t : stored.transfers) {
             if (t.value(QStringLiteral("state")).toString() != QLatin1String("done"))
                 continue;
             const QString name = t.value(QStringLiteral("name")).toString();
+            if (name.startsWith(QStringLiteral("old "))) {
+                ++history;
+                continue;
+            }
             doneNow.insert(name);
             if (!intact(t)) {
                 whole = false;
@@ -249,6 +272,11 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: %s was done and is no longer\n", when, qPrintable(name));
             }
         seenDone = doneNow;
+        if (history != historyLength && stored.error.isEmpty()) {
+            whole = false;
+            ++lost;
+            std::fprintf(stderr, "%s: %d of the %d earlier transfers are left\n", when, history, historyLength);
+        }
         if (!stored.error.isEmpty())
             ++lost;
         return whole;
@@ -275,12 +303,15 @@ int main(int argc, char **argv)
         intactAfterKill += check("after a kill");
         // Where each transfer was when it happened.
         QStringList states;
-        for (const QJsonObject &t : readStore(prefs).transfers) {
+        const Stored now = readStore(prefs);
+        for (const QJsonObject &t : now.transfers) {
+            if (t.value(QStringLiteral("name")).toString().startsWith(QStringLiteral("old ")))
+                continue;
             const QString part = t.value(QStringLiteral("part")).toString();
             states << t.value(QStringLiteral("name")).toString() + u'=' + t.value(QStringLiteral("state")).toString()
                     + (part.isEmpty() ? QString() : QStringLiteral("(%1 KiB)").arg(QFileInfo(part).size() / 1024));
         }
-        std::fprintf(stderr, "kill %d after %d ms: %s\n", k, wait, qPrintable(states.join(u' ')));
+        std::fprintf(stderr, "kill %d after %d ms (%d changes on the whole list): %s\n", k, wait, now.changes, qPrintable(states.join(u' ')));
     }
 
     QProcess last;
