@@ -152,6 +152,31 @@ private slots:
         QCOMPARE(ids(library.items()), QStringList{"y"});
     }
 
+    // Changes that pile up behind a slow write go in the next one together: every caller hears
+    // of the write that holds its change, and the backup is the text that write replaced.
+    void changesThatPileUpGoTogether()
+    {
+        LyricsLibrary library(*store);
+        QVERIFY(runSync(library.load()).ok());
+        QVERIFY(runSync(library.upsert(project("a"))).ok());
+        store->delay = std::chrono::milliseconds(30);
+        const int before = store->writes;
+        std::vector<std::shared_ptr<Running>> calls;
+        for (const char *id : {"b", "c", "d", "e", "f"})
+            calls.push_back(runAsync(library.upsert(project(QLatin1String(id)))));
+        for (const auto &call : calls)
+            QTRY_VERIFY(call->done);
+        for (const auto &call : calls)
+            QVERIFY(!call->error);
+        QCOMPARE(store->writes - before, 2); // "b" at once, then the four that waited
+        QCOMPARE(ids(library.items()), (QStringList{"f", "e", "d", "c", "b", "a"}));
+        LyricsLibrary again(*store);
+        QVERIFY(runSync(again.load()).ok());
+        QCOMPARE(again.items(), library.items());
+        const QJsonObject backup = QJsonDocument::fromJson(store->value(QStringLiteral("savedLyricsBackup"))->toUtf8()).object();
+        QCOMPARE(backup.value(QStringLiteral("items")).toArray().size(), 2); // "b" and "a"
+    }
+
     // A refused write: the message, the list as before, no notification.
     void aRefusedWrite()
     {

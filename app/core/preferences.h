@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api_exception.h"
+#include "core/store_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -17,12 +18,6 @@ struct sqlite3;
 // A value could not be read (as opposed to being absent).
 struct StoreReadError : ApiException {
     using ApiException::ApiException;
-};
-
-// One change of a batch: the key set to `value`, or removed when there is none.
-struct StoreWrite {
-    QString key;
-    std::optional<QString> value;
 };
 
 // The key-value store that holds every persisted setting and list as text.

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 using OrderedJson::Value;
 
@@ -89,6 +91,7 @@ QCoro::Task<> LyricsLibrary::load()
     }
     if (!self)
         co_return;
+    m_storedText = text;
     if (!text || text->isEmpty()) {
         loaded({});
         co_return;
@@ -159,21 +162,6 @@ QString listText(const QList<SavedLyric> &items)
     return QStringLiteral("{\"version\":2,\"items\":") + OrderedJson::array(records) + u'}';
 }
 
-// The list in `store` replaced by `text`, the text before it kept as the backup unless `keepBackup`.
-QCoro::Task<bool> writeList(PreferencesStore *store, QString text, bool keepBackup)
-{
-    try {
-        if (!keepBackup) {
-            const std::optional<QString> previous = co_await store->getString(listKey);
-            if (previous && !co_await store->setString(backupKey, *previous))
-                co_return false;
-        }
-        co_return co_await store->setString(listKey, text);
-    } catch (...) {
-        co_return false; // a store that cannot be read cannot be written safely either
-    }
-}
-
 } // namespace
 
 QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
@@ -181,26 +169,49 @@ QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
     QPointer self(this);
     return m_chain.enqueue([self, id]() -> QCoro::Task<> {
         if (!self)
-            throw ApiException(saveFailed);
-        // Writes run in call order, so every change before this one has been written or failed:
-        // the stored list with this change alone is what goes to the store.
-        const auto mine = std::find_if(self->m_pending.cbegin(), self->m_pending.cend(), [id](const Pending &p) { return p.id == id; });
+            co_return;
+        // Changes that piled up behind the write before go in one write. Every change before them
+        // has been written or failed: the stored list with them alone is what goes to the store.
+        const bool mine = std::any_of(self->m_pending.cbegin(), self->m_pending.cend(), [id](const Pending &p) { return p.id == id; });
+        if (!mine)
+            co_return; // written with an earlier one
+        const QList<Pending> batch = self->m_pending;
         QList<SavedLyric> next = self->m_stored;
-        if (mine != self->m_pending.cend())
-            mine->edit(next);
+        for (const Pending &pending : batch)
+            pending.edit(next);
         bool written = false;
+        QString text;
         if (!self->m_unreadable) {
-            QString text = listText(next);
-            written = co_await writeList(&self->m_store, std::move(text), self->m_loadWarning.has_value());
+            // Encoded off the UI thread: a thousand projects are megabytes.
+            QFuture<QString> encoding = QtConcurrent::run([next] { return listText(next); });
+            text = co_await encoding;
+            if (!self)
+                co_return;
+            // The text before this write is the backup, unless the last good copy must stay.
+            QList<StoreWrite> writes;
+            if (!self->m_loadWarning && self->m_storedText)
+                writes.append({backupKey, *self->m_storedText});
+            writes.append({listKey, text});
+            PreferencesStore &store = self->m_store;
+            written = co_await store.writeAll(std::move(writes));
         }
         if (!self)
-            throw ApiException(saveFailed);
-        self->m_pending.removeIf([id](const Pending &p) { return p.id == id; });
-        if (!written) {
-            self->rebuild(); // this change taken back, the later ones kept
-            throw ApiException(saveFailed);
+            co_return;
+        self->m_pending.removeIf([&batch](const Pending &p) {
+            return std::any_of(batch.cbegin(), batch.cend(), [&p](const Pending &b) { return b.id == p.id; });
+        });
+        if (written) {
+            self->m_stored = std::move(next);
+            self->m_storedText = std::move(text);
+        } else {
+            self->rebuild(); // these changes taken back, the later ones kept
         }
-        self->m_stored = std::move(next);
+        for (const Pending &pending : batch) {
+            if (written)
+                pending.written->complete(true);
+            else
+                pending.written->fail(std::make_exception_ptr(ApiException(saveFailed)));
+        }
     });
 }
 
@@ -208,9 +219,13 @@ QCoro::Task<> LyricsLibrary::apply(ListEdit edit)
 {
     const quint64 id = ++m_nextId;
     edit(m_items);
-    m_pending.append({id, std::move(edit)});
+    const OneShot<bool>::Ptr written = OneShot<bool>::make();
+    m_pending.append({id, std::move(edit), written});
     QPointer self(this);
     co_await persistChange(id);
+    if (!written->isCompleted() && !self)
+        throw ApiException(saveFailed);
+    co_await OneShot<bool>::wait(written);
     if (self) {
         m_told = m_items;
         emit changed();
