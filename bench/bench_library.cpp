@@ -1,6 +1,8 @@
 // Lists a download folder of FILES files (mixed kinds, made here) through the library page's
 // load, three times: prints the best wall seconds, the UI thread's longest stall in ms while
-// loading, and the number of files listed. The folder is given, so `find` can list the same one.
+// loading, and the number of files listed; then types a search into the page, a key at a time,
+// and prints the UI thread's longest stall from a keystroke until its rows are shown. The folder
+// is given, so `find` can list the same one.
 
 #include "core/platform/ffmpeg_runner.h"
 #include "core/preferences.h"
@@ -61,6 +63,41 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::cout << best << ' ' << worst << ' ' << state.files()->rowCount() << std::endl;
+    const int listed = state.files()->rowCount();
+
+    // Typing "fișier 77", then taking it back, a key every 120 ms (a quick typist).
+    double typing = 0;
+    {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            typing = std::max(typing, (now - last) / 1e6 - 1.0);
+            last = now;
+        });
+        const QString word = QStringLiteral("fișier 77");
+        QStringList keys;
+        for (int i = 1; i <= word.size(); ++i)
+            keys << word.left(i);
+        for (int i = word.size() - 1; i >= 0; --i)
+            keys << word.left(i);
+        clock.start();
+        tick.start();
+        for (const QString &query : keys) {
+            QTimer::singleShot(0, &state, [&state, query] { state.setQuery(query); });
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 120)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+    if (state.files()->rowCount() != listed) {
+        std::cerr << "the search taken back shows " << state.files()->rowCount() << " of " << listed << " rows\n";
+        return 1;
+    }
+    std::cout << best << ' ' << worst << ' ' << listed << ' ' << typing << std::endl;
     return 0;
 }

@@ -185,7 +185,13 @@ bool SqlitePreferences::writeBatch(const QList<StoreWrite> &writes)
     }
     bool ok = true;
     for (const StoreWrite &w : writes) {
-        ok = w.value ? put(w.key, *w.value) : drop(w.key);
+        if (w.copyOf) {
+            Statement s(m_db, "INSERT INTO prefs(key, value) SELECT ?1, value FROM prefs WHERE key = ?2 "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+            ok = s.bind(1, w.key) && s.bind(2, *w.copyOf) && sqlite3_step(s.stmt) == SQLITE_DONE;
+        } else {
+            ok = w.value ? put(w.key, *w.value) : drop(w.key);
+        }
         if (!ok)
             break;
     }

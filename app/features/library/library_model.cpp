@@ -2,6 +2,8 @@
 
 #include "services/media/cover_art.h"
 
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 QString LibraryModel::kindName(MediaKind kind)
@@ -39,8 +41,23 @@ QVariant LibraryModel::data(const QModelIndex &index, int role) const
         return m_busy.contains(file->path);
     case LyricsRole:
         return file->lyrics;
-    case CoverRole:
-        return file->kind == MediaKind::audio && m_covers ? m_covers->cached(file->path).value_or(QString()) : QString();
+    case CoverRole: {
+        // Asked for by the rows in sight only: a folder of thousands of songs is not read for
+        // covers nobody sees, and the row shows its icon until its picture is ready.
+        if (file->kind != MediaKind::audio || !m_covers)
+            return QString();
+        const std::optional<QString> known = m_covers->cached(file->path);
+        if (!known) {
+            // Asked once the view has its rows: an answer while it reads them would be a loop.
+            QMetaObject::invokeMethod(
+                m_covers, [covers = QPointer<CoverArt>(m_covers), path = file->path] {
+                    if (covers)
+                        covers->request(path);
+                },
+                Qt::QueuedConnection);
+        }
+        return known.value_or(QString());
+    }
     default:
         return {};
     }
@@ -62,12 +79,12 @@ void LibraryModel::reset(QList<MediaFile> rows)
 {
     const int before = int(m_rows.size());
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
-    if (m_covers)
-        for (const MediaFile &file : std::as_const(m_rows))
-            if (file.kind == MediaKind::audio)
-                m_covers->request(file.path);
+    // The rows shown before go on another thread: a hundred thousand of them take milliseconds
+    // to free.
+    if (rows.size() > 1000)
+        QThreadPool::globalInstance()->start([gone = std::move(rows)]() mutable { gone.clear(); });
     if (before != m_rows.size())
         emit countChanged();
 }

@@ -17,6 +17,7 @@ struct MediaFile {
     MediaKind kind = MediaKind::other;
     QDateTime modified;
     bool lyrics = false; // a song whose .lrc is beside it
+    QString folded; // the name in lower case, as the search compares it
 };
 
 class CoverArt;

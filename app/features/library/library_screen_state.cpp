@@ -69,7 +69,7 @@ QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
         const QString name = info.fileName();
         if (name.startsWith(u'.') || name.endsWith(QLatin1String(".part")) || info.size() == 0)
             continue;
-        files.append({info.filePath(), name, info.size(), kindOf(name), info.lastModified()});
+        files.append({info.filePath(), name, info.size(), kindOf(name), info.lastModified(), false, name.toLower()});
     }
     // A song's .lrc is part of the song: not listed on its own, shown as a mark on the song's row.
     QSet<QString> songs;
@@ -97,7 +97,7 @@ void LibraryScreenState::setKindFilter(int kind)
     if (chosen == m_kindFilter)
         return;
     m_kindFilter = chosen;
-    rebuild();
+    Async::spawn(rebuild());
 }
 
 void LibraryScreenState::setQuery(const QString &query)
@@ -105,16 +105,34 @@ void LibraryScreenState::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
-    rebuild();
+    Async::spawn(rebuild());
 }
 
-void LibraryScreenState::rebuild()
+QList<MediaFile> LibraryScreenState::filtered(const QList<MediaFile> &files, std::optional<MediaKind> kind, const QString &needle)
 {
-    const QString needle = m_query.toLower();
     QList<MediaFile> shown;
-    for (const MediaFile &file : m_files)
-        if ((!m_kindFilter || *m_kindFilter == file.kind) && file.name.toLower().contains(needle))
+    for (const MediaFile &file : files)
+        if ((!kind || *kind == file.kind) && (needle.isEmpty() || file.folded.contains(needle)))
             shown.append(file);
+    return shown;
+}
+
+QCoro::Task<> LibraryScreenState::rebuild()
+{
+    const int number = ++m_filterNumber;
+    const QString needle = m_query.toLower();
+    if (m_files.size() < filterInBackgroundFrom) {
+        m_model.reset(filtered(m_files, m_kindFilter, needle));
+        emit changed();
+        co_return;
+    }
+    QPointer<LibraryScreenState> self(this);
+    QFuture<QList<MediaFile>> filtering =
+        QtConcurrent::run([files = m_files, kind = m_kindFilter, needle] { return filtered(files, kind, needle); });
+    QList<MediaFile> shown = co_await filtering;
+    // A later keystroke's rows are on their way: these are already out of date.
+    if (!self || number != m_filterNumber)
+        co_return;
     m_model.reset(std::move(shown));
     emit changed();
 }
@@ -151,7 +169,7 @@ QCoro::Task<> LibraryScreenState::load()
         m_files = *found;
     if (latest)
         m_loading = false;
-    rebuild();
+    co_await rebuild();
 }
 
 QCoro::Task<> LibraryScreenState::openFile(MediaFile file)

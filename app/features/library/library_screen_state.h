@@ -52,6 +52,10 @@ public:
     void setQuery(const QString &query);
     bool isBusy(const QString &path) const { return m_model.isBusy(path); }
 
+    // A folder with at least this many files is filtered off the UI thread: the rows follow a
+    // keystroke a moment later instead of the keystroke waiting for them.
+    qsizetype filterInBackgroundFrom = 5000;
+
     // The page's operations; each completes when its work has ended.
     QCoro::Task<> load();
     QCoro::Task<> openFile(MediaFile file);
@@ -81,7 +85,9 @@ signals:
     void openKaraoke(const QString &path, const QString &name);
 
 private:
-    void rebuild();
+    // The rows again, for the files, the kind and the query as they are now; completes once shown.
+    QCoro::Task<> rebuild();
+    static QList<MediaFile> filtered(const QList<MediaFile> &files, std::optional<MediaKind> kind, const QString &needle);
 
     DownloadService &m_downloads;
     AppPlayer &m_player;
@@ -93,6 +99,7 @@ private:
     bool m_loading = false;
     std::optional<QString> m_loadError;
     int m_loadNumber = 0;
+    int m_filterNumber = 0;
     std::optional<MediaKind> m_kindFilter;
     QString m_query;
     OneShot<bool>::Ptr m_deleteAnswer;

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const QString listKey = QStringLiteral("transfersV2");
@@ -103,6 +106,10 @@ QCoro::Task<bool> TransferList::load()
     }
     if (self)
         m_loading.reset();
+#ifdef __GLIBC__
+    // What reading megabytes left free (here and on the parsing thread) goes back to the system.
+    malloc_trim(0);
+#endif
     mine->complete(read);
     co_return read;
 }
@@ -124,6 +131,7 @@ QCoro::Task<bool> TransferList::readStored()
     if (readable && text) {
         QFuture<std::optional<QList<Transfer>>> parsing = QtConcurrent::run([whole = *text] { return recordsOf(whole); });
         std::optional<QList<Transfer>> records = co_await parsing;
+        parsing = {}; // its copy goes, so the records below are moved, not copied
         if (!self)
             co_return false;
         if (!records) {

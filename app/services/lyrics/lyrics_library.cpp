@@ -91,18 +91,33 @@ QCoro::Task<> LyricsLibrary::load()
     }
     if (!self)
         co_return;
-    m_storedText = text;
     if (!text || text->isEmpty()) {
         loaded({});
         co_return;
     }
-    int damaged = 0;
     bool backupUnread = false;
-    QList<SavedLyric> found;
-    const std::optional<Value> decoded = OrderedJson::parse(text->toUtf8());
-    if (const std::vector<Value> *records = recordsOf(decoded)) {
-        damaged = readRecords(*records, found);
-    } else {
+    // Read off the UI thread: a thousand projects are megabytes.
+    struct Read {
+        QList<SavedLyric> found;
+        int damaged = 0;
+        bool isList = false;
+    };
+    QFuture<Read> reading = QtConcurrent::run([whole = *text] {
+        Read read;
+        const std::optional<Value> decoded = OrderedJson::parse(whole.toUtf8());
+        if (const std::vector<Value> *records = recordsOf(decoded)) {
+            read.isList = true;
+            read.damaged = readRecords(*records, read.found);
+        }
+        return read;
+    });
+    Read read = co_await reading;
+    reading = {};
+    if (!self)
+        co_return;
+    int damaged = read.damaged;
+    QList<SavedLyric> found = std::move(read.found);
+    if (!read.isList) {
         ++damaged;
         std::optional<QString> backup;
         try {
@@ -180,18 +195,18 @@ QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
         for (const Pending &pending : batch)
             pending.edit(next);
         bool written = false;
-        QString text;
         if (!self->m_unreadable) {
             // Encoded off the UI thread: a thousand projects are megabytes.
             QFuture<QString> encoding = QtConcurrent::run([next] { return listText(next); });
-            text = co_await encoding;
+            QString text = co_await encoding;
+            encoding = {};
             if (!self)
                 co_return;
             // The text before this write is the backup, unless the last good copy must stay.
             QList<StoreWrite> writes;
-            if (!self->m_loadWarning && self->m_storedText)
-                writes.append({backupKey, *self->m_storedText});
-            writes.append({listKey, text});
+            if (!self->m_loadWarning)
+                writes.append({backupKey, std::nullopt, listKey});
+            writes.append({listKey, std::move(text)});
             PreferencesStore &store = self->m_store;
             written = co_await store.writeAll(std::move(writes));
         }
@@ -202,7 +217,6 @@ QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
         });
         if (written) {
             self->m_stored = std::move(next);
-            self->m_storedText = std::move(text);
         } else {
             self->rebuild(); // these changes taken back, the later ones kept
         }

@@ -14,7 +14,7 @@
 // The saved lyric projects, newest first, and their one owner: every page reads them here and
 // changes them through here. Read once from the preferences store ("savedLyrics") and written
 // whole after every change, one write at a time in call order (changes that pile up behind a
-// write go in the next one together), encoded off the UI thread, with the text it replaces as
+// write go in the next one together), encoded off the UI thread; the text it replaces becomes
 // the backup in the same transaction. Damaged records are skipped and
 // never lost: the text they came in is kept under a recovery key, and the backup of the last good
 // list is not replaced while the warning stands.
@@ -69,7 +69,6 @@ private:
     void rebuild();
 
     QList<SavedLyric> m_stored; // as the store holds it
-    std::optional<QString> m_storedText; // the text it holds it in, the next write's backup
     QList<Pending> m_pending; // applied in memory, not yet written, in call order
     QList<SavedLyric> m_items; // m_stored with m_pending applied
     QList<SavedLyric> m_told; // the list as listeners last heard of it

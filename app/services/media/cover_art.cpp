@@ -52,8 +52,10 @@ std::optional<QString> CoverArt::cachedAt(const QString &key) const
 void CoverArt::request(const QString &file)
 {
     const QString key = keyOf(file); // a look at the file and a hash: once per request
-    if (cachedAt(key) || m_waiting.contains(file) || m_reading.contains(key))
+    if (cachedAt(key) || m_reading.contains(key))
         return;
+    // The newest request goes first: the rows in sight now, not those scrolled past.
+    m_waiting.removeOne(file);
     m_waiting.append(file);
     pump();
 }
@@ -61,7 +63,7 @@ void CoverArt::request(const QString &file)
 void CoverArt::pump()
 {
     while (m_running < atOnce && !m_waiting.isEmpty()) {
-        const QString file = m_waiting.takeFirst();
+        const QString file = m_waiting.takeLast();
         const QString key = keyOf(file);
         if (key.isEmpty() || m_known.contains(key) || m_reading.contains(key))
             continue;
