@@ -6,11 +6,15 @@
 
 #include "core/platform/ffmpeg_runner.h"
 #include "core/preferences.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
 #include "core/service_addresses.h"
 #include "features/library/library_screen_state.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
+#include "root/instances.h"
+#include "services/media/cover_art.h"
 #include "services/player/app_player.h"
+#include "support/qml_harness.h"
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/test_files.h"
@@ -18,8 +22,20 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <iostream>
+
+namespace {
+// Covers read by the installed FFmpeg into a folder of their own.
+struct TemporaryCovers {
+    QTemporaryDir folder;
+    CoverArt art{folder.path(), FFmpegRunner::current()};
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -30,6 +46,7 @@ int main(int argc, char **argv)
     }
     qputenv("HOME", argv[1]);
     const int count = std::atoi(argv[2]);
+    sonivra_register_ffmpeg_runner(nullptr); // the installed FFmpeg reads the covers
     TestStore store;
     const char *extensions[] = {".mp3", ".m4a", ".mp4", ".jpg", ".png", ".txt", ".bin", ".webm"};
     QDir folder = DownloadFolder::sonivraDir();
@@ -65,9 +82,10 @@ int main(int argc, char **argv)
     }
     const int listed = state.files()->rowCount();
 
-    // Typing "fișier 77", then taking it back, a key every 120 ms (a quick typist).
-    double typing = 0;
-    {
+    // A key every 120 ms (a quick typist), until its rows are there; the longest stall meanwhile.
+    const QString word = QStringLiteral("fișier 77");
+    const auto typeAndTakeBack = [&word](const std::function<void(QChar)> &key, const std::function<void()> &back) {
+        double longest = 0;
         QElapsedTimer clock;
         qint64 last = 0;
         QTimer tick;
@@ -75,29 +93,83 @@ int main(int argc, char **argv)
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            typing = std::max(typing, (now - last) / 1e6 - 1.0);
+            const double late = (now - last) / 1e6 - 1.0;
+            longest = std::max(longest, late);
+            if (qEnvironmentVariableIsSet("LAG_TRACE") && late > qEnvironmentVariableIntValue("LAG_TRACE"))
+                std::cerr << "a frame of " << late << " ms at " << now / 1e9 << " s\n";
             last = now;
         });
-        const QString word = QStringLiteral("fișier 77");
-        QStringList keys;
-        for (int i = 1; i <= word.size(); ++i)
-            keys << word.left(i);
-        for (int i = word.size() - 1; i >= 0; --i)
-            keys << word.left(i);
         clock.start();
         tick.start();
-        for (const QString &query : keys) {
-            QTimer::singleShot(0, &state, [&state, query] { state.setQuery(query); });
+        const auto settle = [] {
             QElapsedTimer wait;
             wait.start();
             while (wait.elapsed() < 120)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        };
+        for (const QChar c : word) {
+            QTimer::singleShot(0, [&key, c] { key(c); });
+            settle();
         }
-    }
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            QTimer::singleShot(0, back);
+            settle();
+        }
+        return longest;
+    };
+    QString typed;
+    const double typing = typeAndTakeBack([&](QChar c) { state.setQuery(typed += c); },
+                                          [&] {
+                                              typed.chop(1);
+                                              state.setQuery(typed);
+                                          });
     if (state.files()->rowCount() != listed) {
         std::cerr << "the search taken back shows " << state.files()->rowCount() << " of " << listed << " rows\n";
         return 1;
     }
-    std::cout << best << ' ' << worst << ' ' << listed << ' ' << typing << std::endl;
+
+    // The page: rows drawn, covers asked for as they come in sight, keys pressed in its search box.
+    double frame = 0;
+    {
+        TemporaryCovers covers;
+        QmlHarness harness;
+        Root::Instances given = Root::instances();
+        given.downloads = &downloads;
+        given.player = &player;
+        given.covers = &covers.art;
+        Root::provide(&harness.engine(), given);
+        QQuickItem *root = harness.load("import QtQuick.Controls.Material\n"
+                                        "PageStack { Material.theme: Material.Dark; initialItem: LibraryScreen {} }");
+        const auto shown = [root] {
+            const QQuickItem *list = root ? QmlHarness::findVisible(root, QStringLiteral("fileList")) : nullptr;
+            return list ? list->property("count").toInt() : -1;
+        };
+        if (!QTest::qWaitFor([&] { return shown() == listed; }, 60000)) {
+            std::cerr << "the page shows " << shown() << " of " << listed << " rows\n";
+            return 1;
+        }
+        QQuickItem *search = QmlHarness::findVisible(root, QStringLiteral("searchField"));
+        if (!search)
+            return 1;
+        search->forceActiveFocus();
+        const auto press = [&harness](Qt::Key key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&harness.window(), &down);
+            QCoreApplication::sendEvent(&harness.window(), &up);
+        };
+        int found = -1;
+        frame = typeAndTakeBack([&](QChar c) { press(Qt::Key(c.toUpper().unicode()), QString(c)); },
+                                [&] {
+                                    if (found < 0)
+                                        found = shown();
+                                    press(Qt::Key_Backspace, QString());
+                                });
+        if (found >= listed || found <= 0 || shown() != listed) {
+            std::cerr << "the page's search found " << found << ", then " << shown() << " of " << listed << " rows\n";
+            return 1;
+        }
+    }
+    std::cout << best << ' ' << worst << ' ' << listed << ' ' << typing << ' ' << frame << std::endl;
     return 0;
 }

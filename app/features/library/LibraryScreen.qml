@@ -197,6 +197,9 @@ AmbientBackground {
             keyNavigationEnabled: true
             // Only the rows in sight exist, so assistive technology is told of no hidden one.
             cacheBuffer: 0
+            // A keystroke in the search gives new rows: the ones in sight take them instead of
+            // being made again.
+            reuseItems: true
             FocusInView { view: list }
             // The keyboard's place survives a reload: on the same file wherever it moved, else
             // (deleted) on the row that took its place.
