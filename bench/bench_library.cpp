@@ -20,6 +20,7 @@
 #include "support/test_files.h"
 #include "support/test_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -148,6 +149,13 @@ int main(int argc, char **argv)
             std::cerr << "the page shows " << shown() << " of " << listed << " rows\n";
             return 1;
         }
+        // The tests' model checks, which the program does not run, are not measured.
+        QObject::disconnect(&harness.window(), &QQuickWindow::afterAnimating, nullptr, nullptr);
+        for (QObject *tester : state.files()->findChildren<QAbstractItemModelTester *>())
+            delete tester;
+        for (QQuickItem *item : QmlHarness::items(root))
+            if (auto *model = qobject_cast<QAbstractItemModel *>(item->property("model").value<QObject *>()))
+                qDeleteAll(model->findChildren<QAbstractItemModelTester *>(QString(), Qt::FindDirectChildrenOnly));
         QQuickItem *search = QmlHarness::findVisible(root, QStringLiteral("searchField"));
         if (!search)
             return 1;

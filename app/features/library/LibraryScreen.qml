@@ -197,9 +197,6 @@ AmbientBackground {
             keyNavigationEnabled: true
             // Only the rows in sight exist, so assistive technology is told of no hidden one.
             cacheBuffer: 0
-            // A keystroke in the search gives new rows: the ones in sight take them instead of
-            // being made again.
-            reuseItems: true
             FocusInView { view: list }
             // The keyboard's place survives a reload: on the same file wherever it moved, else
             // (deleted) on the row that took its place.
@@ -231,11 +228,11 @@ AmbientBackground {
             }
             Connections {
                 target: list.model
-                function onModelAboutToBeReset() {
+                function onAboutToReplaceRows() {
                     list.reloading = true
                     list.hadFocus = list.activeFocus
                 }
-                function onModelReset() { Qt.callLater(list.keepPlace) }
+                function onRowsReplaced() { Qt.callLater(list.keepPlace) }
             }
             // Pulled down past its top and let go: the folder is read again.
             onDragEnded: if (contentY < -72) page.screenState.reload()

@@ -77,16 +77,30 @@ int LibraryModel::rowOf(const QString &path) const
 
 void LibraryModel::reset(QList<MediaFile> rows)
 {
+    // The rows change in place, not by a reset: the view keeps the rows it shows and gives them
+    // their new files, instead of making every row in sight again at each keystroke.
     const int before = int(m_rows.size());
-    beginResetModel();
+    const int after = int(rows.size());
+    emit aboutToReplaceRows();
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_rows.resize(after);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_rows.resize(after); // filled a moment later, before anything is drawn
+        endInsertRows();
+    }
     std::swap(m_rows, rows);
-    endResetModel();
+    if (after > 0)
+        emit dataChanged(index(0), index(after - 1));
     // The rows shown before go on another thread: a hundred thousand of them take milliseconds
     // to free.
     if (rows.size() > 1000)
         QThreadPool::globalInstance()->start([gone = std::move(rows)]() mutable { gone.clear(); });
-    if (before != m_rows.size())
+    if (before != after)
         emit countChanged();
+    emit rowsReplaced();
 }
 
 void LibraryModel::setCovers(CoverArt *covers)

@@ -40,7 +40,8 @@ public:
 
     // Where audio rows find their covers; none: no covers.
     void setCovers(CoverArt *covers);
-    // New rows; which files are busy stays as it was.
+    // New rows, in place of the old ones (rows taken off or added at the end, the rest changed);
+    // which files are busy stays as it was.
     void reset(QList<MediaFile> rows);
     // Only the rows of `path` change.
     void setBusy(const QString &path, bool busy);
@@ -55,6 +56,9 @@ public:
 
 signals:
     void countChanged();
+    // Around a reset: the view keeps the keyboard on its file.
+    void aboutToReplaceRows();
+    void rowsReplaced();
 
 private:
     void coverReady(const QString &path);
