@@ -277,6 +277,48 @@ private slots:
         state->setQuery(QString());
         state->setKindFilter(-1);
         QCOMPARE(state->files()->rowCount(), 3);
+
+        // A big folder is filtered off the UI thread: the rows follow, and a keystroke's rows
+        // that come after the next keystroke's are dropped.
+        state->filterInBackgroundFrom = 0;
+        state->setQuery(QStringLiteral("s"));
+        state->setQuery(QStringLiteral("so"));
+        QCOMPARE(state->files()->rowCount(), 3); // not yet
+        QTRY_COMPARE(names(state->files()), QStringList{"song.mp3"});
+        QTest::qWait(50);
+        QCOMPARE(names(state->files()), QStringList{"song.mp3"});
+        state->setQuery(QString());
+        QTRY_COMPARE(state->files()->rowCount(), 3);
+    }
+
+    // A search changes the rows in sight in place: the same rows show the new files, none is
+    // made again, and the keyboard stays in the search box.
+    void theRowsInSightStayAcrossASearch()
+    {
+        const QStringList names{"Alfa.mp3", "Beta.mp3", "Gama.mp3", "Delta.mp3", "Epsilon.mp3", "Zeta.mp3"};
+        for (int i = 0; i < names.size(); ++i)
+            put(names[i], "abc", 10 + i);
+        QmlHarness harness;
+        QQuickItem *root = libraryInStack(harness, 6);
+        QVERIFY(root);
+        const auto rowNames = [root] {
+            QStringList shown;
+            for (QQuickItem *row : QmlHarness::named(root, QStringLiteral("fileRow")))
+                if (row->isVisible())
+                    shown << row->property("name").toString();
+            return shown;
+        };
+        QList<QQuickItem *> before = QmlHarness::named(root, QStringLiteral("fileRow"));
+        QQuickItem *search = QmlHarness::findVisible(root, QStringLiteral("searchField"));
+        QVERIFY(search);
+        search->forceActiveFocus();
+        QTest::keyClick(&harness.window(), 'z');
+        QTRY_COMPARE(rowNames(), QStringList{"Zeta.mp3"});
+        QVERIFY(before.contains(QmlHarness::named(root, QStringLiteral("fileRow")).first()));
+        QTest::keyClick(&harness.window(), Qt::Key_Backspace);
+        QTRY_COMPARE(rowNames().size(), 6);
+        QCOMPARE(rowNames().first(), QStringLiteral("Alfa.mp3"));
+        QVERIFY(search->hasActiveFocus());
     }
 
     // A folder that cannot be read keeps the list it had and says so; a newer load wins.
