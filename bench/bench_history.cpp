@@ -2,7 +2,8 @@
 // transfers or a thousand saved projects behind it.
 //   bench_history change TRANSFERS         UI-thread ms of one transfer's state change (best of 3)
 //   bench_history playlist TRANSFERS SONGS characters written to the store while SONGS songs queued
-//                                          at once run to the end, the final list's length, seconds
+//                                          at once run to the end, the final list's length, seconds,
+//                                          songs ended (fewer: stopped after four minutes)
 //   bench_history project PROJECTS         UI-thread ms of a change to one saved project (best of 3)
 //   bench_history seed HOME TRANSFERS PROJECTS FILES
 //                                          a user's data as the application finds it under HOME
@@ -154,15 +155,16 @@ int playlist(int count, int songs)
             }
             ++*e;
         }(&service, server.otherHostUrl(QStringLiteral("/song.mp3?n=") + QString::number(i)), QStringLiteral("Piesa %1.mp3").arg(i), &ended, &failed));
-    while (ended < songs || service.running() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A build that cannot keep up is stopped after four minutes and told as it stands then.
+    while ((ended < songs || service.running() > 0) && clock.elapsed() < 240000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (failed)
         return 1;
     qsizetype whole = 2;
     for (const Transfer::Ptr &t : service.tasks())
         whole += t->toJson().size() + 1;
-    std::cout << store.chars - before << ' ' << whole << ' ' << seconds << std::endl;
+    std::cout << store.chars - before << ' ' << whole << ' ' << seconds << ' ' << ended << std::endl;
     return 0;
 }
 
