@@ -8,6 +8,7 @@
 #include "core/network/http_transport.h"
 #include "root/startup.h"
 #include "services/downloads/download_service.h"
+#include "support/async_test.h"
 #include "support/test_store.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
     HttpTransport::trustOnlyForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
     TestStore store;
     DownloadService service(Preferences::process(), ServiceAddresses::current(), FFmpegRunner::current());
+    if (!runSync(service.load()).ok()) // read before the clock starts: the transfers' lag is measured
+        return 1;
     qint64 notifications = 0;
     QObject::connect(&service, &DownloadService::changed, [&notifications] { ++notifications; });
 
