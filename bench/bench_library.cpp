@@ -31,6 +31,29 @@
 #include <iostream>
 
 namespace {
+// The UI thread's longest stall while it lives: how late a 1 ms timer comes at worst.
+struct StallWatch {
+    QElapsedTimer clock;
+    QTimer tick;
+    qint64 last = 0;
+    double longest = 0;
+    StallWatch()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            const double late = (now - last) / 1e6 - 1.0;
+            longest = std::max(longest, late);
+            if (qEnvironmentVariableIsSet("LAG_TRACE") && late > qEnvironmentVariableIntValue("LAG_TRACE"))
+                std::cerr << "a stall of " << late << " ms at " << now / 1e9 << " s\n";
+            last = now;
+        });
+        clock.start();
+        tick.start();
+    }
+};
+
 // Covers read by the installed FFmpeg into a folder of their own.
 struct TemporaryCovers {
     QTemporaryDir folder;
@@ -62,20 +85,10 @@ int main(int argc, char **argv)
     LibraryScreenState state(downloads, player, FFmpegRunner::current(), nullptr);
     double best = 1e9, worst = 0;
     for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, (now - last) / 1e6 - 1.0);
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        const StallWatch watch;
         const auto outcome = runSync(state.load());
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        best = std::min(best, watch.clock.nsecsElapsed() / 1e9);
+        worst = std::max(worst, watch.longest);
         if (!outcome.ok()) {
             std::cerr << "failed: " << outcome.errorText().toStdString() << "\n";
             return 1;
@@ -86,22 +99,7 @@ int main(int argc, char **argv)
     // A key every 120 ms (a quick typist), until its rows are there; the longest stall meanwhile.
     const QString word = QStringLiteral("fișier 77");
     const auto typeAndTakeBack = [&word](const std::function<void(QChar)> &key, const std::function<void()> &back) {
-        double longest = 0;
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const double late = (now - last) / 1e6 - 1.0;
-            longest = std::max(longest, late);
-            if (qEnvironmentVariableIsSet("LAG_TRACE") && late > qEnvironmentVariableIntValue("LAG_TRACE"))
-                std::cerr << "a frame of " << late << " ms at " << now / 1e9 << " s\n";
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        const StallWatch watch;
         const auto settle = [] {
             QElapsedTimer wait;
             wait.start();
@@ -116,7 +114,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, back);
             settle();
         }
-        return longest;
+        return watch.longest;
     };
     QString typed;
     const double typing = typeAndTakeBack([&](QChar c) { state.setQuery(typed += c); },

@@ -75,29 +75,35 @@ int LibraryModel::rowOf(const QString &path) const
     return found == m_rows.end() ? -1 : int(found - m_rows.begin());
 }
 
+void LibraryModel::freeElsewhere(QList<MediaFile> files)
+{
+    // A hundred thousand rows take milliseconds to free: not on the UI thread.
+    if (files.size() > 1000)
+        QThreadPool::globalInstance()->start([gone = std::move(files)]() mutable { gone.clear(); });
+}
+
 void LibraryModel::reset(QList<MediaFile> rows)
 {
     // The rows change in place, not by a reset: the view keeps the rows it shows and gives them
     // their new files, instead of making every row in sight again at each keystroke.
-    const int before = int(m_rows.size());
+    const int before = m_count;
     const int after = int(rows.size());
     emit aboutToReplaceRows();
+    // The new list goes in whole at once (a hundred thousand rows are not copied); the views are
+    // told of the rows taken off or added at the end, then of the rest changed.
+    std::swap(m_rows, rows);
     if (after < before) {
         beginRemoveRows({}, after, before - 1);
-        m_rows.resize(after);
+        m_count = after;
         endRemoveRows();
     } else if (after > before) {
         beginInsertRows({}, before, after - 1);
-        m_rows.resize(after); // filled a moment later, before anything is drawn
+        m_count = after;
         endInsertRows();
     }
-    std::swap(m_rows, rows);
-    if (after > 0)
-        emit dataChanged(index(0), index(after - 1));
-    // The rows shown before go on another thread: a hundred thousand of them take milliseconds
-    // to free.
-    if (rows.size() > 1000)
-        QThreadPool::globalInstance()->start([gone = std::move(rows)]() mutable { gone.clear(); });
+    if (std::min(before, after) > 0)
+        emit dataChanged(index(0), index(std::min(before, after) - 1));
+    freeElsewhere(std::move(rows));
     if (before != after)
         emit countChanged();
     emit rowsReplaced();

@@ -34,7 +34,7 @@ public:
     enum Role { NameRole = Qt::UserRole + 1, SizeRole, KindRole, PathRole, BusyRole, CoverRole, LyricsRole };
 
     using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_count; }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -46,10 +46,14 @@ public:
     // Only the rows of `path` change.
     void setBusy(const QString &path, bool busy);
     bool isBusy(const QString &path) const { return m_busy.contains(path); }
-    const MediaFile *at(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr; }
+    QList<MediaFile> rows() const { return m_rows; }
+    const MediaFile *at(int row) const { return row >= 0 && row < m_count && row < m_rows.size() ? &m_rows[row] : nullptr; }
     // For the page to keep its place on a file across a reload: -1 and empty when there is none.
     Q_INVOKABLE int rowOf(const QString &path) const;
-    Q_INVOKABLE QString pathAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row].path : QString(); }
+    Q_INVOKABLE QString pathAt(int row) const { return at(row) ? at(row)->path : QString(); }
+
+    // Lets go of a list of files where its freeing holds up no frame.
+    static void freeElsewhere(QList<MediaFile> files);
 
     static QString kindName(MediaKind kind);
     static QString sizeText(qint64 bytes);
@@ -64,6 +68,9 @@ private:
     void coverReady(const QString &path);
 
     QList<MediaFile> m_rows;
+    // The rows the views know of: while rows are being taken off or added it is not yet (or no
+    // longer) the list's length.
+    int m_count = 0;
     QSet<QString> m_busy;
     CoverArt *m_covers = nullptr;
 };

@@ -127,13 +127,23 @@ QCoro::Task<> LibraryScreenState::rebuild()
         co_return;
     }
     QPointer<LibraryScreenState> self(this);
-    QFuture<QList<MediaFile>> filtering =
-        QtConcurrent::run([files = m_files, kind = m_kindFilter, needle] { return filtered(files, kind, needle); });
-    QList<MediaFile> shown = co_await filtering;
+    // Nothing when the rows are those shown already (the first letters of a name most files share).
+    QFuture<std::optional<QList<MediaFile>>> filtering =
+        QtConcurrent::run([files = m_files, kind = m_kindFilter, needle, shownNow = m_model.rows()]() -> std::optional<QList<MediaFile>> {
+            QList<MediaFile> rows = filtered(files, kind, needle);
+            const bool same = rows.size() == shownNow.size()
+                && std::equal(rows.cbegin(), rows.cend(), shownNow.cbegin(), [](const MediaFile &a, const MediaFile &b) {
+                       return a.path == b.path && a.size == b.size && a.modified == b.modified && a.lyrics == b.lyrics;
+                   });
+            return same ? std::nullopt : std::optional(std::move(rows));
+        });
+    std::optional<QList<MediaFile>> shown = co_await filtering;
+    filtering = {};
     // A later keystroke's rows are on their way: these are already out of date.
     if (!self || number != m_filterNumber)
         co_return;
-    m_model.reset(std::move(shown));
+    if (shown)
+        m_model.reset(std::move(*shown));
     emit changed();
 }
 
@@ -166,7 +176,7 @@ QCoro::Task<> LibraryScreenState::load()
     if (!found)
         m_loadError = unreadable;
     else if (latest)
-        m_files = *found;
+        LibraryModel::freeElsewhere(std::exchange(m_files, *found));
     if (latest)
         m_loading = false;
     co_await rebuild();
