@@ -355,6 +355,44 @@ private slots:
         QCOMPARE(store.keys(QStringLiteral("transfersV2Changes-")), QStringList());
     }
 
+    // As the process ends, the list goes whole to the store, with what waits behind a write in
+    // flight, and no change is left standing.
+    void theEndWritesTheWholeList()
+    {
+        TestStore store;
+        {
+            TransferList seed(store);
+            for (int i = 0; i < 30; ++i) {
+                Transfer t;
+                t.id = QString::number(i);
+                t.url = QStringLiteral("https://x.test/") + t.id;
+                seed.items().append(TransferHandle(std::move(t)));
+            }
+            QVERIFY(runSync(seed.persist()).ok());
+        }
+        TransferList list(store);
+        list.wholeUpTo = 0;
+        QVERIFY(runSync(list.load()).ok());
+        list.items()[2].write().name = QStringLiteral("schimbat.mp3");
+        QVERIFY(runSync(list.persist()).ok());
+        QVERIFY(store.value(QStringLiteral("transfersV2Changes-1")));
+        store.delay = std::chrono::milliseconds(30);
+        list.items()[4].write().name = QStringLiteral("în zbor.mp3");
+        auto inFlight = runAsync(list.persist());
+        list.items()[6].write().name = QStringLiteral("așteaptă.mp3");
+        auto waiting = runAsync(list.persist());
+        list.writeWholeNow();
+        QTRY_VERIFY(inFlight->done && waiting->done);
+        QVERIFY(!inFlight->error);
+        QVERIFY(waiting->error); // not written on its own: the whole list holds it
+        QTest::qWait(100);
+        QStringList expected;
+        for (const TransferHandle &t : list.items())
+            expected << t->toJson();
+        QCOMPARE(*store.value(QStringLiteral("transfersV2")), OrderedJson::array(expected));
+        QCOMPARE(store.keys(QStringLiteral("transfersV2Changes-")), QStringList());
+    }
+
     // Writes asked for while one is in flight become one, of the newest list: every caller learns
     // the outcome of a write that holds its change, and the store ends with the whole list.
     void writesThatPileUpBecomeOne()

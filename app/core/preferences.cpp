@@ -111,6 +111,11 @@ SqlitePreferences::SqlitePreferences(sqlite3 *db, QString path)
     m_worker->setExpiryTimeout(-1);
 }
 
+void SqlitePreferences::drain()
+{
+    m_worker->waitForDone();
+}
+
 SqlitePreferences::~SqlitePreferences()
 {
     m_worker->waitForDone(); // what was asked for is written before the file closes
@@ -257,6 +262,12 @@ QCoro::Task<bool> UserPreferences::remove(QString key)
 QCoro::Task<bool> UserPreferences::writeAll(QList<StoreWrite> writes)
 {
     co_return co_await target().writeAll(std::move(writes));
+}
+
+void UserPreferences::drain()
+{
+    if (m_file)
+        m_file->drain();
 }
 
 PreferencesStore &UserPreferences::target()

@@ -59,6 +59,8 @@ public:
     QStringList keys(const QString &prefix);
 
     QString filePath() const { return m_path; }
+    // Waits until every call asked for so far has reached the file (the process is ending).
+    void drain();
 
 private:
     SqlitePreferences(sqlite3 *db, QString path);
@@ -79,6 +81,8 @@ public:
     QCoro::Task<bool> setString(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
     QCoro::Task<bool> writeAll(QList<StoreWrite> writes) override;
+    // The file's drain, when it was opened.
+    void drain();
 
 private:
     PreferencesStore &target();

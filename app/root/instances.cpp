@@ -115,7 +115,12 @@ void ServiceAddresses::overrideForTests(const ServiceAddresses &addresses)
 
 PreferencesStore &Preferences::process()
 {
-    static UserPreferences *store = new UserPreferences; // lives as long as the process
+    static UserPreferences *store = [] {
+        auto *made = new UserPreferences; // lives as long as the process
+        // Writes run on the store's own thread: the process ends only once they have landed.
+        qAddPostRoutine([] { static_cast<UserPreferences &>(Preferences::process()).drain(); });
+        return made;
+    }();
     return *store;
 }
 
@@ -127,7 +132,11 @@ ApiClient &ApiClient::instance()
 
 LyricsLibrary &LyricsLibrary::I()
 {
-    static LyricsLibrary *instance = new LyricsLibrary(Preferences::process()); // lives as long as the process
+    static LyricsLibrary *instance = [] {
+        auto *made = new LyricsLibrary(Preferences::process()); // lives as long as the process
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, &LyricsLibrary::closing);
+        return made;
+    }();
     return *instance;
 }
 
@@ -164,6 +173,7 @@ DownloadService &DownloadService::I()
         useYoutube(*made);
         useYtDlp(*made);
         keepLyricsWithSongs(*made, processSongLyrics(), &AppSettings::I());
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, &DownloadService::closing);
         return made;
     }();
     return *instance;

@@ -70,6 +70,8 @@ public:
     // Reads the stored list once per process (again while it could not be read). Unfinished
     // transfers come back paused.
     QCoro::Task<> load();
+    // The process is ending: the list is written as it is now (see TransferList::writeWholeNow).
+    void closing() { m_list.writeWholeNow(); }
 
     // The pipeline each kind of transfer runs through: plain downloads and local conversions from
     // the start; a source's own kinds are set by whoever makes the manager (the composition root

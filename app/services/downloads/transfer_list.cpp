@@ -72,13 +72,25 @@ struct TransferList::Write {
 
 TransferList::~TransferList()
 {
+    if (m_wroteChanges && !m_closed)
+        writeWholeNow();
+}
+
+void TransferList::writeWholeNow()
+{
+    if (!m_loaded || m_loading || m_unreadable)
+        return;
+    const bool unsaved = std::any_of(m_items.cbegin(), m_items.cend(), [](const TransferHandle &t) { return !t.isSaved(); });
+    if (!unsaved && m_changes == 0 && !m_writing)
+        return;
+    m_wholeNext = true;
+    Write last = nextWrite();
+    last.writes.first().value = joined(last.whole);
+    // A write of changes still in flight lands first (the store keeps the order): its key goes too.
+    last.writes.append({changeKey(m_changes + 1), std::nullopt});
     // The call reaches the store's own thread at once, and the store finishes what it was asked.
-    if (m_wroteChanges && m_changes > 0 && !m_writing && !m_unreadable) {
-        m_wholeNext = true;
-        Write last = nextWrite();
-        last.writes.first().value = joined(last.whole);
-        Async::spawn(m_store.writeAll(std::move(last.writes)));
-    }
+    Async::spawn(m_store.writeAll(std::move(last.writes)));
+    m_closed = true;
 }
 
 QCoro::Task<bool> TransferList::load()
@@ -286,6 +298,8 @@ QCoro::Task<> TransferList::writeWhilePending()
             // What is stored could not be read: writing now would replace it with a partial list.
             if (m_unreadable)
                 throw ApiException(unreadableList);
+            if (m_closed) // the last write has been asked for: nothing may land after it
+                throw ApiException(unsaved);
             Write next = nextWrite();
             if (next.isWhole && next.whole.size() < 256) {
                 next.writes.first().value = joined(next.whole);

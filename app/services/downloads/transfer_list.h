@@ -23,9 +23,12 @@ class TransferList : public QObject {
 public:
     // `store` outlives the list.
     explicit TransferList(PreferencesStore &store, QObject *parent = nullptr) : QObject(parent), m_store(store) {}
-    // A list that wrote changes writes itself whole on its way out, so what an earlier version
-    // would read is as complete as it can be.
+    // A list that wrote changes writes itself whole on its way out.
     ~TransferList() override;
+    // As the process ends: the list as it is now written whole, the changes standing gone, so an
+    // earlier version reads it complete and nothing waiting behind a write in flight is lost.
+    // Reaches the store at once; its outcome is not waited for; no write follows it.
+    void writeWholeNow();
 
     QList<TransferHandle> &items() { return m_items; }
     const QList<TransferHandle> &items() const { return m_items; }
@@ -68,4 +71,5 @@ private:
     int m_changes = 0;
     bool m_wholeNext = true; // the next write is whole: nothing written yet, or a write failed
     bool m_wroteChanges = false;
+    bool m_closed = false; // written whole as the process ends: no write after that one
 };

@@ -1,6 +1,7 @@
 #include "services/lyrics/lyrics_library.h"
 
 #include "core/api_exception.h"
+#include "core/async.h"
 #include "core/preferences.h"
 
 #include <QDateTime>
@@ -275,4 +276,17 @@ QCoro::Task<> LyricsLibrary::upsert(SavedLyric lyric)
 QCoro::Task<> LyricsLibrary::remove(QString id)
 {
     return apply([id = std::move(id)](QList<SavedLyric> &list) { list.removeIf([&](const SavedLyric &l) { return l.id == id; }); });
+}
+
+void LyricsLibrary::closing()
+{
+    if (m_pending.isEmpty() || m_unreadable)
+        return;
+    // The whole list with every change that was asked for; a write already in flight lands
+    // first, this one after it.
+    QList<StoreWrite> writes;
+    if (!m_loadWarning)
+        writes.append({backupKey, std::nullopt, listKey});
+    writes.append({listKey, listText(withPending(m_stored))});
+    Async::spawn(m_store.writeAll(std::move(writes)));
 }

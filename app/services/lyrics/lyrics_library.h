@@ -49,6 +49,9 @@ public:
     QCoro::Task<> upsert(SavedLyric lyric);
     // Removes every project with this id.
     QCoro::Task<> remove(QString id);
+    // The process is ending: changes still waiting for their write go to the store at once, with
+    // the stored list, in one write that reaches it now (its outcome is not waited for).
+    void closing();
 
 signals:
     // After a load, after every successful change, and after a failed one changed what was told.
