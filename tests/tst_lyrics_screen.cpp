@@ -287,6 +287,7 @@ private slots:
         QCOMPARE(find("resultTitle")->property("text").toString(), QStringLiteral("Nopți de vară"));
         QVERIFY(find("createSong") && find("referenceField")); // the song section, no songs yet
         QCOMPARE(library->items().size(), 1);
+        QTRY_VERIFY(!state->generating()); // the project is stored: the result's actions take clicks
 
         QmlHarness::click(find("translateChip"));
         QQuickItem *window = harness.window().contentItem();
