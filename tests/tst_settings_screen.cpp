@@ -1,4 +1,7 @@
 #include "core/app_settings.h"
+#include "core/async.h"
+#include "core/language.h"
+#include "root/root.h"
 #include "core/service_addresses.h"
 #include "features/settings/settings_screen_state.h"
 #include "services/downloads/download_service.h"
@@ -23,9 +26,9 @@
 class TestSettingsScreen : public QObject {
     Q_OBJECT
 
-    static QQuickItem *segment(QQuickItem *root, const QString &label)
+    static QQuickItem *segment(QQuickItem *root, const QString &label, const char *selectorName = "formatSelector")
     {
-        auto *selector = root->findChild<QQuickItem *>("formatSelector");
+        auto *selector = root->findChild<QQuickItem *>(selectorName);
         for (QQuickItem *item : QmlHarness::items(selector))
             if (item->property("text").toString() == label && item->property("selected").isValid())
                 return item;
@@ -109,6 +112,53 @@ private slots:
         QmlHarness::click(QmlHarness::findVisible(root, "quality128"));
         QTRY_COMPARE(store.writes, writes + 1);
         QVERIFY(QmlHarness::findVisible(root, "quality128")->property("selected").toBool());
+    }
+
+    // The language chosen here is the open page's at once, and stored; "Automat" follows the
+    // desktop: Romanian for a Romanian one, English for any language without a translation.
+    void theLanguage()
+    {
+        QCOMPARE(Language::available(), (QStringList{"ro", "en"}));
+        QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::Romanian)), QStringLiteral("ro"));
+        QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::German)), QStringLiteral("en"));
+        QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::English)), QStringLiteral("en"));
+        QCOMPARE(Language::resolve(QStringLiteral("ro"), QLocale(QLocale::German)), QStringLiteral("ro"));
+        QCOMPARE(Language::resolve(QStringLiteral("xx"), QLocale(QLocale::Romanian)), QStringLiteral("ro"));
+
+        QVERIFY(runSync(AppSettings::I().setLanguage(QStringLiteral("ro"))).ok());
+        QmlHarness harness(1280, 2400);
+        const QMetaObject::Connection following = Root::followLanguage(AppSettings::I());
+        const auto back = qScopeGuard([following] {
+            QObject::disconnect(following);
+            Async::spawn(AppSettings::I().setLanguage(QStringLiteral("auto")));
+            Language::use(QStringLiteral("ro")); // the other tests read the page's own texts
+        });
+        QQuickItem *root = harness.load("SettingsScreen {}");
+        QVERIFY(root);
+        const auto texts = [root] {
+            QStringList shown;
+            for (QQuickItem *item : QmlHarness::items(root))
+                if (item->isVisible() && item->metaObject()->indexOfProperty("text") >= 0)
+                    shown << item->property("text").toString();
+            return shown;
+        };
+        QVERIFY(texts().contains(QStringLiteral("Setări")));
+        QVERIFY(segment(root, "Română", "languageSelector")->property("selected").toBool());
+
+        QmlHarness::click(segment(root, "English", "languageSelector"));
+        QTRY_COMPARE(m_store->value(QStringLiteral("language")), std::optional<QString>(QStringLiteral("en")));
+        QTRY_VERIFY(texts().contains(QStringLiteral("Settings")));
+        QVERIFY(texts().contains(QStringLiteral("The language Sonivra speaks to you. Automatic: the system's language.")));
+        QVERIFY(texts().contains(QStringLiteral("Automatic")));
+        QVERIFY(!texts().contains(QStringLiteral("Setări")));
+        QVERIFY(segment(root, "English", "languageSelector")->property("selected").toBool());
+
+        QmlHarness::click(segment(root, "Automatic", "languageSelector"));
+        QTRY_COMPARE(m_store->value(QStringLiteral("language")), std::optional<QString>(QStringLiteral("auto")));
+        QCOMPARE(Language::current(), Language::resolve(QStringLiteral("auto")));
+        QmlHarness::click(segment(root, "Română", "languageSelector"));
+        QTRY_VERIFY(texts().contains(QStringLiteral("Setări")));
+        QVERIFY(texts().contains(QStringLiteral("Limba în care îți vorbește Sonivra. Automat: limba sistemului.")));
     }
 
     void copiesTheDiagnosticsAsIndentedJson()

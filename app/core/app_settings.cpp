@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include "core/audio_format.h"
+#include "core/language.h"
 #include "core/preferences.h"
 
 #include <QPointer>
@@ -14,6 +15,12 @@ const QString ytDlpFallbackKey = QStringLiteral("ytDlpFallback");
 const QString ytDlpCookiesKey = QStringLiteral("ytDlpCookiesBrowser");
 const QString ytDlpAutoUpdateKey = QStringLiteral("ytDlpAutoUpdate");
 const QString lyricsWithSongsKey = QStringLiteral("lyricsWithSongs");
+const QString languageKey = QStringLiteral("language");
+
+QStringList languageChoices()
+{
+    return QStringList{QStringLiteral("auto")} + Language::available();
+}
 
 // A switch is stored as "true" or "false"; anything else leaves the default.
 void readSwitch(const std::optional<QString> &stored, bool *field)
@@ -52,8 +59,11 @@ QCoro::Task<> AppSettings::load()
     const auto cookies = co_await store->getString(ytDlpCookiesKey);
     const auto autoUpdate = co_await store->getString(ytDlpAutoUpdateKey);
     const auto lyrics = co_await store->getString(lyricsWithSongsKey);
+    const auto language = co_await store->getString(languageKey);
     if (!self)
         co_return;
+    if (language && languageChoices().contains(*language))
+        m_language = *language;
     readSwitch(autoUpdate, &m_ytDlpAutoUpdate);
     readSwitch(lyrics, &m_lyricsWithSongs);
     if (cookies && cookieBrowsers.contains(*cookies))
@@ -71,6 +81,11 @@ QCoro::Task<> AppSettings::load()
     if (!qualities.contains(m_ytQuality))
         m_ytQuality = qualities.last();
     emit changed();
+}
+
+QCoro::Task<> AppSettings::setLanguage(QString value)
+{
+    return set(&m_language, languageKey, languageChoices(), std::move(value));
 }
 
 QCoro::Task<> AppSettings::setYtFormat(QString value)

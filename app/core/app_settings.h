@@ -21,6 +21,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool ytDlpAutoUpdate READ ytDlpAutoUpdate NOTIFY changed)
     // Whether a saved song's lyrics are looked up and kept with it.
     Q_PROPERTY(bool lyricsWithSongs READ lyricsWithSongs NOTIFY changed)
+    Q_PROPERTY(QString language READ language NOTIFY changed)
 
 public:
     static AppSettings &I();
@@ -46,6 +47,8 @@ public:
     // A current yt-dlp installed, and kept current, on its own (checked at most once a day).
     bool ytDlpAutoUpdate() const { return m_ytDlpAutoUpdate; }
     bool lyricsWithSongs() const { return m_lyricsWithSongs; }
+    // "auto" (the desktop's language) or a language's code (Language::available()).
+    QString language() const { return m_language; }
 
     QCoro::Task<> load();
     QCoro::Task<> setYtFormat(QString value);
@@ -56,6 +59,7 @@ public:
     QCoro::Task<> setYtDlpCookies(QString browser);
     QCoro::Task<> setYtDlpAutoUpdate(bool value);
     QCoro::Task<> setLyricsWithSongs(bool value);
+    QCoro::Task<> setLanguage(QString value);
 
 signals:
     void changed();
@@ -67,6 +71,7 @@ private:
     PreferencesStore *m_given;
     PreferencesStore *m_store = nullptr; // written to once loaded
     QString m_ytFormat = QStringLiteral("m4a");
+    QString m_language = QStringLiteral("auto");
     QString m_ytQuality = QStringLiteral("320");
     bool m_notifyTransfers = true;
     bool m_audioTags = true;

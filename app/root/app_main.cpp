@@ -4,6 +4,7 @@
 #include "core/assets.h"
 #include "core/async.h"
 #include "core/platform/method_channel.h"
+#include "core/app_settings.h"
 #include "root/root.h"
 #include "root/instances.h"
 #include "root/startup.h"
@@ -103,5 +104,7 @@ extern "C" __attribute__((visibility("default"))) void sonivra_app_main(const So
 
     auto *engine = static_cast<QQmlEngine *>(context->qmlEngine);
     Root::prepareEngine(*engine);
+    // The desktop's language from the first frame on; the user's choice once the settings are read.
+    Root::followLanguage(AppSettings::I());
     Async::spawn(start(engine, static_cast<QQuickWindow *>(context->view)));
 }

@@ -1,5 +1,8 @@
 #include "root/root.h"
 
+#include "core/app_settings.h"
+#include "core/language.h"
+
 #include "core/network/engine_network.h"
 
 #include <QLoggingCategory>
@@ -11,8 +14,30 @@
 
 Q_LOGGING_CATEGORY(lcRoot, "sonivra.root")
 
+namespace {
+QList<QPointer<QQmlEngine>> &preparedEngines()
+{
+    static QList<QPointer<QQmlEngine>> engines;
+    return engines;
+}
+} // namespace
+
+QMetaObject::Connection Root::followLanguage(AppSettings &settings)
+{
+    const auto follow = [&settings] {
+        if (!Language::use(Language::resolve(settings.language())))
+            return;
+        preparedEngines().removeAll(nullptr);
+        for (const QPointer<QQmlEngine> &engine : std::as_const(preparedEngines()))
+            engine->retranslate();
+    };
+    follow();
+    return QObject::connect(&settings, &AppSettings::changed, &settings, follow);
+}
+
 void Root::prepareEngine(QQmlEngine &engine)
 {
+    preparedEngines().append(&engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     static EngineNetworkFactory network; // not owned by the engine; it keeps nothing of its own
     engine.setNetworkAccessManagerFactory(&network);

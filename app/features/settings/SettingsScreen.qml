@@ -37,34 +37,34 @@ AmbientBackground {
                 IconButton {
                     objectName: "backButton"
                     glyph: "arrow_back"
-                    tip: "Înapoi"
+                    tip: qsTr("Înapoi")
                     glyphColor: AppTheme.text
                     onClicked: Navigator.back()
                 }
-                Label { text: "Setări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+                Label { text: qsTr("Setări"); font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
             }
 
-            SectionLabel { label: "Descărcări" }
+            SectionLabel { label: qsTr("Descărcări") }
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 24
                 RowLayout {
                     spacing: 10
                     Icon { glyph: "folder"; color: AppTheme.secondary }
-                    Label { text: "Folderul Sonivra"; font.weight: Font.Bold; font.pixelSize: 15; color: AppTheme.text }
+                    Label { text: qsTr("Folderul Sonivra"); font.weight: Font.Bold; font.pixelSize: 15; color: AppTheme.text }
                 }
                 Label {
                     objectName: "folderPath"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: settings.folderPath !== "" ? settings.folderPath : "Se încarcă…"
+                    text: settings.folderPath !== "" ? settings.folderPath : qsTr("Se încarcă…")
                     color: AppTheme.text
                     font.pixelSize: 14
                     wrapMode: Text.WrapAnywhere
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Toate melodiile și clipurile se salvează automat aici."
+                    text: qsTr("Toate melodiile și clipurile se salvează automat aici.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
@@ -76,7 +76,7 @@ AmbientBackground {
                     GradientButton {
                         objectName: "openFolderButton"
                         Layout.fillWidth: true
-                        label: "Deschide folderul"
+                        label: qsTr("Deschide folderul")
                         glyph: "folder_open"
                         gradient: AppTheme.folderGradient
                         handler: () => settings.openFolder()
@@ -85,19 +85,19 @@ AmbientBackground {
                         objectName: "copyPathButton"
                         enabled: settings.folderPath !== ""
                         glyph: "copy"
-                        tip: "Copiază calea"
+                        tip: qsTr("Copiază calea")
                         glyphColor: AppTheme.text
                         onClicked: settings.copyPath()
                     }
                 }
             }
 
-            SectionLabel { label: "YouTube — implicit" }
+            SectionLabel { label: qsTr("YouTube — implicit") }
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
                 spacing: 10
-                Label { text: "Format implicit"; color: AppTheme.text; font.pixelSize: 14; font.weight: Font.DemiBold }
+                Label { text: qsTr("Format implicit"); color: AppTheme.text; font.pixelSize: 14; font.weight: Font.DemiBold }
                 SegmentedSelector {
                     objectName: "formatSelector"
                     Layout.preferredWidth: 240
@@ -107,7 +107,7 @@ AmbientBackground {
                 }
                 Label {
                     Layout.topMargin: 8
-                    text: "Calitate MP3 implicită"
+                    text: qsTr("Calitate MP3 implicită")
                     color: AppTheme.text
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -128,38 +128,37 @@ AmbientBackground {
                 }
             }
 
-            SectionLabel { label: "Fișiere audio"; Layout.topMargin: 12 }
+            SectionLabel { label: qsTr("Fișiere audio"); Layout.topMargin: 12 }
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 24
                 SwitchRow {
                     objectName: "audioTags"
                     Layout.fillWidth: true
-                    label: "Etichete și copertă în fișierele audio"
-                    description: "Titlul, artistul și coperta sursei, scrise în MP3 și M4A fără reconversie, ca orice player să le arate."
+                    label: qsTr("Etichete și copertă în fișierele audio")
+                    description: qsTr("Titlul, artistul și coperta sursei, scrise în MP3 și M4A fără reconversie, ca orice player să le arate.")
                     checked: settings.audioTags
                     onToggled: on => settings.chooseAudioTags(on)
                 }
                 SwitchRow {
                     objectName: "lyricsWithSongs"
                     Layout.fillWidth: true
-                    label: "Salvează versurile cu melodia"
-                    description: "Versurile găsite pentru o melodie salvată se scriu lângă ea (.lrc) și în etichetele ei, "
-                                 + "ca karaoke-ul și alte playere să le aibă și fără internet."
+                    label: qsTr("Salvează versurile cu melodia")
+                    description: qsTr("Versurile găsite pentru o melodie salvată se scriu lângă ea (.lrc) și în etichetele ei, ca karaoke-ul și alte playere să le aibă și fără internet.")
                     checked: settings.lyricsWithSongs
                     onToggled: on => settings.chooseLyricsWithSongs(on)
                 }
             }
 
-            SectionLabel { label: "Notificări" }
+            SectionLabel { label: qsTr("Notificări") }
             GlassCard {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 24
                 SwitchRow {
                     objectName: "notifyTransfers"
                     Layout.fillWidth: true
-                    label: "Anunță când se termină o descărcare"
-                    description: "O notificare pe desktop când fereastra nu e în față; mai multe descărcări încheiate deodată se adună într-una."
+                    label: qsTr("Anunță când se termină o descărcare")
+                    description: qsTr("O notificare pe desktop când fereastra nu e în față; mai multe descărcări încheiate deodată se adună într-una.")
                     checked: settings.notifyTransfers
                     onToggled: on => settings.chooseNotifyTransfers(on)
                 }
@@ -176,7 +175,7 @@ AmbientBackground {
                     Label {
                         objectName: "ytDlpVersion"
                         textFormat: Text.PlainText
-                        text: settings.ytDlpKnown ? "Versiunea " + settings.ytDlpVersion : "Se verifică…"
+                        text: settings.ytDlpKnown ? qsTr("Versiunea %1").arg(settings.ytDlpVersion) : qsTr("Se verifică…")
                         font.weight: Font.Bold
                         font.pixelSize: 15
                         color: AppTheme.text
@@ -198,8 +197,8 @@ AmbientBackground {
                     visible: settings.ytDlpCanUpdate
                     textFormat: Text.PlainText
                     text: settings.ytDlpOurs
-                          ? "Instalat de Sonivra. Se actualizează la fel: verificat cu semnătura echipei yt-dlp."
-                          : "Pus de tine. Se actualizează cu „yt-dlp -U”, care verifică doar suma de control."
+                          ? qsTr("Instalat de Sonivra. Se actualizează la fel: verificat cu semnătura echipei yt-dlp.")
+                          : qsTr("Pus de tine. Se actualizează cu „yt-dlp -U”, care verifică doar suma de control.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
@@ -207,7 +206,7 @@ AmbientBackground {
                 Label {
                     Layout.fillWidth: true
                     visible: settings.ytDlpKnown && settings.ytDlpVersion === "negăsit"
-                    text: "Fără yt-dlp, YouTube merge doar prin serverul Sonivra. Instalează yt-dlp sau pune-l lângă program."
+                    text: qsTr("Fără yt-dlp, YouTube merge doar prin serverul Sonivra. Instalează yt-dlp sau pune-l lângă program.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
@@ -216,7 +215,7 @@ AmbientBackground {
                     objectName: "ytDlpInstallHint"
                     Layout.fillWidth: true
                     visible: settings.ytDlpCanInstall && settings.ytDlpVersion !== "negăsit"
-                    text: "Acesta e yt-dlp-ul sistemului, adesea vechi pentru site-uri. Versiunea actuală se instalează doar pentru tine, verificată cu semnătura echipei yt-dlp."
+                    text: qsTr("Acesta e yt-dlp-ul sistemului, adesea vechi pentru site-uri. Versiunea actuală se instalează doar pentru tine, verificată cu semnătura echipei yt-dlp.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
@@ -226,7 +225,7 @@ AmbientBackground {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     visible: settings.ytDlpCanInstall && !settings.ytDlpInstalling
-                    label: "Instalează yt-dlp actual"
+                    label: qsTr("Instalează yt-dlp actual")
                     glyph: "download"
                     handler: () => settings.installYtDlp()
                 }
@@ -236,15 +235,15 @@ AmbientBackground {
                     Layout.topMargin: 6
                     visible: settings.ytDlpInstalling
                     progress: settings.ytDlpInstallProgress
-                    text: (settings.ytDlpOurs ? "Se actualizează yt-dlp… " : "Se instalează yt-dlp… ")
-                          + Math.round(settings.ytDlpInstallProgress * 100) + "%"
+                    text: (settings.ytDlpOurs ? qsTr("Se actualizează yt-dlp… %1%") : qsTr("Se instalează yt-dlp… %1%"))
+                          .arg(Math.round(settings.ytDlpInstallProgress * 100))
                 }
                 GradientButton {
                     objectName: "updateYtDlpButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     visible: settings.ytDlpCanUpdate && !settings.ytDlpInstalling
-                    label: settings.ytDlpUpdating ? "Se actualizează…" : "Actualizează yt-dlp"
+                    label: settings.ytDlpUpdating ? qsTr("Se actualizează…") : qsTr("Actualizează yt-dlp")
                     glyph: "refresh"
                     busy: settings.ytDlpUpdating
                     handler: settings.ytDlpUpdating ? null : () => settings.updateYtDlp()
@@ -273,9 +272,8 @@ AmbientBackground {
                 SwitchRow {
                     objectName: "ytDlpAutoUpdate"
                     Layout.fillWidth: true
-                    label: "Actualizează yt-dlp automat"
-                    description: "Instalează și ține la zi yt-dlp-ul verificat cu semnătura echipei yt-dlp, cel mult o dată pe zi, "
-                                 + "niciodată în timpul unei descărcări prin yt-dlp."
+                    label: qsTr("Actualizează yt-dlp automat")
+                    description: qsTr("Instalează și ține la zi yt-dlp-ul verificat cu semnătura echipei yt-dlp, cel mult o dată pe zi, niciodată în timpul unei descărcări prin yt-dlp.")
                     checked: settings.ytDlpAutoUpdate
                     onToggled: on => settings.chooseYtDlpAutoUpdate(on)
                 }
@@ -293,15 +291,14 @@ AmbientBackground {
                     Layout.fillWidth: true
                     spacing: 4
                     Label {
-                        text: "Folosește cookie-urile din browser"
+                        text: qsTr("Folosește cookie-urile din browser")
                         font.weight: Font.Bold
                         font.pixelSize: 14
                         color: AppTheme.text
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: "yt-dlp citește cookie-urile browserului ales, pe acest calculator, doar pentru site-urile de pe care "
-                              + "descarci: ești conectat ca în browser. Ajută când YouTube cere autentificare sau confirmarea vârstei."
+                        text: qsTr("yt-dlp citește cookie-urile browserului ales, pe acest calculator, doar pentru site-urile de pe care descarci: ești conectat ca în browser. Ajută când YouTube cere autentificare sau confirmarea vârstei.")
                         color: AppTheme.muted
                         font.pixelSize: 13
                         wrapMode: Text.WordWrap
@@ -313,14 +310,14 @@ AmbientBackground {
                         model: settings.cookieChoices
                         currentIndex: settings.cookieChoice
                         onActivated: index => settings.chooseCookies(index)
-                        Accessible.name: "Folosește cookie-urile din browser"
+                        Accessible.name: qsTr("Folosește cookie-urile din browser")
                     }
                 }
                 SwitchRow {
                     objectName: "ytDlpFallback"
                     Layout.fillWidth: true
-                    label: "Folosește yt-dlp local când serverul nu poate"
-                    description: "Pe pagina Universal, un link pe care serverul Sonivra nu îl poate analiza sau salva trece prin yt-dlp de pe acest calculator."
+                    label: qsTr("Folosește yt-dlp local când serverul nu poate")
+                    description: qsTr("Pe pagina Universal, un link pe care serverul Sonivra nu îl poate analiza sau salva trece prin yt-dlp de pe acest calculator.")
                     checked: settings.ytDlpFallback
                     onToggled: on => settings.chooseYtDlpFallback(on)
                 }
@@ -332,13 +329,35 @@ AmbientBackground {
                 Layout.bottomMargin: 20
                 flat: true
                 font.capitalization: Font.MixedCase
-                text: "Copiază diagnosticul tehnic"
+                text: qsTr("Copiază diagnosticul tehnic")
                 icon.source: AppTheme.icon("bug")
                 icon.color: AppTheme.primary
                 onClicked: settings.copyDiagnostics()
             }
 
-            SectionLabel { label: "Despre" }
+            SectionLabel { label: qsTr("Limbă") }
+            GlassCard {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 10
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Limba în care îți vorbește Sonivra. Automat: limba sistemului.")
+                    wrapMode: Text.Wrap
+                    color: AppTheme.muted
+                    font.pixelSize: 13
+                }
+                SegmentedSelector {
+                    objectName: "languageSelector"
+                    Layout.preferredWidth: 360
+                    Accessible.name: qsTr("Limbă")
+                    options: settings.languageChoices
+                    value: settings.language
+                    onChosen: value => settings.chooseLanguage(value)
+                }
+            }
+
+            SectionLabel { label: qsTr("Despre") }
             GlassCard {
                 Layout.fillWidth: true
                 RowLayout {
@@ -353,8 +372,8 @@ AmbientBackground {
                     ColumnLayout {
                         spacing: 2
                         Label { text: "Sonivra"; font.weight: Font.Bold; font.pixelSize: 16; color: AppTheme.text }
-                        Label { text: "Creator de versuri • YouTube • TikTok"; color: AppTheme.muted; font.pixelSize: 13 }
-                        Label { text: "Versiunea " + settings.appVersion; textFormat: Text.PlainText; color: AppTheme.muted; font.pixelSize: 12 }
+                        Label { text: qsTr("Creator de versuri • YouTube • TikTok"); color: AppTheme.muted; font.pixelSize: 13 }
+                        Label { text: qsTr("Versiunea %1").arg(settings.appVersion); textFormat: Text.PlainText; color: AppTheme.muted; font.pixelSize: 12 }
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "features/settings/settings_screen_state.h"
 
+#include "core/language.h"
+
 #include "version.h"
 
 #include "core/app_settings.h"
@@ -48,8 +50,8 @@ QString SettingsScreenState::ytDlpLastCheck() const
     const std::optional<YtDlpUpdater::Check> last = m_updater ? m_updater->lastCheck() : std::nullopt;
     if (!last)
         return {};
-    const QString when = QLocale(QLocale::Romanian).toString(QDateTime::fromMSecsSinceEpoch(last->at), QStringLiteral("d MMMM yyyy, HH:mm"));
-    return QStringLiteral("Ultima verificare: ") + when + QStringLiteral(" · ") + last->outcome;
+    const QString when = QLocale(Language::current()).toString(QDateTime::fromMSecsSinceEpoch(last->at), QStringLiteral("d MMMM yyyy, HH:mm"));
+    return tr("Ultima verificare: %1 · %2").arg(when, last->outcome);
 }
 
 SettingsScreenState::~SettingsScreenState() { leave(); }
@@ -106,7 +108,7 @@ void SettingsScreenState::openFolder()
     process.setProgram(m_fileManager);
     process.setArguments({m_folderPath});
     if (!process.startDetached())
-        emit snack(QStringLiteral("Folder: ") + m_folderPath);
+        emit snack(tr("Folder: %1").arg(m_folderPath));
 }
 
 void SettingsScreenState::copyPath()
@@ -114,12 +116,24 @@ void SettingsScreenState::copyPath()
     if (m_folderPath.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(m_folderPath);
-    emit snack(QStringLiteral("Cale copiată."));
+    emit snack(tr("Cale copiată."));
 }
 
 void SettingsScreenState::copyDiagnostics() { QGuiApplication::clipboard()->setText(Diagnostics::exportJson()); }
 
 void SettingsScreenState::chooseFormat(const QString &value) { Async::spawn(setFormat(value)); }
+
+void SettingsScreenState::chooseLanguage(const QString &value) { Async::spawn(m_settings.setLanguage(value)); }
+
+QString SettingsScreenState::language() const { return m_settings.language(); }
+
+QVariantList SettingsScreenState::languageChoices() const
+{
+    QVariantList choices{QVariantMap{{QStringLiteral("label"), tr("Automat")}, {QStringLiteral("value"), QStringLiteral("auto")}}};
+    for (const QString &code : Language::available())
+        choices << QVariantMap{{QStringLiteral("label"), Language::nativeName(code)}, {QStringLiteral("value"), code}};
+    return choices;
+}
 
 void SettingsScreenState::chooseQuality(const QString &value) { Async::spawn(setQuality(value)); }
 
@@ -149,7 +163,7 @@ bool SettingsScreenState::ytDlpFallback() const { return m_settings.ytDlpFallbac
 
 QStringList SettingsScreenState::cookieChoices() const
 {
-    return {QStringLiteral("Niciunul"), QStringLiteral("Firefox"), QStringLiteral("Chrome"), QStringLiteral("Chromium"),
+    return {tr("Niciunul"), QStringLiteral("Firefox"), QStringLiteral("Chrome"), QStringLiteral("Chromium"),
             QStringLiteral("Edge"), QStringLiteral("Brave")}; // in the order of AppSettings::cookieBrowsers
 }
 
@@ -207,7 +221,7 @@ QCoro::Task<> SettingsScreenState::runYtDlpInstall()
     try {
         installed = co_await YtDlpInstaller::install(m_ytDlpRelease, progress, nullptr, current);
     } catch (...) {
-        error = userMessage(std::current_exception(), QStringLiteral("Instalarea yt-dlp a eșuat: "));
+        error = userMessage(std::current_exception(), tr("Instalarea yt-dlp a eșuat: "));
     }
     if (!self)
         co_return;
@@ -247,7 +261,7 @@ QCoro::Task<> SettingsScreenState::runYtDlpUpdate()
     try {
         co_await YtDlpProgram::update(heard, nullptr);
     } catch (...) {
-        error = userMessage(std::current_exception(), QStringLiteral("Actualizarea yt-dlp a eșuat: "));
+        error = userMessage(std::current_exception(), tr("Actualizarea yt-dlp a eșuat: "));
     }
     if (!self)
         co_return;

@@ -32,7 +32,10 @@ class SettingsScreenState : public QObject {
     // When yt-dlp was last checked for a newer release, and what came of it; empty: never.
     Q_PROPERTY(QString ytDlpLastCheck READ ytDlpLastCheck NOTIFY ytDlpChanged)
     // "Folosește cookie-urile din browser": the choices shown, and the one chosen (0: none).
-    Q_PROPERTY(QStringList cookieChoices READ cookieChoices CONSTANT)
+    Q_PROPERTY(QStringList cookieChoices READ cookieChoices NOTIFY settingsChanged)
+    // "auto" or a language's code; the choices as {label, value}, "Automat" first.
+    Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList languageChoices READ languageChoices NOTIFY settingsChanged)
     Q_PROPERTY(int cookieChoice READ cookieChoice NOTIFY settingsChanged)
     // Sonivra's own version, as its programs and packages carry it ("1.2.0+4").
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
@@ -64,6 +67,8 @@ public:
 
     QString folderPath() const { return m_folderPath; }
     QString ytFormat() const;
+    QString language() const;
+    QVariantList languageChoices() const;
     QString ytQuality() const;
     QStringList qualities() const;
     bool notifyTransfers() const;
@@ -83,6 +88,7 @@ public:
     Q_INVOKABLE void copyPath();
     Q_INVOKABLE void copyDiagnostics();
     Q_INVOKABLE void chooseFormat(const QString &value);
+    Q_INVOKABLE void chooseLanguage(const QString &value);
     Q_INVOKABLE void chooseQuality(const QString &value);
     Q_INVOKABLE void chooseNotifyTransfers(bool on);
     Q_INVOKABLE void chooseAudioTags(bool on);

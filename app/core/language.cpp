@@ -1,0 +1,81 @@
+#include "core/language.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+const QString own = QStringLiteral("ro");
+const QString fallback = QStringLiteral("en");
+const QString folder = QStringLiteral(":/i18n");
+
+QString &currentCode()
+{
+    static QString code = own;
+    return code;
+}
+
+std::unique_ptr<QTranslator> &installed()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+} // namespace
+
+QStringList Language::available()
+{
+    QStringList codes{own};
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("sonivra_*.qm")}, QDir::Files, QDir::Name)) {
+        const QString code = file.mid(8, file.size() - 8 - 3);
+        if (!codes.contains(code))
+            codes << code;
+    }
+    return codes;
+}
+
+QString Language::nativeName(const QString &code)
+{
+    // Qt names the language of its default territory ("American English"); these two are known.
+    if (code == QLatin1String("en"))
+        return QStringLiteral("English");
+    if (code == own)
+        return QStringLiteral("Română");
+    const QString name = QLocale(code).nativeLanguageName();
+    return name.isEmpty() ? code : name.left(1).toUpper() + name.mid(1);
+}
+
+QString Language::resolve(const QString &setting, const QLocale &system)
+{
+    const QStringList codes = available();
+    if (setting != QLatin1String("auto") && codes.contains(setting))
+        return setting;
+    const QString desktop = system.name().section(u'_', 0, 0);
+    if (codes.contains(desktop))
+        return desktop;
+    return codes.contains(fallback) ? fallback : own;
+}
+
+bool Language::use(const QString &code)
+{
+    if (code == currentCode())
+        return false;
+    if (installed()) {
+        QCoreApplication::removeTranslator(installed().get());
+        installed().reset();
+    }
+    if (code != own) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(folder + QStringLiteral("/sonivra_") + code + QStringLiteral(".qm"))) {
+            QCoreApplication::installTranslator(translator.get());
+            installed() = std::move(translator);
+        }
+    }
+    currentCode() = installed() || code == own ? code : own;
+    return true;
+}
+
+QString Language::current()
+{
+    return currentCode();
+}
