@@ -2,6 +2,156 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ro">
 <context>
+    <name>GlobalPlayer</name>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Anterior</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Pauză</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Redă</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Următor</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Închide playerul</source>
+        <translation>Close the player</translation>
+    </message>
+    <message>
+        <source>Poziția în piesă</source>
+        <translation>Position in the track</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n secunde</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HomeShell</name>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>Bibliotecă</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Lasă aici linkul sau fișierul</source>
+        <translation>Drop the link or the file here</translation>
+    </message>
+    <message>
+        <source>Linkurile merg la pagina lor; fișierele audio și video se copiază în folderul Sonivra.</source>
+        <translation>Links go to their page; audio and video files are copied into the Sonivra folder.</translation>
+    </message>
+    <message>
+        <source>Descărcări</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Setări</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScreen</name>
+    <message>
+        <source>Ștergi fișierul?</source>
+        <translation>Delete the file?</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Șterge</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Biblioteca mea</source>
+        <translation>My library</translation>
+    </message>
+    <message>
+        <source>Proiecte și versuri</source>
+        <translation>Projects and lyrics</translation>
+    </message>
+    <message>
+        <source>Reîncarcă</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Caută în bibliotecă</source>
+        <translation>Search the library</translation>
+    </message>
+    <message>
+        <source>Toate</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Imagini</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Altele</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Niciun fișier găsit.</source>
+        <translation>No files found.</translation>
+    </message>
+    <message>
+        <source>%1, cu versuri</source>
+        <translation>%1, with lyrics</translation>
+    </message>
+    <message>
+        <source>Opțiuni fișier</source>
+        <translation>File options</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPreview</name>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Acest format video nu poate fi redat pe dispozitiv.</source>
+        <translation>This video format cannot be played on this device.</translation>
+    </message>
+    <message>
+        <source>Imagine indisponibilă.</source>
+        <translation>Image unavailable.</translation>
+    </message>
+</context>
+<context>
+    <name>PasteButton</name>
+    <message>
+        <source>Lipește</source>
+        <translation>Paste</translation>
+    </message>
+</context>
+<context>
     <name>SettingsScreen</name>
     <message>
         <source>Înapoi</source>
@@ -197,6 +347,109 @@
     <message>
         <source>Actualizarea yt-dlp a eșuat: </source>
         <translation>Updating yt-dlp failed: </translation>
+    </message>
+</context>
+<context>
+    <name>SnackBar</name>
+    <message>
+        <source>Închide</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TextFilePage</name>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>TransferCard</name>
+    <message>
+        <source>Progresul pentru %1</source>
+        <translation>Progress of %1</translation>
+    </message>
+    <message>
+        <source>Pauză</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Reia</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Șterge din listă</source>
+        <translation>Remove from the list</translation>
+    </message>
+</context>
+<context>
+    <name>TransfersScreen</name>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Descărcări</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Golește lista</source>
+        <translation>Clear the list</translation>
+    </message>
+    <message>
+        <source>Scoate din listă descărcările încheiate; fișierele rămân în folder</source>
+        <translation>Removes the ended downloads from the list; the files stay in the folder</translation>
+    </message>
+    <message>
+        <source>Nu ai descărcări în această sesiune.</source>
+        <translation>You have no downloads in this session.</translation>
+    </message>
+    <message>
+        <source>Ștergi din listă?</source>
+        <translation>Remove from the list?</translation>
+    </message>
+    <message>
+        <source>Golești lista?</source>
+        <translation>Clear the list?</translation>
+    </message>
+    <message>
+        <source>„%1” nu va mai apărea în Descărcări. Fișierul rămâne în folderul Sonivra.</source>
+        <translation>“%1” will no longer appear in Downloads. The file stays in the Sonivra folder.</translation>
+    </message>
+    <message>
+        <source>Descărcările încheiate, eșuate sau anulate nu vor mai apărea aici. Fișierele rămân în folderul Sonivra; cele în curs și cele în pauză rămân în listă.</source>
+        <translation>Finished, failed or cancelled downloads will no longer appear here. The files stay in the Sonivra folder; running and paused downloads stay in the list.</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Șterge din listă</source>
+        <translation>Remove from the list</translation>
+    </message>
+</context>
+<context>
+    <name>VideoView</name>
+    <message>
+        <source>Nu pot afișa imaginea acestui video.</source>
+        <translation>I cannot show this video&apos;s picture.</translation>
+    </message>
+    <message>
+        <source>Poziția în video</source>
+        <translation>Position in the video</translation>
+    </message>
+    <message>
+        <source>Pauză</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Redă</source>
+        <translation>Play</translation>
     </message>
 </context>
 </TS>

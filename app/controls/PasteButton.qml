@@ -10,7 +10,7 @@ AbstractButton {
     implicitWidth: pill.implicitWidth + 6
     implicitHeight: pill.implicitHeight
     onClicked: if (handler) handler()
-    Accessible.name: "Lipește"
+    Accessible.name: qsTr("Lipește")
 
     FocusRing { radius: 13 }
 
@@ -30,7 +30,7 @@ AbstractButton {
                 spacing: 6
                 Icon { glyph: "paste"; size: 16; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
                 Label {
-                    text: "Lipește"
+                    text: qsTr("Lipește")
                     font.pointSize: 12.5 * 0.75 // 12.5 px at 96 dpi; pixel sizes are whole
                     font.weight: Font.Bold
                     color: AppTheme.primary

@@ -83,7 +83,7 @@ Rectangle {
             objectName: "snackClose"
             visible: snack.action !== ""
             glyph: "close"
-            tip: "Închide"
+            tip: qsTr("Închide")
             glyphColor: AppTheme.muted
             onClicked: snack.dismiss()
         }

@@ -19,11 +19,11 @@ AmbientBackground {
     readonly property HomeShellState shellState: screenState
     readonly property bool wide: width >= 850
     readonly property var destinations: [
-        { glyph: "lyrics", label: "Versuri" },
+        { glyph: "lyrics", label: qsTr("Versuri") },
         { glyph: "equalizer", label: "YouTube" },
         { glyph: "film", label: "TikTok" },
         { glyph: "globe", label: "Universal" },
-        { glyph: "library", label: "Bibliotecă" }
+        { glyph: "library", label: qsTr("Bibliotecă") }
     ]
 
     Binding { target: shell.shellState; property: "shown"; value: shell.StackView.status === StackView.Active }
@@ -96,14 +96,14 @@ AmbientBackground {
                 spacing: 10
                 Icon { glyph: "download"; size: 48; color: AppTheme.secondary; Layout.alignment: Qt.AlignHCenter }
                 Label {
-                    text: "Lasă aici linkul sau fișierul"
+                    text: qsTr("Lasă aici linkul sau fișierul")
                     color: AppTheme.text
                     font.pixelSize: 20
                     font.weight: Font.Bold
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
-                    text: "Linkurile merg la pagina lor; fișierele audio și video se copiază în folderul Sonivra."
+                    text: qsTr("Linkurile merg la pagina lor; fișierele audio și video se copiază în folderul Sonivra.")
                     color: AppTheme.muted
                     font.pixelSize: 14
                     Layout.alignment: Qt.AlignHCenter
@@ -132,8 +132,8 @@ AmbientBackground {
                 mipmap: true
             }
             Item { Layout.fillWidth: true }
-            IconButton { objectName: "transfersButton"; glyph: "downloading"; tip: "Descărcări"; onClicked: Navigator.showTransfers() }
-            IconButton { objectName: "settingsButton"; glyph: "settings"; tip: "Setări"; onClicked: Navigator.showSettings() }
+            IconButton { objectName: "transfersButton"; glyph: "downloading"; tip: qsTr("Descărcări"); onClicked: Navigator.showTransfers() }
+            IconButton { objectName: "settingsButton"; glyph: "settings"; tip: qsTr("Setări"); onClicked: Navigator.showSettings() }
         }
 
         RowLayout {

@@ -69,7 +69,7 @@ AmbientBackground {
         Material.theme: Material.Dark
         Material.background: AppTheme.raised
         Overlay.modal: Rectangle { color: "#99000000" }
-        title: "Ștergi fișierul?"
+        title: qsTr("Ștergi fișierul?")
         contentItem: Label {
             textFormat: Text.PlainText
             text: deleteDialog.fileName
@@ -79,14 +79,14 @@ AmbientBackground {
         footer: DialogButtonBox {
             Button {
                 objectName: "cancelDelete"
-                text: "Anulează"
+                text: qsTr("Anulează")
                 flat: true
                 font.capitalization: Font.MixedCase // the texts as they are, not in capitals
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "confirmDelete"
-                text: "Șterge"
+                text: qsTr("Șterge")
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
@@ -108,7 +108,7 @@ AmbientBackground {
             spacing: 8
             Label {
                 Layout.fillWidth: true
-                text: "Biblioteca mea"
+                text: qsTr("Biblioteca mea")
                 font.pixelSize: 24
                 font.weight: Font.Bold
                 color: AppTheme.text
@@ -117,13 +117,13 @@ AmbientBackground {
             IconButton {
                 objectName: "projectsButton"
                 glyph: "bookmarks"
-                tip: "Proiecte și versuri"
+                tip: qsTr("Proiecte și versuri")
                 onClicked: Navigator.showProjects()
             }
             IconButton {
                 objectName: "reloadButton"
                 glyph: "refresh"
-                tip: "Reîncarcă"
+                tip: qsTr("Reîncarcă")
                 onClicked: page.screenState.reload()
             }
         }
@@ -132,7 +132,7 @@ AmbientBackground {
             objectName: "searchField"
             Layout.fillWidth: true
             glyph: "search"
-            placeholderText: "Caută în bibliotecă"
+            placeholderText: qsTr("Caută în bibliotecă")
             text: page.screenState.query
             onTextEdited: page.screenState.query = text
         }
@@ -142,8 +142,8 @@ AmbientBackground {
             spacing: 8
             Repeater {
                 model: [
-                    { label: "Toate", kind: -1 }, { label: "Audio", kind: 0 }, { label: "Video", kind: 1 },
-                    { label: "Imagini", kind: 2 }, { label: "Altele", kind: 3 }
+                    { label: qsTr("Toate"), kind: -1 }, { label: qsTr("Audio"), kind: 0 }, { label: qsTr("Video"), kind: 1 },
+                    { label: qsTr("Imagini"), kind: 2 }, { label: qsTr("Altele"), kind: 3 }
                 ]
                 ChoiceChip {
                     required property var modelData
@@ -175,7 +175,7 @@ AmbientBackground {
             Layout.fillWidth: true
             Layout.topMargin: 24
             horizontalAlignment: Text.AlignHCenter
-            text: "Niciun fișier găsit."
+            text: qsTr("Niciun fișier găsit.")
             color: AppTheme.muted
         }
 
@@ -255,7 +255,7 @@ AmbientBackground {
                 focus: ListView.isCurrentItem
                 KeyNavigation.tab: menuButton
                 Accessible.name: name
-                Accessible.description: hasLyrics ? size + ", cu versuri" : size
+                Accessible.description: hasLyrics ? qsTr("%1, cu versuri").arg(size) : size
                 FocusRing { radius: 17; whenFocused: true }
                 // The menu key or Shift+F10 opens the row's menu, as a right-hand button would.
                 Keys.onPressed: event => {
@@ -336,7 +336,7 @@ AmbientBackground {
                         id: menuButton
                         objectName: "menuButton"
                         glyph: row.busy ? "" : "more_vert"
-                        tip: "Opțiuni fișier"
+                        tip: qsTr("Opțiuni fișier")
                         enabled: !row.busy
                         // Reached by Tab from its row only; the next Tab leaves the list.
                         focusPolicy: Qt.ClickFocus

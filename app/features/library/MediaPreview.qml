@@ -22,7 +22,7 @@ AmbientBackground {
             IconButton {
                 objectName: "backButton"
                 glyph: "arrow_back"
-                tip: "Înapoi"
+                tip: qsTr("Înapoi")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
@@ -101,7 +101,7 @@ AmbientBackground {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
-            text: page.video ? "Acest format video nu poate fi redat pe dispozitiv." : "Imagine indisponibilă."
+            text: page.video ? qsTr("Acest format video nu poate fi redat pe dispozitiv.") : qsTr("Imagine indisponibilă.")
             color: AppTheme.muted
             wrapMode: Text.Wrap
         }

@@ -21,7 +21,7 @@ AmbientBackground {
             IconButton {
                 objectName: "backButton"
                 glyph: "arrow_back"
-                tip: "Înapoi"
+                tip: qsTr("Înapoi")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }

@@ -42,17 +42,17 @@ GlassCard {
         to: 1
         indeterminate: transferCard.card.progress < 0
         value: Math.max(0, transferCard.card.progress)
-        Accessible.name: "Progresul pentru " + transferCard.card.name
+        Accessible.name: qsTr("Progresul pentru %1").arg(transferCard.card.name)
     }
     Flow {
         // A Flow keeps the height of buttons that were shown: without any, it goes.
         visible: transferCard.card.canPause || transferCard.card.canResume || transferCard.card.canCancel || transferCard.card.canRemove
         Layout.fillWidth: true
         spacing: 4
-        CardButton { objectName: "pauseButton"; visible: transferCard.card.canPause; text: "Pauză"; glyph: "pause"; onClicked: transferCard.pause() }
-        CardButton { objectName: "resumeButton"; visible: transferCard.card.canResume; text: "Reia"; glyph: "refresh"; onClicked: transferCard.resume() }
-        CardButton { objectName: "cancelButton"; visible: transferCard.card.canCancel; text: "Anulează"; glyph: "close"; onClicked: transferCard.cancel() }
-        CardButton { objectName: "removeButton"; visible: transferCard.card.canRemove; text: "Șterge din listă"; glyph: "delete"; onClicked: transferCard.removeFromList() }
+        CardButton { objectName: "pauseButton"; visible: transferCard.card.canPause; text: qsTr("Pauză"); glyph: "pause"; onClicked: transferCard.pause() }
+        CardButton { objectName: "resumeButton"; visible: transferCard.card.canResume; text: qsTr("Reia"); glyph: "refresh"; onClicked: transferCard.resume() }
+        CardButton { objectName: "cancelButton"; visible: transferCard.card.canCancel; text: qsTr("Anulează"); glyph: "close"; onClicked: transferCard.cancel() }
+        CardButton { objectName: "removeButton"; visible: transferCard.card.canRemove; text: qsTr("Șterge din listă"); glyph: "delete"; onClicked: transferCard.removeFromList() }
     }
 
     component CardButton: Button {

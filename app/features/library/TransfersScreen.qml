@@ -25,19 +25,19 @@ AmbientBackground {
             IconButton {
                 objectName: "backButton"
                 glyph: "arrow_back"
-                tip: "Înapoi"
+                tip: qsTr("Înapoi")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
-            Label { text: "Descărcări"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text; Layout.fillWidth: true }
+            Label { text: qsTr("Descărcări"); font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text; Layout.fillWidth: true }
             Button {
                 objectName: "clearButton"
                 visible: transfers.anyEnded
                 Layout.rightMargin: 12
-                text: "Golește lista"
+                text: qsTr("Golește lista")
                 flat: true
                 font.capitalization: Font.MixedCase
-                Accessible.description: "Scoate din listă descărcările încheiate; fișierele rămân în folder"
+                Accessible.description: qsTr("Scoate din listă descărcările încheiate; fișierele rămân în folder")
                 onClicked: confirm.ask("", "")
                 FocusRing {}
             }
@@ -50,7 +50,7 @@ AmbientBackground {
             Layout.fillHeight: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: "Nu ai descărcări în această sesiune."
+            text: qsTr("Nu ai descărcări în această sesiune.")
             color: AppTheme.muted
             font.pixelSize: 14
         }
@@ -95,12 +95,12 @@ AmbientBackground {
         Material.theme: Material.Dark
         Material.background: AppTheme.raised
         Overlay.modal: Rectangle { color: "#99000000" }
-        title: transferId !== "" ? "Ștergi din listă?" : "Golești lista?"
+        title: transferId !== "" ? qsTr("Ștergi din listă?") : qsTr("Golești lista?")
         function ask(id, name) {
             transferId = id
             question.text = id !== ""
-                ? "„" + name + "” nu va mai apărea în Descărcări. Fișierul rămâne în folderul Sonivra."
-                : "Descărcările încheiate, eșuate sau anulate nu vor mai apărea aici. Fișierele rămân în folderul Sonivra; cele în curs și cele în pauză rămân în listă."
+                ? qsTr("„%1” nu va mai apărea în Descărcări. Fișierul rămâne în folderul Sonivra.").arg(name)
+                : qsTr("Descărcările încheiate, eșuate sau anulate nu vor mai apărea aici. Fișierele rămân în folderul Sonivra; cele în curs și cele în pauză rămân în listă.")
             opener = page.Window.activeFocusItem
             open()
         }
@@ -117,7 +117,7 @@ AmbientBackground {
             Material.background: "transparent"
             Button {
                 objectName: "removeNo"
-                text: "Anulează"
+                text: qsTr("Anulează")
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -125,7 +125,7 @@ AmbientBackground {
             }
             Button {
                 objectName: "removeYes"
-                text: confirm.transferId !== "" ? "Șterge din listă" : "Golește lista"
+                text: confirm.transferId !== "" ? qsTr("Șterge din listă") : qsTr("Golește lista")
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

@@ -44,7 +44,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
-        text: "Nu pot afișa imaginea acestui video."
+        text: qsTr("Nu pot afișa imaginea acestui video.")
         color: AppTheme.muted
         wrapMode: Text.Wrap
     }
@@ -56,14 +56,14 @@ ColumnLayout {
         to: Math.max(1, player.duration)
         value: player.position
         onMoved: player.setPosition(value)
-        Accessible.name: "Poziția în video"
+        Accessible.name: qsTr("Poziția în video")
     }
     IconButton {
         objectName: "playButton"
         visible: view.ready && !view.failed
         Layout.alignment: Qt.AlignHCenter
         glyph: view.playing ? "pause" : "play"
-        tip: view.playing ? "Pauză" : "Redă"
+        tip: view.playing ? qsTr("Pauză") : qsTr("Redă")
         glyphColor: AppTheme.text
         onClicked: view.playing ? player.pause() : player.play()
     }

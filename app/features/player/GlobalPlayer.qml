@@ -12,7 +12,7 @@ Rectangle {
     visible: AppPlayer.hasCurrent
     implicitHeight: visible ? column.implicitHeight + 20 : 0
     color: AppTheme.surface
-    Accessible.name: "Player"
+    Accessible.name: qsTr("Player")
 
     Rectangle { width: parent.width; height: 1; color: AppTheme.hairline }
 
@@ -56,16 +56,16 @@ Rectangle {
                     }
                 }
             }
-            BarButton { objectName: "previousButton"; glyph: "skip_previous"; tip: "Anterior"; onClicked: AppPlayer.skipToPreviousAsync() }
+            BarButton { objectName: "previousButton"; glyph: "skip_previous"; tip: qsTr("Anterior"); onClicked: AppPlayer.skipToPreviousAsync() }
             BarButton {
                 objectName: "playPauseButton"
                 glyph: AppPlayer.playing ? "pause" : "play"
-                tip: AppPlayer.playing ? "Pauză" : "Redă"
+                tip: AppPlayer.playing ? qsTr("Pauză") : qsTr("Redă")
                 emphasised: true
                 onClicked: AppPlayer.playing ? AppPlayer.pauseAsync() : AppPlayer.playAsync()
             }
-            BarButton { objectName: "nextButton"; glyph: "skip_next"; tip: "Următor"; onClicked: AppPlayer.skipToNextAsync() }
-            BarButton { objectName: "closeButton"; glyph: "close"; tip: "Închide playerul"; onClicked: AppPlayer.closePlayerAsync() }
+            BarButton { objectName: "nextButton"; glyph: "skip_next"; tip: qsTr("Următor"); onClicked: AppPlayer.skipToNextAsync() }
+            BarButton { objectName: "closeButton"; glyph: "close"; tip: qsTr("Închide playerul"); onClicked: AppPlayer.closePlayerAsync() }
         }
 
         AppSlider {
@@ -77,8 +77,8 @@ Rectangle {
             value: Math.min(Math.max(0, Math.floor(AppPlayer.position)), AppPlayer.trackDuration)
             enabled: AppPlayer.trackDuration > 0
             stepSize: 1
-            Accessible.name: "Poziția în piesă"
-            Accessible.description: Math.floor(AppPlayer.position / 1000) + " secunde"
+            Accessible.name: qsTr("Poziția în piesă")
+            Accessible.description: qsTr("%n secunde", "", Math.floor(AppPlayer.position / 1000))
             // Every move of the user's hand seeks, also while dragging.
             onMoved: AppPlayer.seekTo(Math.round(value))
         }
