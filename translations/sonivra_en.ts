@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ro">
 <context>
+    <name>EditorScreen</name>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>Previzualizarea procesează selecția cu același pitch și tempo ca fișierul exportat.</source>
+        <translation>The preview processes the selection with the same pitch and tempo as the exported file.</translation>
+    </message>
+    <message>
+        <source>Taie (trim)</source>
+        <translation>Trim</translation>
+    </message>
+    <message>
+        <source>Start: %1</source>
+        <translation>Start: %1</translation>
+    </message>
+    <message>
+        <source>Durată: %1</source>
+        <translation>Length: %1</translation>
+    </message>
+    <message>
+        <source>Sfârșit: %1</source>
+        <translation>End: %1</translation>
+    </message>
+    <message>
+        <source>Selecția: %1 – %2</source>
+        <translation>Selection: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Forma de undă a fișierului</source>
+        <translation>The file&apos;s waveform</translation>
+    </message>
+    <message>
+        <source>Se citește durata…</source>
+        <translation>Reading the length…</translation>
+    </message>
+    <message>
+        <source>Pitch-ul se procesează pe dispozitiv, păstrând tempo-ul. Previzualizarea și exportul folosesc aceleași setări.</source>
+        <translation>The pitch is processed on the device, keeping the tempo. The preview and the export use the same settings.</translation>
+    </message>
+    <message>
+        <source>Procesez pe dispozitiv…</source>
+        <translation>Processing on the device…</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Salvează editat</source>
+        <translation>Save the edit</translation>
+    </message>
+</context>
+<context>
     <name>GlobalPlayer</name>
     <message>
         <source>Player</source>
@@ -64,6 +123,127 @@
     <message>
         <source>Setări</source>
         <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>KaraokeScreen</name>
+    <message>
+        <source>Închide</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Alege alte versuri</source>
+        <translation>Choose other lyrics</translation>
+    </message>
+    <message>
+        <source>Sincronizează</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>Potrivește versurile cu muzica, vers cu vers</source>
+        <translation>Match the lyrics to the music, line by line</translation>
+    </message>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>−0,1 s</source>
+        <translation>−0.1 s</translation>
+    </message>
+    <message>
+        <source>Versurile mai târziu cu 0,1 secunde</source>
+        <translation>Lyrics 0.1 seconds later</translation>
+    </message>
+    <message>
+        <source>Decalaj %1</source>
+        <translation>Offset %1</translation>
+    </message>
+    <message>
+        <source>Decalajul versurilor: %1</source>
+        <translation>Lyrics offset: %1</translation>
+    </message>
+    <message>
+        <source>+0,1 s</source>
+        <translation>+0.1 s</translation>
+    </message>
+    <message>
+        <source>Versurile mai devreme cu 0,1 secunde</source>
+        <translation>Lyrics 0.1 seconds earlier</translation>
+    </message>
+    <message>
+        <source>Poziția în piesă</source>
+        <translation>Position in the track</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n secunde</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Pauză</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Redă</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Sincronizează versurile</source>
+        <translation>Sync the lyrics</translation>
+    </message>
+    <message>
+        <source>Câte un vers pe rând. Melodia pornește de la început; apeși Spațiu când începe fiecare vers.</source>
+        <translation>One line at a time. The song starts from the beginning; press Space when each line begins.</translation>
+    </message>
+    <message>
+        <source>Lipește sau scrie versurile aici</source>
+        <translation>Paste or type the lyrics here</translation>
+    </message>
+    <message>
+        <source>Versurile de sincronizat</source>
+        <translation>The lyrics to sync</translation>
+    </message>
+    <message>
+        <source>Începe</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Titlu și artist</source>
+        <translation>Title and artist</translation>
+    </message>
+    <message>
+        <source>Caută</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Nu am găsit rezultate.</source>
+        <translation>No results found.</translation>
+    </message>
+</context>
+<context>
+    <name>KaraokeTiming</name>
+    <message>
+        <source>Apasă Spațiu (sau butonul) când începe fiecare vers. Backspace: un vers înapoi.</source>
+        <translation>Press Space (or the button) when each line begins. Backspace: one line back.</translation>
+    </message>
+    <message>
+        <source>Acum: %1</source>
+        <translation>Now: %1</translation>
+    </message>
+    <message>
+        <source>Acum</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>Versul %1 din %2</source>
+        <translation>Line %1 of %2</translation>
+    </message>
+    <message>
+        <source>Renunță</source>
+        <translation>Discard</translation>
     </message>
 </context>
 <context>
@@ -130,6 +310,183 @@
     </message>
 </context>
 <context>
+    <name>LyricsForm</name>
+    <message>
+        <source>Sursă</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Tema / promptul</source>
+        <translation>Theme / prompt</translation>
+    </message>
+    <message>
+        <source>Descrie tema</source>
+        <translation>Describe the theme</translation>
+    </message>
+    <message>
+        <source>ex: o seară de vară lângă mare, dor de cineva plecat...</source>
+        <translation>e.g. a summer evening by the sea, missing someone who left...</translation>
+    </message>
+    <message>
+        <source>Limba</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Atmosferă</source>
+        <translation>Mood</translation>
+    </message>
+    <message>
+        <source>Gen</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>Strofe: %1</source>
+        <translation>Stanzas: %1</translation>
+    </message>
+    <message>
+        <source>Include refren</source>
+        <translation>Include a chorus</translation>
+    </message>
+    <message>
+        <source>Refren care se repetă (melodios)</source>
+        <translation>A repeating chorus (melodic)</translation>
+    </message>
+    <message>
+        <source>Rime și ritm constant</source>
+        <translation>Rhymes and a steady rhythm</translation>
+    </message>
+    <message>
+        <source>Începutul tău (opțional)</source>
+        <translation>Your opening (optional)</translation>
+    </message>
+    <message>
+        <source>Scrie câteva versuri proprii, iar AI continuă de acolo.</source>
+        <translation>Write a few lines of your own, and the AI carries on from there.</translation>
+    </message>
+    <message>
+        <source>ex: Mă uit pe geam și plouă iar...</source>
+        <translation>e.g. I look out the window and it&apos;s raining again...</translation>
+    </message>
+    <message>
+        <source>Ignoră</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>Păstrează</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>Inspiră-te</source>
+        <translation>Get inspired</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsResult</name>
+    <message>
+        <source>Copiază</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Coperta</source>
+        <translation>Cover</translation>
+    </message>
+    <message>
+        <source>Traducere</source>
+        <translation>Translation</translation>
+    </message>
+    <message>
+        <source>Oprește</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Ascultă</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>Regenerează</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>Editează</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Salvează</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Export .txt</source>
+        <translation>Export .txt</translation>
+    </message>
+    <message>
+        <source>Tradu</source>
+        <translation>Translate</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsScreen</name>
+    <message>
+        <source>Creator de versuri</source>
+        <translation>Lyrics creator</translation>
+    </message>
+    <message>
+        <source>De la prompt la versuri naturale, pe gustul tău</source>
+        <translation>From a prompt to natural lyrics, to your taste</translation>
+    </message>
+    <message>
+        <source>Versurile mele</source>
+        <translation>My lyrics</translation>
+    </message>
+    <message>
+        <source>Inspirație: %1</source>
+        <translation>Inspiration: %1</translation>
+    </message>
+    <message>
+        <source>Creează versurile, apoi apasă „Creează melodia”. Referința este valabilă o oră.</source>
+        <translation>Create the lyrics, then press “Create the song”. The reference is valid for one hour.</translation>
+    </message>
+    <message>
+        <source>Elimină referința</source>
+        <translation>Remove the reference</translation>
+    </message>
+    <message>
+        <source>Reia melodia în curs</source>
+        <translation>Resume the song in progress</translation>
+    </message>
+    <message>
+        <source>Renunță la urmărire</source>
+        <translation>Stop following it</translation>
+    </message>
+    <message>
+        <source>Generează versuri</source>
+        <translation>Generate lyrics</translation>
+    </message>
+    <message>
+        <source>Editează versurile</source>
+        <translation>Edit the lyrics</translation>
+    </message>
+    <message>
+        <source>Titlu</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Salvează</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Tradu în…</source>
+        <translation>Translate into…</translation>
+    </message>
+</context>
+<context>
     <name>MediaPreview</name>
     <message>
         <source>Înapoi</source>
@@ -149,6 +506,114 @@
     <message>
         <source>Lipește</source>
         <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistCard</name>
+    <message>
+        <source>Oprește după fișierul curent</source>
+        <translation>Stop after the current file</translation>
+    </message>
+    <message>
+        <source>Sunt încărcate maximum 100 de melodii din playlist.</source>
+        <translation>At most 100 songs of the playlist are loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewButton</name>
+    <message>
+        <source>Oprește</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Ascultă</source>
+        <translation>Listen</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectScreen</name>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Salvează modificările</source>
+        <translation>Save the changes</translation>
+    </message>
+    <message>
+        <source>Editează versurile</source>
+        <translation>Edit the lyrics</translation>
+    </message>
+    <message>
+        <source>Copiază</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Coperta</source>
+        <translation>Cover</translation>
+    </message>
+    <message>
+        <source>Coperta nu mai este în folder.</source>
+        <translation>The cover is no longer in the folder.</translation>
+    </message>
+    <message>
+        <source>Traducere</source>
+        <translation>Translation</translation>
+    </message>
+    <message>
+        <source>Titlu</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>varianta %1</source>
+        <translation>version %1</translation>
+    </message>
+    <message>
+        <source>Ascultă %1, %2</source>
+        <translation>Listen to %1, %2</translation>
+    </message>
+    <message>
+        <source>Ascultă %1</source>
+        <translation>Listen to %1</translation>
+    </message>
+    <message>
+        <source>Exportă proiectul (.json)</source>
+        <translation>Export the project (.json)</translation>
+    </message>
+</context>
+<context>
+    <name>SavedLyricsScreen</name>
+    <message>
+        <source>Proiect șters.</source>
+        <translation>Project deleted.</translation>
+    </message>
+    <message>
+        <source>Anulează</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Înapoi</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Proiectele mele</source>
+        <translation>My projects</translation>
+    </message>
+    <message>
+        <source>Caută titlu sau versuri</source>
+        <translation>Search titles or lyrics</translation>
+    </message>
+    <message>
+        <source>Nu am găsit proiecte. Salvează versurile generate pentru a începe.</source>
+        <translation>No projects found. Save generated lyrics to begin.</translation>
+    </message>
+    <message>
+        <source>Șterge proiectul</source>
+        <translation>Delete the project</translation>
     </message>
 </context>
 <context>
@@ -357,10 +822,86 @@
     </message>
 </context>
 <context>
+    <name>SongSection</name>
+    <message>
+        <source>Oprește urmărirea</source>
+        <translation>Stop following</translation>
+    </message>
+    <message>
+        <source>Inspirație: link audio sau fișier din Bibliotecă</source>
+        <translation>Inspiration: an audio link or a file from the Library</translation>
+    </message>
+    <message>
+        <source>Inspirație</source>
+        <translation>Inspiration</translation>
+    </message>
+    <message>
+        <source>Creează melodia (cu voce)</source>
+        <translation>Create the song (with vocals)</translation>
+    </message>
+    <message>
+        <source>Melodii generate</source>
+        <translation>Generated songs</translation>
+    </message>
+    <message>
+        <source>Pauză</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Ascultă</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>%1 varianta %2</source>
+        <translation>%1 version %2</translation>
+    </message>
+    <message>
+        <source>Varianta %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>· salvată</source>
+        <translation>· saved</translation>
+    </message>
+    <message>
+        <source>Salvează</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Regenerează melodia</source>
+        <translation>Regenerate the song</translation>
+    </message>
+</context>
+<context>
     <name>TextFilePage</name>
     <message>
         <source>Înapoi</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>TiktokScreen</name>
+    <message>
+        <source>TikTok downloader</source>
+        <translation>TikTok downloader</translation>
+    </message>
+    <message>
+        <source>Video fără watermark, MP3 sau imagini</source>
+        <translation>Video without watermark, MP3 or images</translation>
+    </message>
+    <message>
+        <source>Link TikTok</source>
+        <translation>TikTok link</translation>
+    </message>
+    <message>
+        <source>Analizează</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Lipește un link TikTok ca să descarci
+video fără watermark, MP3 sau imagini.</source>
+        <translation>Paste a TikTok link to download
+video without watermark, MP3 or images.</translation>
     </message>
 </context>
 <context>
@@ -434,6 +975,35 @@
     </message>
 </context>
 <context>
+    <name>UniversalScreen</name>
+    <message>
+        <source>Instagram, Facebook, X, SoundCloud și altele</source>
+        <translation>Instagram, Facebook, X, SoundCloud and more</translation>
+    </message>
+    <message>
+        <source>Lipește orice link video/audio…</source>
+        <translation>Paste any video/audio link…</translation>
+    </message>
+    <message>
+        <source>Link video sau audio</source>
+        <translation>Video or audio link</translation>
+    </message>
+    <message>
+        <source>Analizează</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Funcționează cu zeci de site-uri.
+Lipește un link și analizează.</source>
+        <translation>Works with dozens of sites.
+Paste a link and analyse it.</translation>
+    </message>
+</context>
+<context>
     <name>VideoView</name>
     <message>
         <source>Nu pot afișa imaginea acestui video.</source>
@@ -450,6 +1020,67 @@
     <message>
         <source>Redă</source>
         <translation>Play</translation>
+    </message>
+</context>
+<context>
+    <name>YoutubeScreen</name>
+    <message>
+        <source>YouTube → Audio</source>
+        <translation>YouTube → Audio</translation>
+    </message>
+    <message>
+        <source>M4A direct sau MP3 — link ori ID</source>
+        <translation>M4A directly or MP3 — link or ID</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Caută</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Listă</source>
+        <translation>Playlist</translation>
+    </message>
+    <message>
+        <source>Link playlist YouTube (…&amp;list=…)</source>
+        <translation>YouTube playlist link (…&amp;list=…)</translation>
+    </message>
+    <message>
+        <source>https://youtube.com/watch?v=...  sau  ID</source>
+        <translation>https://youtube.com/watch?v=...  or  ID</translation>
+    </message>
+    <message>
+        <source>Link playlist YouTube</source>
+        <translation>YouTube playlist link</translation>
+    </message>
+    <message>
+        <source>Link YouTube sau ID</source>
+        <translation>YouTube link or ID</translation>
+    </message>
+    <message>
+        <source>Caută o melodie după nume…</source>
+        <translation>Search for a song by name…</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Calitate (kbps)</source>
+        <translation>Quality (kbps)</translation>
+    </message>
+    <message>
+        <source>M4A păstrează sunetul AAC al sursei, fără conversie.</source>
+        <translation>M4A keeps the source&apos;s AAC sound, without conversion.</translation>
+    </message>
+    <message>
+        <source>Lipește un link YouTube și alege formatul.
+M4A se descarcă fără conversie.</source>
+        <translation>Paste a YouTube link and choose the format.
+M4A downloads without conversion.</translation>
     </message>
 </context>
 </TS>

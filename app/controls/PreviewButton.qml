@@ -12,7 +12,7 @@ AbstractButton {
     implicitWidth: 54
     implicitHeight: 54
     onClicked: if (handler) handler()
-    Accessible.name: playing ? "Oprește" : "Ascultă"
+    Accessible.name: playing ? qsTr("Oprește") : qsTr("Ascultă")
     scale: pressed ? 0.9 : 1
     Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 

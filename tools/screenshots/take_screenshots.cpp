@@ -4,6 +4,7 @@
 // Run by scripts/screenshots under Xvfb, so shader effects and the real font rendering apply.
 
 #include "core/assets.h"
+#include "core/language.h"
 #include "core/preferences.h"
 #include "support/transfer_arranging.h"
 #include "root/root.h"
@@ -59,9 +60,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     if (argc < 3) {
-        qWarning("usage: take_screenshots <asset folder> <output folder>");
+        qWarning("usage: take_screenshots <asset folder> <output folder> [language]");
         return 2;
     }
+    // The pages in a language of their own ("en"); none: their own texts.
+    if (argc > 3)
+        Language::use(QString::fromLocal8Bit(argv[3]));
     Assets::setFolder(QString::fromLocal8Bit(argv[1]));
     Assets::loadFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Space Grotesk")));

@@ -30,11 +30,11 @@ AmbientBackground {
                 IconButton {
                     objectName: "backButton"
                     glyph: "arrow_back"
-                    tip: "Înapoi"
+                    tip: qsTr("Înapoi")
                     glyphColor: AppTheme.text
                     onClicked: Navigator.back()
                 }
-                Label { text: "Editor"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+                Label { text: qsTr("Editor"); font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
             }
 
             GlassCard {
@@ -75,7 +75,7 @@ AmbientBackground {
                         spacing: 4
                         Label {
                             Layout.fillWidth: true
-                            text: "Previzualizarea procesează selecția cu același pitch și tempo ca fișierul exportat."
+                            text: qsTr("Previzualizarea procesează selecția cu același pitch și tempo ca fișierul exportat.")
                             font.pixelSize: 13
                             color: AppTheme.muted
                             wrapMode: Text.Wrap
@@ -92,13 +92,13 @@ AmbientBackground {
                 }
             }
 
-            SectionLabel { text: "Taie (trim)" }
+            SectionLabel { text: qsTr("Taie (trim)") }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Label { textFormat: Text.PlainText; text: "Start: " + page.screenState.clockText(page.screenState.start); color: AppTheme.text }
-                Label { textFormat: Text.PlainText; text: "Durată: " + page.screenState.clockText(page.screenState.end - page.screenState.start); color: AppTheme.text }
-                Label { textFormat: Text.PlainText; text: "Sfârșit: " + page.screenState.clockText(page.screenState.end); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: qsTr("Start: %1").arg(page.screenState.clockText(page.screenState.start)); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: qsTr("Durată: %1").arg(page.screenState.clockText(page.screenState.end - page.screenState.start)); color: AppTheme.text }
+                Label { textFormat: Text.PlainText; text: qsTr("Sfârșit: %1").arg(page.screenState.clockText(page.screenState.end)); color: AppTheme.text }
             }
             // The thumbs' times above them, while the slider is in use.
             Item {
@@ -133,8 +133,8 @@ AmbientBackground {
                 snapMode: RangeSlider.NoSnap
                 first.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
                 second.onMoved: page.screenState.chooseRange(first.value * span, second.value * span)
-                Accessible.name: "Selecția: " + page.screenState.clockText(page.screenState.start) + " – "
-                                 + page.screenState.clockText(page.screenState.end)
+                Accessible.name: qsTr("Selecția: %1 – %2").arg(page.screenState.clockText(page.screenState.start))
+                                                          .arg(page.screenState.clockText(page.screenState.end))
                 // From the state's own duration: `span` may not have heard the news yet.
                 function follow() {
                     const d = page.screenState.duration
@@ -156,7 +156,7 @@ AmbientBackground {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
                 Accessible.role: Accessible.Graphic
-                Accessible.name: "Forma de undă a fișierului"
+                Accessible.name: qsTr("Forma de undă a fișierului")
 
                 Item {
                     id: track
@@ -212,7 +212,7 @@ AmbientBackground {
             }
             Label {
                 visible: !page.known
-                text: "Se citește durata…"
+                text: qsTr("Se citește durata…")
                 font.pixelSize: 13
                 color: AppTheme.muted
             }
@@ -232,7 +232,7 @@ AmbientBackground {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Pitch-ul se procesează pe dispozitiv, păstrând tempo-ul. Previzualizarea și exportul folosesc aceleași setări."
+                text: qsTr("Pitch-ul se procesează pe dispozitiv, păstrând tempo-ul. Previzualizarea și exportul folosesc aceleași setări.")
                 font.pixelSize: 13
                 color: AppTheme.muted
                 wrapMode: Text.Wrap
@@ -251,12 +251,12 @@ AmbientBackground {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Procesez pe dispozitiv…"
+                    text: qsTr("Procesez pe dispozitiv…")
                     color: AppTheme.text
                 }
                 Button {
                     objectName: "cancelButton"
-                    text: "Anulează"
+                    text: qsTr("Anulează")
                     font.capitalization: Font.MixedCase
                     onClicked: page.screenState.cancel()
                     FocusRing {}
@@ -266,7 +266,7 @@ AmbientBackground {
                 objectName: "saveButton"
                 visible: !page.screenState.processing
                 Layout.fillWidth: true
-                label: "Salvează editat"
+                label: qsTr("Salvează editat")
                 glyph: "download"
                 handler: page.known ? () => page.screenState.process() : null
             }

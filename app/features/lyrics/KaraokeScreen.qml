@@ -49,7 +49,7 @@ AmbientBackground {
             IconButton {
                 objectName: "closeButton"
                 glyph: "expand_more"
-                tip: "Închide"
+                tip: qsTr("Închide")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
@@ -73,7 +73,7 @@ AmbientBackground {
                     anchors.fill: parent
                     visible: !page.s.searching
                     glyph: "search"
-                    tip: "Alege alte versuri"
+                    tip: qsTr("Alege alte versuri")
                     glyphColor: AppTheme.text
                     onClicked: queryDialog.start()
                 }
@@ -113,7 +113,7 @@ AmbientBackground {
                     id: chooseFromMessage
                     objectName: "chooseFromMessage"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Alege alte versuri"
+                    text: qsTr("Alege alte versuri")
                     flat: true
                     font.capitalization: Font.MixedCase
                     Material.foreground: AppTheme.secondary
@@ -123,11 +123,11 @@ AmbientBackground {
                 Button {
                     objectName: "syncFromMessage"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Sincronizează"
+                    text: qsTr("Sincronizează")
                     flat: true
                     font.capitalization: Font.MixedCase
                     Material.foreground: AppTheme.secondary
-                    Accessible.description: "Potrivește versurile cu muzica, vers cu vers"
+                    Accessible.description: qsTr("Potrivește versurile cu muzica, vers cu vers")
                     onClicked: syncDialog.start()
                     FocusRing {}
                 }
@@ -138,7 +138,7 @@ AmbientBackground {
                 objectName: "lyrics"
                 anchors.fill: parent
                 Accessible.role: Accessible.List
-                Accessible.name: "Versuri"
+                Accessible.name: qsTr("Versuri")
                 visible: !page.s.loading && page.s.message === ""
                 clip: true
                 contentWidth: width
@@ -222,10 +222,10 @@ AmbientBackground {
             spacing: 6
             Button {
                 objectName: "offsetLater"
-                text: "−0,1 s"
+                text: qsTr("−0,1 s")
                 flat: true
                 font.capitalization: Font.MixedCase
-                Accessible.name: "Versurile mai târziu cu 0,1 secunde"
+                Accessible.name: qsTr("Versurile mai târziu cu 0,1 secunde")
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 ToolTip.delay: 500
@@ -235,17 +235,17 @@ AmbientBackground {
             Label {
                 objectName: "offsetText"
                 textFormat: Text.PlainText
-                text: "Decalaj " + page.s.offsetText
+                text: qsTr("Decalaj %1").arg(page.s.offsetText)
                 color: AppTheme.text
                 font.pixelSize: 14
-                Accessible.name: "Decalajul versurilor: " + page.s.offsetText
+                Accessible.name: qsTr("Decalajul versurilor: %1").arg(page.s.offsetText)
             }
             Button {
                 objectName: "offsetEarlier"
-                text: "+0,1 s"
+                text: qsTr("+0,1 s")
                 flat: true
                 font.capitalization: Font.MixedCase
-                Accessible.name: "Versurile mai devreme cu 0,1 secunde"
+                Accessible.name: qsTr("Versurile mai devreme cu 0,1 secunde")
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 ToolTip.delay: 500
@@ -254,11 +254,11 @@ AmbientBackground {
             }
             Button {
                 objectName: "syncButton"
-                text: "Sincronizează"
+                text: qsTr("Sincronizează")
                 flat: true
                 font.capitalization: Font.MixedCase
                 Material.foreground: AppTheme.secondary
-                Accessible.description: "Potrivește versurile cu muzica, vers cu vers"
+                Accessible.description: qsTr("Potrivește versurile cu muzica, vers cu vers")
                 onClicked: syncDialog.start()
                 FocusRing {}
             }
@@ -282,8 +282,8 @@ AmbientBackground {
                 from: 0
                 to: page.s.duration > 0 ? page.s.duration : 1
                 value: page.s.duration > 0 ? Math.min(page.s.position, page.s.duration) : 0
-                Accessible.name: "Poziția în piesă"
-                Accessible.description: Math.floor(page.s.position / 1000) + " secunde"
+                Accessible.name: qsTr("Poziția în piesă")
+                Accessible.description: qsTr("%n secunde", "", Math.floor(page.s.position / 1000))
                 onMoved: page.s.seek(Math.round(value))
             }
             Label { objectName: "durationText"; textFormat: Text.PlainText; text: page.s.clockText(page.s.duration); color: AppTheme.muted; font.pixelSize: 13 }
@@ -296,7 +296,7 @@ AmbientBackground {
             icon.source: AppTheme.icon(page.s.playing ? "pause" : "play")
             icon.color: "white"
             icon.width: 30; icon.height: 30
-            Accessible.name: page.s.playing ? "Pauză" : "Redă"
+            Accessible.name: page.s.playing ? qsTr("Pauză") : qsTr("Redă")
             ToolTip.visible: hovered
             ToolTip.text: Accessible.name
             ToolTip.delay: 500
@@ -315,7 +315,7 @@ AmbientBackground {
         Material.theme: Material.Dark
         Material.background: AppTheme.raised
         Overlay.modal: Rectangle { color: "#99000000" }
-        title: "Sincronizează versurile"
+        title: qsTr("Sincronizează versurile")
         // Timing starts once the dialog is gone, the keyboard on the large button.
         onAccepted: page.s.startTiming(syncField.text)
         onClosed: if (page.s.timing) timingPanel.begin()
@@ -329,7 +329,7 @@ AmbientBackground {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: "Câte un vers pe rând. Melodia pornește de la început; apeși Spațiu când începe fiecare vers."
+                text: qsTr("Câte un vers pe rând. Melodia pornește de la început; apeși Spațiu când începe fiecare vers.")
                 color: AppTheme.muted
                 wrapMode: Text.Wrap
             }
@@ -338,15 +338,15 @@ AmbientBackground {
                 objectName: "syncField"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
-                placeholderText: "Lipește sau scrie versurile aici"
-                Accessible.name: "Versurile de sincronizat"
+                placeholderText: qsTr("Lipește sau scrie versurile aici")
+                Accessible.name: qsTr("Versurile de sincronizat")
             }
         }
         footer: DialogButtonBox {
             Material.background: "transparent"
             Button {
                 objectName: "startTiming"
-                text: "Începe"
+                text: qsTr("Începe")
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: syncDialog.accept()
@@ -364,7 +364,7 @@ AmbientBackground {
         Material.theme: Material.Dark
         Material.background: AppTheme.raised
         Overlay.modal: Rectangle { color: "#99000000" }
-        title: "Titlu și artist"
+        title: qsTr("Titlu și artist")
         onRejected: chooseButton.forceActiveFocus()
         function start() {
             queryField.text = page.s.defaultQuery()
@@ -379,14 +379,14 @@ AmbientBackground {
         contentItem: AppTextField {
             id: queryField
             objectName: "queryField"
-            Accessible.name: "Titlu și artist"
+            Accessible.name: qsTr("Titlu și artist")
             onAccepted: queryDialog.submit()
         }
         footer: DialogButtonBox {
             Material.background: "transparent"
             Button {
                 objectName: "searchButton"
-                text: "Caută"
+                text: qsTr("Caută")
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: queryDialog.submit()
@@ -419,7 +419,7 @@ AmbientBackground {
             Label {
                 objectName: "noResults"
                 visible: page.s.candidates.count === 0
-                text: "Nu am găsit rezultate."
+                text: qsTr("Nu am găsit rezultate.")
                 color: AppTheme.text
                 font.pixelSize: 15
                 Layout.margins: 12

@@ -40,7 +40,7 @@ ColumnLayout {
         objectName: "timingHint"
         Layout.fillWidth: true
         textFormat: Text.PlainText
-        text: "Apasă Spațiu (sau butonul) când începe fiecare vers. Backspace: un vers înapoi."
+        text: qsTr("Apasă Spațiu (sau butonul) când începe fiecare vers. Backspace: un vers înapoi.")
         color: AppTheme.muted
         font.pixelSize: 13
         wrapMode: Text.Wrap
@@ -51,10 +51,10 @@ ColumnLayout {
         objectName: "markButton"
         Layout.fillWidth: true
         Layout.preferredHeight: 64
-        label: timing.nextLine !== "" ? "Acum: " + timing.nextLine : "Acum"
+        label: timing.nextLine !== "" ? qsTr("Acum: %1").arg(timing.nextLine) : qsTr("Acum")
         glyph: "check_circle"
         handler: () => timing.s.markLine()
-        Accessible.description: "Versul " + (timing.s.timingIndex + 1) + " din " + timing.s.timingCount
+        Accessible.description: qsTr("Versul %1 din %2").arg(timing.s.timingIndex + 1).arg(timing.s.timingCount)
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Backspace) {
                 timing.s.stepBack()
@@ -65,7 +65,7 @@ ColumnLayout {
     Button {
         objectName: "cancelTiming"
         Layout.alignment: Qt.AlignHCenter
-        text: "Renunță"
+        text: qsTr("Renunță")
         flat: true
         font.capitalization: Font.MixedCase
         onClicked: timing.s.cancelTiming()

@@ -25,7 +25,7 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    SectionLabel { label: "Sursă" }
+    SectionLabel { label: qsTr("Sursă") }
     Flow {
         Layout.fillWidth: true
         spacing: 8
@@ -46,18 +46,18 @@ ColumnLayout {
     GlassCard {
         Layout.fillWidth: true
         spacing: 10
-        Caption { text: form.principal ? "Tema / promptul" : "Descrie tema" }
+        Caption { text: form.principal ? qsTr("Tema / promptul") : qsTr("Descrie tema") }
         AppTextArea {
             id: themeField
             objectName: "themeField"
             Layout.fillWidth: true
-            placeholderText: "ex: o seară de vară lângă mare, dor de cineva plecat..."
-            Accessible.name: form.principal ? "Tema / promptul" : "Descrie tema"
+            placeholderText: qsTr("ex: o seară de vară lângă mare, dor de cineva plecat...")
+            Accessible.name: form.principal ? qsTr("Tema / promptul") : qsTr("Descrie tema")
             text: form.s.theme
             onTextChanged: form.s.theme = text
             background.implicitHeight: 76
         }
-        Caption { text: "Limba" }
+        Caption { text: qsTr("Limba") }
         Flow {
             Layout.fillWidth: true
             spacing: 8
@@ -78,26 +78,26 @@ ColumnLayout {
             spacing: 12
             ColumnLayout {
                 Layout.fillWidth: true
-                Caption { text: "Atmosferă" }
+                Caption { text: qsTr("Atmosferă") }
                 AppComboBox {
                     objectName: "moodBox"
                     Layout.fillWidth: true
                     model: form.s.moods
                     currentIndex: form.s.moods.indexOf(form.s.mood)
                     onActivated: index => form.s.mood = form.s.moods[index]
-                    Accessible.name: "Atmosferă"
+                    Accessible.name: qsTr("Atmosferă")
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Caption { text: "Gen" }
+                Caption { text: qsTr("Gen") }
                 AppComboBox {
                     objectName: "genreBox"
                     Layout.fillWidth: true
                     model: form.s.genres
                     currentIndex: form.s.genres.indexOf(form.s.genre)
                     onActivated: index => form.s.genre = form.s.genres[index]
-                    Accessible.name: "Gen"
+                    Accessible.name: qsTr("Gen")
                 }
             }
         }
@@ -105,7 +105,7 @@ ColumnLayout {
             visible: form.principal
             Layout.fillWidth: true
             spacing: 4
-            Caption { objectName: "stanzasCaption"; text: "Strofe: " + form.s.stanzas }
+            Caption { objectName: "stanzasCaption"; text: qsTr("Strofe: %1").arg(form.s.stanzas) }
             AppSlider {
                 objectName: "stanzasSlider"
                 Layout.fillWidth: true
@@ -113,24 +113,24 @@ ColumnLayout {
                 snapMode: Slider.SnapAlways
                 value: form.s.stanzas
                 onMoved: form.s.stanzas = Math.round(value)
-                Accessible.name: "Strofe: " + form.s.stanzas
+                Accessible.name: qsTr("Strofe: %1").arg(form.s.stanzas)
             }
             SwitchTile {
                 objectName: "chorusSwitch"
-                text: "Include refren"
+                text: qsTr("Include refren")
                 checked: form.s.chorus
                 onToggled: form.s.chorus = checked
             }
             SwitchTile {
                 objectName: "repeatSwitch"
                 visible: form.s.chorus
-                text: "Refren care se repetă (melodios)"
+                text: qsTr("Refren care se repetă (melodios)")
                 checked: form.s.repeatChorus
                 onToggled: form.s.repeatChorus = checked
             }
             SwitchTile {
                 objectName: "rhymeSwitch"
-                text: "Rime și ritm constant"
+                text: qsTr("Rime și ritm constant")
                 checked: form.s.rhyme
                 onToggled: form.s.rhyme = checked
             }
@@ -142,10 +142,10 @@ ColumnLayout {
         visible: form.principal
         Layout.fillWidth: true
         spacing: 8
-        Caption { text: "Începutul tău (opțional)" }
+        Caption { text: qsTr("Începutul tău (opțional)") }
         Label {
             Layout.fillWidth: true
-            text: "Scrie câteva versuri proprii, iar AI continuă de acolo."
+            text: qsTr("Scrie câteva versuri proprii, iar AI continuă de acolo.")
             color: AppTheme.muted
             font.pixelSize: 13
             wrapMode: Text.Wrap
@@ -153,8 +153,8 @@ ColumnLayout {
         AppTextArea {
             objectName: "seedField"
             Layout.fillWidth: true
-            placeholderText: "ex: Mă uit pe geam și plouă iar..."
-            Accessible.name: "Începutul tău (opțional)"
+            placeholderText: qsTr("ex: Mă uit pe geam și plouă iar...")
+            Accessible.name: qsTr("Începutul tău (opțional)")
             text: form.s.seedText
             onTextChanged: form.s.seedText = text
             background.implicitHeight: 96
@@ -162,7 +162,7 @@ ColumnLayout {
         SegmentedSelector {
             objectName: "seedMode"
             Layout.fillWidth: true
-            options: [{ label: "Ignoră", value: 0 }, { label: "Păstrează", value: 1 }, { label: "Inspiră-te", value: 2 }]
+            options: [{ label: qsTr("Ignoră"), value: 0 }, { label: qsTr("Păstrează"), value: 1 }, { label: qsTr("Inspiră-te"), value: 2 }]
             value: form.s.seedMode
             onChosen: value => form.s.seedMode = value
         }

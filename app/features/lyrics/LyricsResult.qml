@@ -62,7 +62,7 @@ GlassCard {
         IconButton {
             objectName: "copyButton"
             glyph: "copy"
-            tip: "Copiază"
+            tip: qsTr("Copiază")
             onClicked: card.s.copyLyric()
         }
     }
@@ -75,7 +75,7 @@ GlassCard {
         source: card.s.coverUrl
         radius: 18
         Accessible.role: Accessible.Graphic
-        Accessible.name: "Coperta"
+        Accessible.name: qsTr("Coperta")
     }
     Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.hairline }
     TextEdit {
@@ -93,7 +93,7 @@ GlassCard {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    SectionLabel { visible: card.s.translation !== ""; label: "Traducere" }
+    SectionLabel { visible: card.s.translation !== ""; label: qsTr("Traducere") }
     TextEdit {
         objectName: "translationText"
         visible: card.s.translation !== ""
@@ -115,39 +115,39 @@ GlassCard {
         spacing: 8
         ActionChip {
             objectName: "speakChip"
-            text: card.s.speaking ? "Oprește" : "Ascultă"
+            text: card.s.speaking ? qsTr("Oprește") : qsTr("Ascultă")
             glyph: card.s.speaking ? "stop" : "headphones"
             onClicked: card.s.toggleSpeak()
         }
         ActionChip {
             objectName: "regenerateChip"
-            text: "Regenerează"
+            text: qsTr("Regenerează")
             glyph: "refresh"
             enabled: !card.s.generating && !card.s.song.busy
             onClicked: card.s.generate()
         }
         ActionChip {
             objectName: "editChip"
-            text: "Editează"
+            text: qsTr("Editează")
             glyph: "edit"
             enabled: !card.s.generating && !card.s.song.busy && !card.s.coverBusy && !card.s.translating
             onClicked: card.editRequested()
         }
         ActionChip {
             objectName: "saveChip"
-            text: "Salvează"
+            text: qsTr("Salvează")
             glyph: "save"
             onClicked: card.s.saveToLibrary()
         }
         ActionChip {
             objectName: "exportChip"
-            text: "Export .txt"
+            text: qsTr("Export .txt")
             glyph: "document"
             onClicked: card.s.exportTxt()
         }
         ActionChip {
             objectName: "coverChip"
-            text: "Coperta"
+            text: qsTr("Coperta")
             glyph: "image"
             busy: card.s.coverBusy
             enabled: !card.s.coverBusy
@@ -155,7 +155,7 @@ GlassCard {
         }
         ActionChip {
             objectName: "translateChip"
-            text: "Tradu"
+            text: qsTr("Tradu")
             glyph: "globe"
             busy: card.s.translating
             enabled: !card.s.translating

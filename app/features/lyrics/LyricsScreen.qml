@@ -57,13 +57,13 @@ AmbientBackground {
                 FeatureHeader {
                     Layout.fillWidth: true
                     glyph: "lyrics"
-                    title: "Creator de versuri"
-                    subtitle: "De la prompt la versuri naturale, pe gustul tău"
+                    title: qsTr("Creator de versuri")
+                    subtitle: qsTr("De la prompt la versuri naturale, pe gustul tău")
                 }
                 IconButton {
                     objectName: "myLyricsButton"
                     glyph: "bookmarks"
-                    tip: "Versurile mele"
+                    tip: qsTr("Versurile mele")
                     onClicked: Navigator.showProjects()
                 }
             }
@@ -77,21 +77,21 @@ AmbientBackground {
                 Label {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: "Inspirație: " + page.s.song.referenceLabel
+                    text: qsTr("Inspirație: %1").arg(page.s.song.referenceLabel)
                     font.weight: Font.Bold
                     color: AppTheme.text
                     elide: Text.ElideMiddle
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Creează versurile, apoi apasă „Creează melodia”. Referința este valabilă o oră."
+                    text: qsTr("Creează versurile, apoi apasă „Creează melodia”. Referința este valabilă o oră.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                 }
                 Button {
                     objectName: "removeReference"
-                    text: "Elimină referința"
+                    text: qsTr("Elimină referința")
                     flat: true
                     font.capitalization: Font.MixedCase
                     enabled: !page.s.song.busy
@@ -107,7 +107,7 @@ AmbientBackground {
                 spacing: 8
                 Button {
                     objectName: "resumeSong"
-                    text: "Reia melodia în curs"
+                    text: qsTr("Reia melodia în curs")
                     font.capitalization: Font.MixedCase
                     enabled: !page.s.song.busy
                     onClicked: {
@@ -118,7 +118,7 @@ AmbientBackground {
                 }
                 Button {
                     objectName: "dismissSong"
-                    text: "Renunță la urmărire"
+                    text: qsTr("Renunță la urmărire")
                     flat: true
                     font.capitalization: Font.MixedCase
                     onClicked: page.s.song.dismiss()
@@ -134,7 +134,7 @@ AmbientBackground {
             GradientButton {
                 objectName: "generateButton"
                 Layout.fillWidth: true
-                label: "Generează versuri"
+                label: qsTr("Generează versuri")
                 glyph: "sparkles"
                 busy: page.s.generating
                 // Dimmed while anything else works on the lyric: pressing it would do nothing.
@@ -165,7 +165,7 @@ AmbientBackground {
     Dialog {
         id: editDialog
         objectName: "editDialog"
-        title: "Editează versurile"
+        title: qsTr("Editează versurile")
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 640)
         modal: true
@@ -182,19 +182,19 @@ AmbientBackground {
         ColumnLayout {
             anchors.fill: parent
             spacing: 8
-            Label { text: "Titlu"; color: AppTheme.muted; font.pixelSize: 13 }
-            AppTextField { id: editTitle; objectName: "editTitle"; Layout.fillWidth: true; Accessible.name: "Titlu" }
-            Label { text: "Versuri"; color: AppTheme.muted; font.pixelSize: 13 }
+            Label { text: qsTr("Titlu"); color: AppTheme.muted; font.pixelSize: 13 }
+            AppTextField { id: editTitle; objectName: "editTitle"; Layout.fillWidth: true; Accessible.name: qsTr("Titlu") }
+            Label { text: qsTr("Versuri"); color: AppTheme.muted; font.pixelSize: 13 }
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(editLyrics.implicitHeight, 14 * 22 + 32)
-                AppTextArea { id: editLyrics; objectName: "editLyrics"; Accessible.name: "Versuri" }
+                AppTextArea { id: editLyrics; objectName: "editLyrics"; Accessible.name: qsTr("Versuri") }
             }
         }
         footer: DialogButtonBox {
             Material.background: "transparent"
-            Button { objectName: "editCancel"; text: "Anulează"; flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "editSave"; text: "Salvează"; flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "editCancel"; text: qsTr("Anulează"); flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "editSave"; text: qsTr("Salvează"); flat: true; font.capitalization: Font.MixedCase; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: page.s.applyEdit(editTitle.text, editLyrics.text)
     }
@@ -202,7 +202,7 @@ AmbientBackground {
     Dialog {
         id: translateDialog
         objectName: "translateDialog"
-        title: "Tradu în…"
+        title: qsTr("Tradu în…")
         anchors.centerIn: parent
         width: 300
         modal: true

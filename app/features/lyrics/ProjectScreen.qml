@@ -31,7 +31,7 @@ AmbientBackground {
             IconButton {
                 objectName: "backButton"
                 glyph: "arrow_back"
-                tip: "Înapoi"
+                tip: qsTr("Înapoi")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
@@ -48,14 +48,14 @@ AmbientBackground {
             IconButton {
                 objectName: "editButton"
                 glyph: page.screenState.editing ? "save" : "edit"
-                tip: page.screenState.editing ? "Salvează modificările" : "Editează versurile"
+                tip: page.screenState.editing ? qsTr("Salvează modificările") : qsTr("Editează versurile")
                 enabled: !page.screenState.saving
                 onClicked: page.screenState.editOrSave()
             }
             IconButton {
                 objectName: "copyButton"
                 glyph: "copy"
-                tip: "Copiază"
+                tip: qsTr("Copiază")
                 onClicked: page.screenState.copyLyric()
             }
         }
@@ -82,12 +82,12 @@ AmbientBackground {
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: "Coperta"
+                    Accessible.name: qsTr("Coperta")
                 }
                 Label {
                     objectName: "coverMissing"
                     visible: page.screenState.coverMissing
-                    text: "Coperta nu mai este în folder."
+                    text: qsTr("Coperta nu mai este în folder.")
                     color: AppTheme.muted
                     font.pixelSize: 13
                 }
@@ -114,7 +114,7 @@ AmbientBackground {
                     Layout.fillWidth: true
                     spacing: 10
                     Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.hairline }
-                    Label { text: "Traducere"; font.pixelSize: 15; font.weight: Font.Bold; color: AppTheme.text }
+                    Label { text: qsTr("Traducere"); font.pixelSize: 15; font.weight: Font.Bold; color: AppTheme.text }
                     TextEdit {
                         objectName: "translationText"
                         Layout.fillWidth: true
@@ -137,28 +137,28 @@ AmbientBackground {
                     visible: page.screenState.editing
                     Layout.fillWidth: true
                     spacing: 8
-                    Label { text: "Titlu"; color: AppTheme.muted; font.pixelSize: 13 }
+                    Label { text: qsTr("Titlu"); color: AppTheme.muted; font.pixelSize: 13 }
                     AppTextField {
                         objectName: "titleField"
                         Layout.fillWidth: true
                         text: page.screenState.titleField
-                        Accessible.name: "Titlu"
+                        Accessible.name: qsTr("Titlu")
                         onTextEdited: page.screenState.titleField = text
                     }
-                    Label { text: "Versuri"; color: AppTheme.muted; font.pixelSize: 13 }
+                    Label { text: qsTr("Versuri"); color: AppTheme.muted; font.pixelSize: 13 }
                     AppTextArea {
                         objectName: "lyricField"
                         Layout.fillWidth: true
                         text: page.screenState.textField
-                        Accessible.name: "Versuri"
+                        Accessible.name: qsTr("Versuri")
                         onTextChanged: page.screenState.textField = text
                     }
-                    Label { text: "Traducere"; color: AppTheme.muted; font.pixelSize: 13 }
+                    Label { text: qsTr("Traducere"); color: AppTheme.muted; font.pixelSize: 13 }
                     AppTextArea {
                         objectName: "translationField"
                         Layout.fillWidth: true
                         text: page.screenState.translationField
-                        Accessible.name: "Traducere"
+                        Accessible.name: qsTr("Traducere")
                         onTextChanged: page.screenState.translationField = text
                     }
                 }
@@ -174,8 +174,8 @@ AmbientBackground {
                         Layout.fillWidth: true
                         padding: 12
                         // Variants of one song share its title: each says which it is.
-                        readonly property string variant: songRows.count > 1 ? "varianta " + (index + 1) : ""
-                        Accessible.name: "Ascultă " + title + (variant ? ", " + variant : "")
+                        readonly property string variant: songRows.count > 1 ? qsTr("varianta %1").arg(index + 1) : ""
+                        Accessible.name: variant ? qsTr("Ascultă %1, %2").arg(title).arg(variant) : qsTr("Ascultă %1").arg(title)
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
@@ -202,7 +202,7 @@ AmbientBackground {
 
                 Button {
                     objectName: "exportButton"
-                    text: "Exportă proiectul (.json)"
+                    text: qsTr("Exportă proiectul (.json)")
                     flat: true
                     font.capitalization: Font.MixedCase
                     onClicked: page.screenState.exportProject()

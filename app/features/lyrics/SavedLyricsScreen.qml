@@ -20,7 +20,7 @@ AmbientBackground {
         target: page.screenState
         function onDeleted(id) {
             const state = page.screenState
-            Snack.offer("Proiect șters.", "Anulează", () => state.undo(id))
+            Snack.offer(qsTr("Proiect șters."), qsTr("Anulează"), () => state.undo(id))
         }
     }
 
@@ -36,11 +36,11 @@ AmbientBackground {
             IconButton {
                 objectName: "backButton"
                 glyph: "arrow_back"
-                tip: "Înapoi"
+                tip: qsTr("Înapoi")
                 glyphColor: AppTheme.text
                 onClicked: Navigator.back()
             }
-            Label { text: "Proiectele mele"; font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
+            Label { text: qsTr("Proiectele mele"); font.pixelSize: 20; font.weight: Font.Bold; color: AppTheme.text }
         }
 
         ColumnLayout {
@@ -57,7 +57,7 @@ AmbientBackground {
                 objectName: "searchField"
                 Layout.fillWidth: true
                 glyph: "search"
-                placeholderText: "Caută titlu sau versuri"
+                placeholderText: qsTr("Caută titlu sau versuri")
                 onTextEdited: page.screenState.search = text
                 KeyNavigation.down: list
             }
@@ -79,7 +79,7 @@ AmbientBackground {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: "Nu am găsit proiecte. Salvează versurile generate pentru a începe."
+                text: qsTr("Nu am găsit proiecte. Salvează versurile generate pentru a începe.")
                 color: AppTheme.muted
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
@@ -148,7 +148,7 @@ AmbientBackground {
                         IconButton {
                             objectName: "deleteButton"
                             glyph: "delete"
-                            tip: "Șterge proiectul"
+                            tip: qsTr("Șterge proiectul")
                             onClicked: page.screenState.remove(row.index)
                         }
                     }

@@ -50,7 +50,7 @@ ColumnLayout {
             objectName: "stopSong"
             onActiveFocusChanged: if (!activeFocus && visible) section.following = false // the user went elsewhere
             glyph: "pause"
-            tip: "Oprește urmărirea"
+            tip: qsTr("Oprește urmărirea")
             onClicked: section.song.stop()
         }
         Label {
@@ -69,8 +69,8 @@ ColumnLayout {
         AppTextField {
             objectName: "referenceField"
             Layout.fillWidth: true
-            placeholderText: "Inspirație: link audio sau fișier din Bibliotecă"
-            Accessible.name: "Inspirație"
+            placeholderText: qsTr("Inspirație: link audio sau fișier din Bibliotecă")
+            Accessible.name: qsTr("Inspirație")
             text: section.song.referenceUrl
             onTextEdited: section.song.referenceUrl = text
         }
@@ -78,7 +78,7 @@ ColumnLayout {
             id: createSongButton
             objectName: "createSong"
             Layout.fillWidth: true
-            label: "Creează melodia (cu voce)"
+            label: qsTr("Creează melodia (cu voce)")
             glyph: "note"
             gradient: ["#25F4EE", "#2BA8FF"]
             handler: () => section.song.create()
@@ -88,7 +88,7 @@ ColumnLayout {
         visible: !section.song.busy && section.song.variants.count > 0
         Layout.fillWidth: true
         spacing: 6
-        SectionLabel { label: "Melodii generate" }
+        SectionLabel { label: qsTr("Melodii generate") }
         Repeater {
             id: songRows
             model: section.song.variants
@@ -105,20 +105,20 @@ ColumnLayout {
                     id: playButton
                     objectName: "playSong"
                     glyph: playing ? "pause" : "play"
-                    tip: playing ? "Pauză" : "Ascultă"
-                    Accessible.name: tip + " varianta " + (index + 1)
+                    tip: playing ? qsTr("Pauză") : qsTr("Ascultă")
+                    Accessible.name: qsTr("%1 varianta %2").arg(tip).arg(index + 1)
                     onClicked: section.song.toggle(index)
                 }
                 Label {
                     textFormat: Text.PlainText
-                    text: "Varianta " + (index + 1)
+                    text: qsTr("Varianta %1").arg(index + 1)
                     color: AppTheme.text
                 }
                 Label {
                     objectName: "songSaved"
                     Layout.fillWidth: true
                     visible: saved
-                    text: "· salvată"
+                    text: qsTr("· salvată")
                     color: AppTheme.muted
                     font.pixelSize: 13
                 }
@@ -130,15 +130,15 @@ ColumnLayout {
                 IconButton {
                     objectName: "saveSong"
                     glyph: saved ? "check_circle" : "download"
-                    tip: "Salvează"
-                    Accessible.name: tip + " varianta " + (index + 1)
+                    tip: qsTr("Salvează")
+                    Accessible.name: qsTr("%1 varianta %2").arg(tip).arg(index + 1)
                     onClicked: section.song.save(index)
                 }
             }
         }
         Button {
             objectName: "regenerateSong"
-            text: "Regenerează melodia"
+            text: qsTr("Regenerează melodia")
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: section.song.create()

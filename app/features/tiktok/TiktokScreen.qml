@@ -43,8 +43,8 @@ AmbientBackground {
             FeatureHeader {
                 Layout.fillWidth: true
                 glyph: "film"
-                title: "TikTok downloader"
-                subtitle: "Video fără watermark, MP3 sau imagini"
+                title: qsTr("TikTok downloader")
+                subtitle: qsTr("Video fără watermark, MP3 sau imagini")
             }
 
             GlassCard {
@@ -57,7 +57,7 @@ AmbientBackground {
                     glyph: "link"
                     rightPadding: pasteButton.width + 16
                     placeholderText: "https://www.tiktok.com/@user/video/..."
-                    Accessible.name: "Link TikTok" // what it is, not its sample address
+                    Accessible.name: qsTr("Link TikTok") // what it is, not its sample address
                     Accessible.description: placeholderText
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
@@ -73,7 +73,7 @@ AmbientBackground {
                 GradientButton {
                     objectName: "analyzeButton"
                     Layout.fillWidth: true
-                    label: "Analizează"
+                    label: qsTr("Analizează")
                     glyph: "search"
                     busy: page.screenState.busy
                     handler: page.screenState.busy ? null : () => page.screenState.resolve()
@@ -197,7 +197,7 @@ AmbientBackground {
                 visible: page.screenState.showEmpty
                 Layout.fillWidth: true
                 glyph: "film"
-                text: "Lipește un link TikTok ca să descarci\nvideo fără watermark, MP3 sau imagini."
+                text: qsTr("Lipește un link TikTok ca să descarci\nvideo fără watermark, MP3 sau imagini.")
             }
         }
     }

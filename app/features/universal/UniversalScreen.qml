@@ -42,7 +42,7 @@ AmbientBackground {
                 Layout.fillWidth: true
                 glyph: "globe"
                 title: "Universal"
-                subtitle: "Instagram, Facebook, X, SoundCloud și altele"
+                subtitle: qsTr("Instagram, Facebook, X, SoundCloud și altele")
             }
 
             GlassCard {
@@ -54,8 +54,8 @@ AmbientBackground {
                     Layout.fillWidth: true
                     glyph: "link"
                     rightPadding: pasteButton.width + 16
-                    placeholderText: "Lipește orice link video/audio…"
-                    Accessible.name: "Link video sau audio"
+                    placeholderText: qsTr("Lipește orice link video/audio…")
+                    Accessible.name: qsTr("Link video sau audio")
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
                     PasteButton {
@@ -70,7 +70,7 @@ AmbientBackground {
                 GradientButton {
                     objectName: "analyzeButton"
                     Layout.fillWidth: true
-                    label: "Analizează"
+                    label: qsTr("Analizează")
                     glyph: "search"
                     busy: page.screenState.busy
                     handler: page.screenState.busy ? null : () => page.screenState.analyze()
@@ -167,7 +167,7 @@ AmbientBackground {
                     GradientButton {
                         objectName: "videoButton"
                         Layout.fillWidth: true
-                        label: "Video"
+                        label: qsTr("Video")
                         glyph: "film"
                         handler: page.screenState.busy ? null : () => page.screenState.download("video")
                     }
@@ -193,7 +193,7 @@ AmbientBackground {
                 visible: page.screenState.showEmpty
                 Layout.fillWidth: true
                 glyph: "globe"
-                text: "Funcționează cu zeci de site-uri.\nLipește un link și analizează."
+                text: qsTr("Funcționează cu zeci de site-uri.\nLipește un link și analizează.")
             }
         }
     }

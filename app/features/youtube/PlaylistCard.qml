@@ -49,7 +49,7 @@ GlassCard {
                 objectName: "stopButton"
                 flat: true
                 FocusRing { gap: -4; radius: 10 }
-                text: "Oprește după fișierul curent"
+                text: qsTr("Oprește după fișierul curent")
                 font.capitalization: Font.MixedCase
                 enabled: !card.screenState.playlist.stopRequested
                 onClicked: card.screenState.playlist.requestStop()
@@ -66,7 +66,7 @@ GlassCard {
     }
     Label {
         Layout.fillWidth: true
-        text: "Sunt încărcate maximum 100 de melodii din playlist."
+        text: qsTr("Sunt încărcate maximum 100 de melodii din playlist.")
         font.pixelSize: 12
         color: AppTheme.muted
         wrapMode: Text.Wrap

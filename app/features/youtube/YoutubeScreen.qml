@@ -64,8 +64,8 @@ AmbientBackground {
             FeatureHeader {
                 Layout.fillWidth: true
                 glyph: "equalizer"
-                title: "YouTube → Audio"
-                subtitle: "M4A direct sau MP3 — link ori ID"
+                title: qsTr("YouTube → Audio")
+                subtitle: qsTr("M4A direct sau MP3 — link ori ID")
             }
 
             GlassCard {
@@ -77,9 +77,9 @@ AmbientBackground {
                     Layout.fillWidth: true
                     value: page.screenState.mode
                     options: [
-                        { label: "Link", value: YoutubeScreenState.Link, glyph: "link" },
-                        { label: "Caută", value: YoutubeScreenState.Search, glyph: "search" },
-                        { label: "Listă", value: YoutubeScreenState.List, glyph: "playlist" }
+                        { label: qsTr("Link"), value: YoutubeScreenState.Link, glyph: "link" },
+                        { label: qsTr("Caută"), value: YoutubeScreenState.Search, glyph: "search" },
+                        { label: qsTr("Listă"), value: YoutubeScreenState.List, glyph: "playlist" }
                     ]
                     onChosen: value => page.screenState.chooseMode(value)
                 }
@@ -92,10 +92,10 @@ AmbientBackground {
                     Layout.fillWidth: true
                     glyph: page.screenState.mode === YoutubeScreenState.List ? "playlist" : "link"
                     rightPadding: pasteButton.width + 16
-                    placeholderText: page.screenState.mode === YoutubeScreenState.List ? "Link playlist YouTube (…&list=…)"
-                                                        : "https://youtube.com/watch?v=...  sau  ID"
+                    placeholderText: page.screenState.mode === YoutubeScreenState.List ? qsTr("Link playlist YouTube (…&list=…)")
+                                                        : qsTr("https://youtube.com/watch?v=...  sau  ID")
                     // Named for what it is, not by its sample address.
-                    Accessible.name: page.screenState.mode === YoutubeScreenState.List ? "Link playlist YouTube" : "Link YouTube sau ID"
+                    Accessible.name: page.screenState.mode === YoutubeScreenState.List ? qsTr("Link playlist YouTube") : qsTr("Link YouTube sau ID")
                     Accessible.description: placeholderText
                     text: page.screenState.linkText
                     onTextEdited: page.screenState.linkText = text
@@ -114,7 +114,7 @@ AmbientBackground {
                     visible: page.screenState.mode === YoutubeScreenState.Search
                     Layout.fillWidth: true
                     glyph: "search"
-                    placeholderText: "Caută o melodie după nume…"
+                    placeholderText: qsTr("Caută o melodie după nume…")
                     EnterKey.type: Qt.EnterKeySearch
                     text: page.screenState.searchText
                     onTextEdited: page.screenState.searchText = text
@@ -123,7 +123,7 @@ AmbientBackground {
 
                 Label {
                     Layout.topMargin: 4
-                    text: "Format"
+                    text: qsTr("Format")
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: AppTheme.muted
@@ -140,7 +140,7 @@ AmbientBackground {
                 }
                 Label {
                     visible: page.screenState.format === "mp3"
-                    text: "Calitate (kbps)"
+                    text: qsTr("Calitate (kbps)")
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: AppTheme.muted
@@ -163,7 +163,7 @@ AmbientBackground {
                 Label {
                     visible: page.screenState.format !== "mp3"
                     Layout.fillWidth: true
-                    text: "M4A păstrează sunetul AAC al sursei, fără conversie."
+                    text: qsTr("M4A păstrează sunetul AAC al sursei, fără conversie.")
                     font.pixelSize: 13
                     color: AppTheme.muted
                     wrapMode: Text.Wrap
@@ -242,7 +242,7 @@ AmbientBackground {
                 visible: page.screenState.showEmpty
                 Layout.fillWidth: true
                 glyph: "headphones"
-                text: "Lipește un link YouTube și alege formatul.\nM4A se descarcă fără conversie."
+                text: qsTr("Lipește un link YouTube și alege formatul.\nM4A se descarcă fără conversie.")
             }
         }
     }
