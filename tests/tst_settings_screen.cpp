@@ -153,6 +153,13 @@ private slots:
         QVERIFY(!texts().contains(QStringLiteral("Setări")));
         QVERIFY(segment(root, "English", "languageSelector")->property("selected").toBool());
 
+        // Counted texts take the language's plural forms.
+        const auto copied = [](int n) { return QCoreApplication::translate("HomeShellState", "%n fișiere copiate în folderul Sonivra", "", n); };
+        QCOMPARE(copied(0), QStringLiteral("0 files copied into the Sonivra folder"));
+        QCOMPARE(copied(1), QStringLiteral("1 file copied into the Sonivra folder"));
+        QCOMPARE(copied(2), QStringLiteral("2 files copied into the Sonivra folder"));
+        QCOMPARE(copied(20), QStringLiteral("20 files copied into the Sonivra folder"));
+
         QmlHarness::click(segment(root, "Automatic", "languageSelector"));
         QTRY_COMPARE(m_store->value(QStringLiteral("language")), std::optional<QString>(QStringLiteral("auto")));
         QCOMPARE(Language::current(), Language::resolve(QStringLiteral("auto")));

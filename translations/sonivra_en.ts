@@ -126,6 +126,32 @@
     </message>
 </context>
 <context>
+    <name>HomeShellState</name>
+    <message>
+        <source>Aici merg doar linkuri https:// și fișiere audio sau video.</source>
+        <translation>Only https:// links and audio or video files can go here.</translation>
+    </message>
+    <message>
+        <source>Nu pot copia fișierul în folderul Sonivra: %1</source>
+        <translation>I cannot copy the file into the Sonivra folder: %1</translation>
+    </message>
+    <message>
+        <source>Copiat în folderul Sonivra: %1</source>
+        <translation>Copied into the Sonivra folder: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fișiere copiate în folderul Sonivra</source>
+        <translation>
+            <numerusform>%n file copied into the Sonivra folder</numerusform>
+            <numerusform>%n files copied into the Sonivra folder</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (și încă %2)</source>
+        <translation>%1 (and %2 more)</translation>
+    </message>
+</context>
+<context>
     <name>KaraokeScreen</name>
     <message>
         <source>Închide</source>
@@ -307,6 +333,69 @@
     <message>
         <source>Opțiuni fișier</source>
         <translation>File options</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryScreenState</name>
+    <message>
+        <source>Nu pot citi biblioteca. Verifică accesul la folder.</source>
+        <translation>I cannot read the library. Check the access to the folder.</translation>
+    </message>
+    <message>
+        <source>Încarc referința audio…</source>
+        <translation>Uploading the audio reference…</translation>
+    </message>
+    <message>
+        <source>Referința a fost adăugată la Versuri. Creează versurile, apoi melodia.</source>
+        <translation>The reference was added to Lyrics. Create the lyrics, then the song.</translation>
+    </message>
+    <message>
+        <source>Convertesc în MP3 320 kbps pe dispozitiv…</source>
+        <translation>Converting to MP3 320 kbps on the device…</translation>
+    </message>
+    <message>
+        <source>MP3 salvat în bibliotecă.</source>
+        <translation>MP3 saved in the library.</translation>
+    </message>
+    <message>
+        <source>Caut versurile…</source>
+        <translation>Looking for the lyrics…</translation>
+    </message>
+    <message>
+        <source>Versurile au fost salvate cu melodia.</source>
+        <translation>The lyrics were saved with the song.</translation>
+    </message>
+    <message>
+        <source>Nu am găsit versuri pentru această melodie.</source>
+        <translation>I found no lyrics for this song.</translation>
+    </message>
+    <message>
+        <source>Operația a eșuat: %1</source>
+        <translation>The operation failed: %1</translation>
+    </message>
+    <message>
+        <source>Convertește în MP3 · 320 kbps</source>
+        <translation>Convert to MP3 · 320 kbps</translation>
+    </message>
+    <message>
+        <source>Caută versuri</source>
+        <translation>Find lyrics</translation>
+    </message>
+    <message>
+        <source>Inspiră o melodie</source>
+        <translation>Inspire a song</translation>
+    </message>
+    <message>
+        <source>Taie / Pitch</source>
+        <translation>Trim / Pitch</translation>
+    </message>
+    <message>
+        <source>Distribuie</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Șterge</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -925,6 +1014,41 @@ video without watermark, MP3 or images.</translation>
     <message>
         <source>Șterge din listă</source>
         <translation>Remove from the list</translation>
+    </message>
+</context>
+<context>
+    <name>TransfersModel</name>
+    <message>
+        <source>În așteptare</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Pregătesc</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>Descarc</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>Convertesc pe dispozitiv</source>
+        <translation>Converting on the device</translation>
+    </message>
+    <message>
+        <source>În pauză</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Eșuat</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Anulat</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Salvat</source>
+        <translation>Saved</translation>
     </message>
 </context>
 <context>

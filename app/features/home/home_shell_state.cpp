@@ -87,7 +87,7 @@ void HomeShellState::dropped(const QList<QUrl> &urls, const QString &text)
     if (!link)
         link = IncomingShare::extract(text);
     if (!link) {
-        emit snack(QStringLiteral("Aici merg doar linkuri https:// și fișiere audio sau video."));
+        emit snack(tr("Aici merg doar linkuri https:// și fișiere audio sau video."));
         return;
     }
     const Page page = pageForLink(*link);
@@ -114,7 +114,7 @@ QCoro::Task<> HomeShellState::importFiles(QStringList paths)
             ++failed;
             Diagnostics::record(QStringLiteral("import"), std::current_exception());
             if (failure.isEmpty())
-                failure = QStringLiteral("Nu pot copia fișierul în folderul Sonivra: ") + QFileInfo(path).fileName();
+                failure = tr("Nu pot copia fișierul în folderul Sonivra: %1").arg(QFileInfo(path).fileName());
         }
     }
     if (!self)
@@ -123,11 +123,11 @@ QCoro::Task<> HomeShellState::importFiles(QStringList paths)
         self->select(Library); // the library reads the folder again
     QString message;
     if (copied.size() == 1)
-        message = QStringLiteral("Copiat în folderul Sonivra: ") + QFileInfo(copied.first()).fileName();
+        message = tr("Copiat în folderul Sonivra: %1").arg(QFileInfo(copied.first()).fileName());
     else if (copied.size() > 1)
-        message = QString::number(copied.size()) + QStringLiteral(" fișiere copiate în folderul Sonivra");
+        message = tr("%n fișiere copiate în folderul Sonivra", "", int(copied.size()));
     if (failed > 0) {
-        const QString why = failed == 1 ? failure : failure + QStringLiteral(" (și încă ") + QString::number(failed - 1) + u')';
+        const QString why = failed == 1 ? failure : tr("%1 (și încă %2)").arg(failure).arg(failed - 1);
         message = message.isEmpty() ? why : message + QStringLiteral(". ") + why;
     }
     emit self->snack(message);

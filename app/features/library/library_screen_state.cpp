@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString unreadable = QStringLiteral("Nu pot citi biblioteca. Verifică accesul la folder.");
+QString unreadable() { return LibraryScreenState::tr("Nu pot citi biblioteca. Verifică accesul la folder."); }
 
 } // namespace
 
@@ -59,7 +59,7 @@ QList<MediaFile> LibraryScreenState::listFolder(const QString &folder)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists() || !QFileInfo(folder).isReadable())
-        throw FileError(unreadable);
+        throw FileError(unreadable());
     QList<MediaFile> files;
     // Hidden entries are the scheduler's working files: the listing leaves them out itself.
     QDirIterator entries(folder, QDir::Files | QDir::NoDotAndDotDot);
@@ -174,7 +174,7 @@ QCoro::Task<> LibraryScreenState::load()
         co_return;
     const bool latest = number == m_loadNumber;
     if (!found)
-        m_loadError = unreadable;
+        m_loadError = unreadable();
     else if (latest)
         LibraryModel::freeElsewhere(std::exchange(m_files, *found));
     if (latest)
@@ -264,17 +264,17 @@ QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
         } else if (action == QLatin1String("share")) {
             co_await DownloadFolder::shareFile(m_sheet, file.path);
         } else if (action == QLatin1String("inspire")) {
-            emit snack(QStringLiteral("Încarc referința audio…"));
+            emit snack(tr("Încarc referința audio…"));
             const qsizetype dot = file.name.lastIndexOf(u'.');
             const QString ext = dot >= 0 ? file.name.mid(dot + 1) : QString();
             UniversalService service(m_downloads.addresses(), m_ffmpeg); // the manager's backend, which outlives the page
             const QString address = co_await service.uploadReferenceFile(file.path, ext);
             if (self) {
                 emit self->referenceReady(address, file.name);
-                emit self->snack(QStringLiteral("Referința a fost adăugată la Versuri. Creează versurile, apoi melodia."));
+                emit self->snack(tr("Referința a fost adăugată la Versuri. Creează versurile, apoi melodia."));
             }
         } else if (action == QLatin1String("mp3")) {
-            emit snack(QStringLiteral("Convertesc în MP3 320 kbps pe dispozitiv…"));
+            emit snack(tr("Convertesc în MP3 320 kbps pe dispozitiv…"));
             static const QRegularExpression extension(QStringLiteral(R"(\.[^.]+$)"));
             const QString base = QString(file.name).remove(extension);
             DownloadService::SaveOptions options;
@@ -283,15 +283,14 @@ QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
             options.bitrate = 320;
             const SaveResult result = co_await downloads->save(file.path, base + QStringLiteral(" (320 kbps).mp3"), options);
             if (result.status == SaveStatus::saved && self) {
-                emit self->snack(QStringLiteral("MP3 salvat în bibliotecă."));
+                emit self->snack(tr("MP3 salvat în bibliotecă."));
                 co_await self->load();
             }
         } else if (action == QLatin1String("lyrics") && m_songs) {
-            emit snack(QStringLiteral("Caut versurile…"));
+            emit snack(tr("Caut versurile…"));
             const bool kept = co_await m_songs->lookUp(file.path);
             if (self) {
-                emit self->snack(kept ? QStringLiteral("Versurile au fost salvate cu melodia.")
-                                      : QStringLiteral("Nu am găsit versuri pentru această melodie."));
+                emit self->snack(kept ? tr("Versurile au fost salvate cu melodia.") : tr("Nu am găsit versuri pentru această melodie."));
                 co_await self->load();
             }
         } else if (action == QLatin1String("edit") || action == QLatin1String("karaoke")) {
@@ -309,7 +308,7 @@ QCoro::Task<> LibraryScreenState::runAction(QString action, MediaFile file)
     if (!self)
         co_return;
     if (failure)
-        emit snack(QStringLiteral("Operația a eșuat: ") + errorText(failure));
+        emit snack(tr("Operația a eșuat: %1").arg(errorText(failure)));
     m_model.setBusy(file.path, false);
 }
 
@@ -340,16 +339,16 @@ QVariantList LibraryScreenState::menuFor(const QString &kind) const
         entries << QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("action"), action}};
     };
     if (kind == QLatin1String("audio")) {
-        entry(QStringLiteral("Convertește în MP3 · 320 kbps"), QStringLiteral("mp3"));
+        entry(tr("Convertește în MP3 · 320 kbps"), QStringLiteral("mp3"));
         entry(QStringLiteral("Karaoke"), QStringLiteral("karaoke"));
         if (m_songs)
-            entry(QStringLiteral("Caută versuri"), QStringLiteral("lyrics"));
-        entry(QStringLiteral("Inspiră o melodie"), QStringLiteral("inspire"));
+            entry(tr("Caută versuri"), QStringLiteral("lyrics"));
+        entry(tr("Inspiră o melodie"), QStringLiteral("inspire"));
     }
     if (kind == QLatin1String("audio") || kind == QLatin1String("video"))
-        entry(QStringLiteral("Taie / Pitch"), QStringLiteral("edit"));
-    entry(QStringLiteral("Distribuie"), QStringLiteral("share"));
-    entry(QStringLiteral("Șterge"), QStringLiteral("delete"));
+        entry(tr("Taie / Pitch"), QStringLiteral("edit"));
+    entry(tr("Distribuie"), QStringLiteral("share"));
+    entry(tr("Șterge"), QStringLiteral("delete"));
     return entries;
 }
 

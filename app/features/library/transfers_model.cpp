@@ -9,14 +9,14 @@ namespace {
 QString stateLabel(TransferState state)
 {
     switch (state) {
-    case TransferState::queued: return QStringLiteral("În așteptare");
-    case TransferState::preparing: return QStringLiteral("Pregătesc");
-    case TransferState::downloading: return QStringLiteral("Descarc");
-    case TransferState::converting: return QStringLiteral("Convertesc pe dispozitiv");
-    case TransferState::paused: return QStringLiteral("În pauză");
-    case TransferState::failed: return QStringLiteral("Eșuat");
-    case TransferState::cancelled: return QStringLiteral("Anulat");
-    case TransferState::done: return QStringLiteral("Salvat");
+    case TransferState::queued: return TransfersModel::tr("În așteptare");
+    case TransferState::preparing: return TransfersModel::tr("Pregătesc");
+    case TransferState::downloading: return TransfersModel::tr("Descarc");
+    case TransferState::converting: return TransfersModel::tr("Convertesc pe dispozitiv");
+    case TransferState::paused: return TransfersModel::tr("În pauză");
+    case TransferState::failed: return TransfersModel::tr("Eșuat");
+    case TransferState::cancelled: return TransfersModel::tr("Anulat");
+    case TransferState::done: return TransfersModel::tr("Salvat");
     }
     return {};
 }
