@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "core/async.h"
 #include "core/ordered_json.h"
+#include "core/platform/free_memory.h"
 #include "core/preferences.h"
 
 #include <QJsonArray>
@@ -10,9 +11,6 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 const QString listKey = QStringLiteral("transfersV2");
@@ -118,10 +116,7 @@ QCoro::Task<bool> TransferList::load()
     }
     if (self)
         m_loading.reset();
-#ifdef __GLIBC__
-    // What reading megabytes left free (here and on the parsing thread) goes back to the system.
-    malloc_trim(0);
-#endif
+    FreeMemory::giveBack(); // what reading megabytes left free, here and on the parsing thread
     mine->complete(read);
     co_return read;
 }
@@ -307,6 +302,8 @@ QCoro::Task<> TransferList::writeWhilePending()
             } else if (next.isWhole) {
                 QFuture<QString> joining = QtConcurrent::run([records = std::move(next.whole)] { return joined(records); });
                 QString text = co_await joining;
+                if (!self)
+                    throw ApiException(unsaved);
                 next.chars = text.size();
                 next.writes.first().value = std::move(text);
             }
