@@ -61,6 +61,33 @@
     </message>
 </context>
 <context>
+    <name>EditorScreenState</name>
+    <message>
+        <source>Pitch (ton): %1 semitonuri</source>
+        <translation>Pitch: %1 semitones</translation>
+    </message>
+    <message>
+        <source>Nu pot citi fișierul: %1</source>
+        <translation>I cannot read the file: %1</translation>
+    </message>
+    <message>
+        <source>Procesare anulată.</source>
+        <translation>Processing cancelled.</translation>
+    </message>
+    <message>
+        <source>Previzualizarea a eșuat: %1</source>
+        <translation>The preview failed: %1</translation>
+    </message>
+    <message>
+        <source>Salvat: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Eroare: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+</context>
+<context>
     <name>GlobalPlayer</name>
     <message>
         <source>Player</source>
@@ -399,6 +426,25 @@
     </message>
 </context>
 <context>
+    <name>LinkCard</name>
+    <message>
+        <source>Salvează %1</source>
+        <translation>Save %1</translation>
+    </message>
+    <message>
+        <source>Descărcarea a eșuat: %1</source>
+        <translation>The download failed: %1</translation>
+    </message>
+    <message>
+        <source>Salvat în folderul Sonivra ✓</source>
+        <translation>Saved in the Sonivra folder ✓</translation>
+    </message>
+    <message>
+        <source>Redarea a eșuat: %1</source>
+        <translation>Playback failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>LyricsForm</name>
     <message>
         <source>Sursă</source>
@@ -606,6 +652,29 @@
     <message>
         <source>Sunt încărcate maximum 100 de melodii din playlist.</source>
         <translation>At most 100 songs of the playlist are loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistRun</name>
+    <message>
+        <source>… și încă %1</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Descarc %1 / %2…</source>
+        <translation>Downloading %1 / %2…</translation>
+    </message>
+    <message>
+        <source>Lista oprită: %1/%2 descărcate.</source>
+        <translation>Playlist stopped: %1/%2 downloaded.</translation>
+    </message>
+    <message>
+        <source>%1/%2 descărcate (%3 eșuate)</source>
+        <translation>%1/%2 downloaded (%3 failed)</translation>
+    </message>
+    <message>
+        <source>Lista descărcată în Sonivra ✓</source>
+        <translation>Playlist downloaded into Sonivra ✓</translation>
     </message>
 </context>
 <context>
@@ -994,6 +1063,25 @@ video without watermark, MP3 or images.</translation>
     </message>
 </context>
 <context>
+    <name>TiktokScreenState</name>
+    <message>
+        <source>Descarc: %1  %2%</source>
+        <translation>Downloading: %1  %2%</translation>
+    </message>
+    <message>
+        <source>Lipește un link TikTok.</source>
+        <translation>Paste a TikTok link.</translation>
+    </message>
+    <message>
+        <source>Descărcarea a eșuat: %1</source>
+        <translation>The download failed: %1</translation>
+    </message>
+    <message>
+        <source>Salvat în folderul Sonivra ✓</source>
+        <translation>Saved in the Sonivra folder ✓</translation>
+    </message>
+</context>
+<context>
     <name>TransferCard</name>
     <message>
         <source>Progresul pentru %1</source>
@@ -1128,6 +1216,33 @@ Paste a link and analyse it.</translation>
     </message>
 </context>
 <context>
+    <name>UniversalScreenState</name>
+    <message>
+        <source>Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda.</source>
+        <translation>The site has this video only in a format other than H.264 with AAC: some players will not play it.</translation>
+    </message>
+    <message>
+        <source>Descarc %1… %2%</source>
+        <translation>Downloading %1… %2%</translation>
+    </message>
+    <message>
+        <source>Lipește un link.</source>
+        <translation>Paste a link.</translation>
+    </message>
+    <message>
+        <source>Acest tip nu e disponibil pentru clipul ăsta.</source>
+        <translation>This type is not available for this clip.</translation>
+    </message>
+    <message>
+        <source>Descărcarea a eșuat: %1</source>
+        <translation>The download failed: %1</translation>
+    </message>
+    <message>
+        <source>Salvat în folderul Sonivra ✓</source>
+        <translation>Saved in the Sonivra folder ✓</translation>
+    </message>
+</context>
+<context>
     <name>VideoView</name>
     <message>
         <source>Nu pot afișa imaginea acestui video.</source>
@@ -1205,6 +1320,57 @@ Paste a link and analyse it.</translation>
 M4A se descarcă fără conversie.</source>
         <translation>Paste a YouTube link and choose the format.
 M4A downloads without conversion.</translation>
+    </message>
+</context>
+<context>
+    <name>YoutubeScreenState</name>
+    <message>
+        <source>Caută</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Încarcă lista</source>
+        <translation>Load the playlist</translation>
+    </message>
+    <message>
+        <source>Obține MP3</source>
+        <translation>Get MP3</translation>
+    </message>
+    <message>
+        <source>Obține audio</source>
+        <translation>Get audio</translation>
+    </message>
+    <message>
+        <source>Descarcă toate (%1)</source>
+        <translation>Download all (%1)</translation>
+    </message>
+    <message>
+        <source>Folosește cookie-urile din Firefox și reîncearcă</source>
+        <translation>Use Firefox&apos;s cookies and try again</translation>
+    </message>
+    <message>
+        <source>Actualizează yt-dlp și reîncearcă</source>
+        <translation>Update yt-dlp and try again</translation>
+    </message>
+    <message>
+        <source>yt-dlp citește cookie-urile Firefox doar pentru site-urile de pe care descarci, pe acest calculator: ești conectat ca în browser. Alt browser se alege în Setări.</source>
+        <translation>yt-dlp reads Firefox&apos;s cookies only for the sites you download from, on this computer: you are signed in as in the browser. Another browser can be chosen in Settings.</translation>
+    </message>
+    <message>
+        <source>Se instalează cea mai nouă versiune yt-dlp, verificată cu semnătura echipei yt-dlp.</source>
+        <translation>The newest yt-dlp is installed, checked against the yt-dlp team&apos;s signature.</translation>
+    </message>
+    <message>
+        <source>Lipește un link sau ID YouTube.</source>
+        <translation>Paste a YouTube link or ID.</translation>
+    </message>
+    <message>
+        <source>Scrie ce melodie cauți.</source>
+        <translation>Type the song you are looking for.</translation>
+    </message>
+    <message>
+        <source>Lipește un link de playlist.</source>
+        <translation>Paste a playlist link.</translation>
     </message>
 </context>
 </TS>

@@ -54,8 +54,7 @@ QString EditorScreenState::clockText(double seconds)
 
 QString EditorScreenState::pitchTitle(double pitch)
 {
-    return QStringLiteral("Pitch (ton): ") + (pitch >= 0 ? QStringLiteral("+") : QString()) + QString::number(std::lround(pitch))
-        + QStringLiteral(" semitonuri");
+    return tr("Pitch (ton): %1 semitonuri").arg((pitch >= 0 ? QStringLiteral("+") : QString()) + QString::number(std::lround(pitch)));
 }
 
 QCoro::Task<> EditorScreenState::open()
@@ -74,7 +73,7 @@ QCoro::Task<> EditorScreenState::open()
     } catch (...) {
         if (!self)
             co_return;
-        m_message = QStringLiteral("Nu pot citi fișierul: ") + errorText(std::current_exception());
+        m_message = tr("Nu pot citi fișierul: %1").arg(errorText(std::current_exception()));
     }
     emit changed();
     emit positionChanged();
@@ -200,8 +199,8 @@ QCoro::Task<> EditorScreenState::runPreview(CancelSignal::Ptr signal, OneShot<bo
         }
     } catch (...) {
         if (self)
-            m_message = signal->isCancelled() ? QStringLiteral("Procesare anulată.")
-                                              : QStringLiteral("Previzualizarea a eșuat: ") + errorText(std::current_exception());
+            m_message = signal->isCancelled() ? tr("Procesare anulată.")
+                                              : tr("Previzualizarea a eșuat: %1").arg(errorText(std::current_exception()));
     }
     done->complete(true);
     if (self) {
@@ -240,13 +239,13 @@ QCoro::Task<> EditorScreenState::saveEdited()
         };
         co_await m_service.editFile(m_path, target, options);
         if (self)
-            m_message = QStringLiteral("Salvat: ") + QFileInfo(target).fileName();
+            m_message = tr("Salvat: %1").arg(QFileInfo(target).fileName());
     } catch (const ApiException &e) {
         if (self)
             m_message = e.error;
     } catch (...) {
         if (self)
-            m_message = QStringLiteral("Eroare: ") + errorText(std::current_exception());
+            m_message = tr("Eroare: %1").arg(errorText(std::current_exception()));
     }
     done->complete(true);
     if (self) {

@@ -50,7 +50,7 @@ QList<QVariantMap> TiktokScreenState::rowsOfResult() const
 
 QString TiktokScreenState::progressText() const
 {
-    return QStringLiteral("Descarc: ") + m_save.label() + QStringLiteral("  ") + QString::number(m_save.percent()) + u'%';
+    return tr("Descarc: %1  %2%").arg(m_save.label()).arg(m_save.percent());
 }
 
 QCoro::Task<> TiktokScreenState::resolveLink()
@@ -60,7 +60,7 @@ QCoro::Task<> TiktokScreenState::resolveLink()
     emit dropFocus();
     const QString link = m_linkText.trimmed();
     if (link.isEmpty()) {
-        m_error = QStringLiteral("Lipește un link TikTok.");
+        m_error = tr("Lipește un link TikTok.");
         emit changed();
         co_return;
     }
@@ -108,12 +108,12 @@ QCoro::Task<> TiktokScreenState::saveFile(QString address, QString fileName, QSt
     try {
         saved = co_await m_downloads.save(address, fileName, std::move(options));
     } catch (...) {
-        failure = QStringLiteral("Descărcarea a eșuat: ") + errorText(std::current_exception());
+        failure = tr("Descărcarea a eșuat: %1").arg(errorText(std::current_exception()));
     }
     if (!self)
         co_return;
     if (saved && saved->status == SaveStatus::saved)
-        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+        emit snack(tr("Salvat în folderul Sonivra ✓"));
     if (failure)
         m_error = failure;
     m_save.end();

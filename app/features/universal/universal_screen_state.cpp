@@ -38,7 +38,7 @@ QString UniversalScreenState::formatNote() const
 {
     if (!m_info || m_road != Road::ytDlp || m_playsEverywhere)
         return {};
-    return QStringLiteral("Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda.");
+    return tr("Site-ul are acest video doar în alt format decât H.264 cu AAC: unele playere nu îl vor reda.");
 }
 
 QString UniversalScreenState::road() const
@@ -94,8 +94,8 @@ void UniversalScreenState::setLinkText(const QString &text)
 QString UniversalScreenState::progressText() const
 {
     const QString rate = m_save.rateText();
-    return QStringLiteral("Descarc ") + m_save.label() + QStringLiteral("… ") + QString::number(m_save.percent()) + u'%'
-        + (rate.isEmpty() ? QString() : QStringLiteral(" · ") + rate);
+    const QString done = tr("Descarc %1… %2%").arg(m_save.label()).arg(m_save.percent());
+    return rate.isEmpty() ? done : done + QStringLiteral(" · ") + rate;
 }
 
 QString UniversalScreenState::securedLink(const QString &link)
@@ -118,7 +118,7 @@ QCoro::Task<> UniversalScreenState::analyzeLink()
     // shows what is asked for.
     const QString link = securedLink(m_linkText.trimmed());
     if (link.isEmpty()) {
-        m_error = QStringLiteral("Lipește un link.");
+        m_error = tr("Lipește un link.");
         emit changed();
         co_return;
     }
@@ -193,19 +193,19 @@ QCoro::Task<> UniversalScreenState::saveAs(QString type)
             const std::optional<QString> source = audio ? m_tiktok->audio : (m_tiktok->noWatermark ? m_tiktok->noWatermark
                                                                                                      : m_tiktok->watermark);
             if (!source || source->isEmpty())
-                throw ApiException(QStringLiteral("Acest tip nu e disponibil pentru clipul ăsta."));
+                throw ApiException(tr("Acest tip nu e disponibil pentru clipul ăsta."));
             address = *source;
         } else {
             address = m_service.grabUrl(m_info->url, type);
         }
         saved = co_await m_downloads.save(address, fileName, std::move(options));
     } catch (...) {
-        failure = QStringLiteral("Descărcarea a eșuat: ") + errorText(std::current_exception());
+        failure = tr("Descărcarea a eșuat: %1").arg(errorText(std::current_exception()));
     }
     if (!self)
         co_return;
     if (saved && saved->status == SaveStatus::saved)
-        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+        emit snack(tr("Salvat în folderul Sonivra ✓"));
     if (failure)
         m_error = failure;
     m_save.end();

@@ -30,7 +30,7 @@ QString LinkCard::audioInfo() const
 
 QString LinkCard::saveLabel() const
 {
-    return m_audio ? QStringLiteral("Salvează ") + m_audio->ext.toUpper() : QString();
+    return m_audio ? tr("Salvează %1").arg(m_audio->ext.toUpper()) : QString();
 }
 
 QString LinkCard::progressText() const
@@ -124,9 +124,9 @@ QCoro::Task<> LinkCard::save()
     m_saving = false;
     emit changed();
     if (failure)
-        emit failed(QStringLiteral("Descărcarea a eșuat: ") + errorText(failure));
+        emit failed(tr("Descărcarea a eșuat: %1").arg(errorText(failure)));
     else
-        emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+        emit snack(tr("Salvat în folderul Sonivra ✓"));
 }
 
 QCoro::Task<> LinkCard::togglePreview()
@@ -171,7 +171,7 @@ QCoro::Task<> LinkCard::togglePreview()
     if (!self)
         co_return;
     if (failure && sameAudio())
-        emit failed(QStringLiteral("Redarea a eșuat: ") + errorText(failure));
+        emit failed(tr("Redarea a eșuat: %1").arg(errorText(failure)));
     if (m_previewSignal == signal) {
         m_previewLoading = false;
         emit changed();

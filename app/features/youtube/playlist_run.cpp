@@ -32,7 +32,7 @@ QStringList PlaylistRun::titles() const
 QString PlaylistRun::more() const
 {
     const qsizetype more = m_videos.size() - shownTitles;
-    return more > 0 ? QStringLiteral("… și încă ") + QString::number(more) : QString();
+    return more > 0 ? tr("… și încă %1").arg(more) : QString();
 }
 
 double PlaylistRun::progress() const
@@ -42,8 +42,7 @@ double PlaylistRun::progress() const
 
 QString PlaylistRun::progressText() const
 {
-    return QStringLiteral("Descarc ") + QString::number(m_processed) + QStringLiteral(" / ") +
-           QString::number(m_videos.size()) + QStringLiteral("…");
+    return tr("Descarc %1 / %2…").arg(m_processed).arg(m_videos.size());
 }
 
 QCoro::Task<> PlaylistRun::load(QString link)
@@ -106,12 +105,11 @@ QCoro::Task<> PlaylistRun::download(AudioFormat format, QString quality)
     const int succeeded = m_processed - failed;
     const QString total = QString::number(videos.size());
     if (m_stopRequested)
-        emit snack(QStringLiteral("Lista oprită: ") + QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate."));
+        emit snack(tr("Lista oprită: %1/%2 descărcate.").arg(succeeded).arg(total));
     else if (failed > 0)
-        emit snack(QString::number(succeeded) + u'/' + total + QStringLiteral(" descărcate (") + QString::number(failed) +
-                   QStringLiteral(" eșuate)"));
+        emit snack(tr("%1/%2 descărcate (%3 eșuate)").arg(succeeded).arg(total).arg(failed));
     else
-        emit snack(QStringLiteral("Lista descărcată în Sonivra ✓"));
+        emit snack(tr("Lista descărcată în Sonivra ✓"));
 }
 
 void PlaylistRun::requestStop()

@@ -49,11 +49,11 @@ QString YoutubeScreenState::mainLabel() const
 {
     switch (m_mode) {
     case Search:
-        return QStringLiteral("Caută");
+        return tr("Caută");
     case List:
-        return QStringLiteral("Încarcă lista");
+        return tr("Încarcă lista");
     default:
-        return m_format == AudioFormat::mp3 ? QStringLiteral("Obține MP3") : QStringLiteral("Obține audio");
+        return m_format == AudioFormat::mp3 ? tr("Obține MP3") : tr("Obține audio");
     }
 }
 
@@ -64,7 +64,7 @@ QString YoutubeScreenState::mainGlyph() const
 
 QString YoutubeScreenState::downloadAllLabel() const
 {
-    return QStringLiteral("Descarcă toate (") + format().toUpper() + u')';
+    return tr("Descarcă toate (%1)").arg(format().toUpper());
 }
 
 void YoutubeScreenState::setError(std::optional<QString> error)
@@ -92,8 +92,8 @@ void YoutubeScreenState::failWith(std::exception_ptr failure)
 QString YoutubeScreenState::errorAction() const
 {
     switch (m_errorAction) {
-    case ErrorAction::cookies: return QStringLiteral("Folosește cookie-urile din Firefox și reîncearcă");
-    case ErrorAction::update: return QStringLiteral("Actualizează yt-dlp și reîncearcă");
+    case ErrorAction::cookies: return tr("Folosește cookie-urile din Firefox și reîncearcă");
+    case ErrorAction::update: return tr("Actualizează yt-dlp și reîncearcă");
     case ErrorAction::none: break;
     }
     return {};
@@ -103,10 +103,10 @@ QString YoutubeScreenState::errorActionNote() const
 {
     switch (m_errorAction) {
     case ErrorAction::cookies:
-        return QStringLiteral("yt-dlp citește cookie-urile Firefox doar pentru site-urile de pe care descarci, pe acest "
-                              "calculator: ești conectat ca în browser. Alt browser se alege în Setări.");
+        return tr("yt-dlp citește cookie-urile Firefox doar pentru site-urile de pe care descarci, pe acest "
+                  "calculator: ești conectat ca în browser. Alt browser se alege în Setări.");
     case ErrorAction::update:
-        return QStringLiteral("Se instalează cea mai nouă versiune yt-dlp, verificată cu semnătura echipei yt-dlp.");
+        return tr("Se instalează cea mai nouă versiune yt-dlp, verificată cu semnătura echipei yt-dlp.");
     case ErrorAction::none: break;
     }
     return {};
@@ -149,7 +149,7 @@ QCoro::Task<> YoutubeScreenState::findAudio()
     emit dropFocus();
     const QString text = m_linkText.trimmed();
     if (text.isEmpty()) {
-        setError(QStringLiteral("Lipește un link sau ID YouTube."));
+        setError(tr("Lipește un link sau ID YouTube."));
         co_return;
     }
     m_error.reset();
@@ -170,7 +170,7 @@ QCoro::Task<> YoutubeScreenState::findSongs()
         co_return;
     const QString text = m_searchText.trimmed();
     if (text.isEmpty()) {
-        setError(QStringLiteral("Scrie ce melodie cauți."));
+        setError(tr("Scrie ce melodie cauți."));
         co_return;
     }
     emit dropFocus();
@@ -194,7 +194,7 @@ QCoro::Task<> YoutubeScreenState::readPlaylist()
     emit dropFocus();
     const QString text = m_linkText.trimmed();
     if (text.isEmpty()) {
-        setError(QStringLiteral("Lipește un link de playlist."));
+        setError(tr("Lipește un link de playlist."));
         co_return;
     }
     m_readingList = true;
