@@ -277,6 +277,33 @@
     </message>
 </context>
 <context>
+    <name>KaraokeScreenState</name>
+    <message>
+        <source>Nu există versuri sincronizate. Încearcă alt titlu sau artist.</source>
+        <translation>There are no synced lyrics. Try another title or artist.</translation>
+    </message>
+    <message>
+        <source>Nu am putut încărca versurile.</source>
+        <translation>I could not load the lyrics.</translation>
+    </message>
+    <message>
+        <source>Nu am putut salva decalajul: %1</source>
+        <translation>I could not save the offset: %1</translation>
+    </message>
+    <message>
+        <source>Nu am putut salva versurile cu melodia: %1</source>
+        <translation>I could not save the lyrics with the song: %1</translation>
+    </message>
+    <message>
+        <source>Scrie sau lipește versurile, câte un vers pe rând.</source>
+        <translation>Type or paste the lyrics, one line per row.</translation>
+    </message>
+    <message>
+        <source>Versurile sunt sincronizate și salvate cu melodia.</source>
+        <translation>The lyrics are synced and saved with the song.</translation>
+    </message>
+</context>
+<context>
     <name>KaraokeTiming</name>
     <message>
         <source>Apasă Spațiu (sau butonul) când începe fiecare vers. Backspace: un vers înapoi.</source>
@@ -619,6 +646,57 @@
     <message>
         <source>Tradu în…</source>
         <translation>Translate into…</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsScreenState</name>
+    <message>
+        <source>Scrie o temă sau un prompt pentru versuri.</source>
+        <translation>Write a theme or a prompt for the lyrics.</translation>
+    </message>
+    <message>
+        <source>Eroare neașteptată: </source>
+        <translation>Unexpected error: </translation>
+    </message>
+    <message>
+        <source>Versuri copiate în clipboard.</source>
+        <translation>Lyrics copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>Nu există un motor de voce pe acest sistem.</source>
+        <translation>There is no speech engine on this system.</translation>
+    </message>
+    <message>
+        <source>Vocea nu e disponibilă pe acest dispozitiv.</source>
+        <translation>The voice is not available on this device.</translation>
+    </message>
+    <message>
+        <source>Proiect salvat: versuri, traducere, copertă și melodii.</source>
+        <translation>Project saved: lyrics, translation, cover and songs.</translation>
+    </message>
+    <message>
+        <source>Salvarea a eșuat: %1</source>
+        <translation>Saving failed: %1</translation>
+    </message>
+    <message>
+        <source>Exportat: %1</source>
+        <translation>Exported: %1</translation>
+    </message>
+    <message>
+        <source>Export eșuat: %1</source>
+        <translation>Export failed: %1</translation>
+    </message>
+    <message>
+        <source>Copertă generată și salvată în Sonivra ✓</source>
+        <translation>Cover generated and saved in Sonivra ✓</translation>
+    </message>
+    <message>
+        <source>Coperta a eșuat: </source>
+        <translation>The cover failed: </translation>
+    </message>
+    <message>
+        <source>Traducerea a eșuat: </source>
+        <translation>The translation failed: </translation>
     </message>
 </context>
 <context>
@@ -1028,6 +1106,33 @@
     <message>
         <source>Regenerează melodia</source>
         <translation>Regenerate the song</translation>
+    </message>
+</context>
+<context>
+    <name>SongSectionState</name>
+    <message>
+        <source>Pornesc…</source>
+        <translation>Starting…</translation>
+    </message>
+    <message>
+        <source>Referința a expirat. Alege din nou „Inspiră” din Bibliotecă.</source>
+        <translation>The reference has expired. Choose “Inspire” in the Library again.</translation>
+    </message>
+    <message>
+        <source>Generarea melodiei a eșuat: </source>
+        <translation>Generating the song failed: </translation>
+    </message>
+    <message>
+        <source>Descarc melodia…</source>
+        <translation>Downloading the song…</translation>
+    </message>
+    <message>
+        <source>Salvat în folderul Sonivra ✓</source>
+        <translation>Saved in the Sonivra folder ✓</translation>
+    </message>
+    <message>
+        <source>Salvarea a eșuat: %1</source>
+        <translation>Saving failed: %1</translation>
     </message>
 </context>
 <context>

@@ -90,7 +90,7 @@ QCoro::Task<> KaraokeScreenState::start()
             setCandidates(found);
             const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, found, duration);
             if (!best)
-                throw ApiException(QStringLiteral("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+                throw ApiException(tr("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
             showLrc(best->syncedLyrics);
         }
     } catch (...) {
@@ -107,7 +107,7 @@ QCoro::Task<> KaraokeScreenState::start()
         } catch (const ApiException &e) {
             m_message = e.message();
         } catch (...) {
-            m_message = QStringLiteral("Nu am putut încărca versurile.");
+            m_message = tr("Nu am putut încărca versurile.");
         }
     }
     m_loading = false;
@@ -237,7 +237,7 @@ void KaraokeScreenState::saveOffset()
     try {
         SongLyrics::keepLrc(m_path, lrc());
     } catch (const ApiException &e) {
-        emit snack(QStringLiteral("Nu am putut salva decalajul: ") + e.message());
+        emit snack(tr("Nu am putut salva decalajul: %1").arg(e.message()));
     }
 }
 
@@ -252,7 +252,7 @@ void KaraokeScreenState::keepWithSong()
             co_await songs.keep(path, timed);
         } catch (...) {
             if (page)
-                emit page->snack(QStringLiteral("Nu am putut salva versurile cu melodia: ") + errorText(std::current_exception()));
+                emit page->snack(KaraokeScreenState::tr("Nu am putut salva versurile cu melodia: %1").arg(errorText(std::current_exception())));
         }
     }(m_songs, m_path, lrc(), self));
 }
@@ -267,7 +267,7 @@ void KaraokeScreenState::startTiming(const QString &text)
             lines << trimmed;
     }
     if (lines.isEmpty()) {
-        emit snack(QStringLiteral("Scrie sau lipește versurile, câte un vers pe rând."));
+        emit snack(tr("Scrie sau lipește versurile, câte un vers pe rând."));
         return;
     }
     m_offsetSave.stop();
@@ -374,7 +374,7 @@ void KaraokeScreenState::finishTiming()
     showLrc(SongLyrics::lrcText(LyricsSyncService::queryFromFileName(m_name), {}, std::chrono::milliseconds(m_duration), timed.join(u'\n')));
     emit changed();
     keepWithSong();
-    emit snack(QStringLiteral("Versurile sunt sincronizate și salvate cu melodia."));
+    emit snack(tr("Versurile sunt sincronizate și salvate cu melodia."));
 }
 
 void KaraokeScreenState::closeAndDelete()

@@ -192,7 +192,7 @@ QCoro::Task<> LyricsScreenState::generateLyrics()
     const int counter = ++m_counter;
     const QString theme = m_theme.trimmed();
     if (theme.isEmpty()) {
-        setError(QStringLiteral("Scrie o temă sau un prompt pentru versuri."));
+        setError(tr("Scrie o temă sau un prompt pentru versuri."));
         co_return;
     }
     m_generating = true;
@@ -218,7 +218,7 @@ QCoro::Task<> LyricsScreenState::generateLyrics()
         }
     } catch (...) {
         if (self && counter == m_counter) {
-            setError(userMessage(std::current_exception(), QStringLiteral("Eroare neașteptată: ")));
+            setError(userMessage(std::current_exception(), tr("Eroare neașteptată: ")));
         }
     }
     if (self) {
@@ -319,7 +319,7 @@ void LyricsScreenState::copyLyric()
         return;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(m_result->lyrics);
-    emit snack(QStringLiteral("Versuri copiate în clipboard."));
+    emit snack(tr("Versuri copiate în clipboard."));
 }
 
 void LyricsScreenState::toggleSpeak()
@@ -337,12 +337,12 @@ void LyricsScreenState::toggleSpeak()
     emit busyChanged();
     try {
         if (!m_speech)
-            throw ApiException(QStringLiteral("Nu există un motor de voce pe acest sistem."));
+            throw ApiException(tr("Nu există un motor de voce pe acest sistem."));
         m_speech->speak(m_result->lyrics, speechLocale(m_language), 0.45, 1.0);
     } catch (...) {
         m_speaking = false;
         emit busyChanged();
-        emit snack(QStringLiteral("Vocea nu e disponibilă pe acest dispozitiv."));
+        emit snack(tr("Vocea nu e disponibilă pe acest dispozitiv."));
     }
 }
 
@@ -368,10 +368,10 @@ QCoro::Task<> LyricsScreenState::keepInLibrary()
     try {
         co_await persistProject();
         if (self)
-            emit snack(QStringLiteral("Proiect salvat: versuri, traducere, copertă și melodii."));
+            emit snack(tr("Proiect salvat: versuri, traducere, copertă și melodii."));
     } catch (...) {
         if (self)
-            emit snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
+            emit snack(tr("Salvarea a eșuat: %1").arg(errorText(std::current_exception())));
     }
 }
 
@@ -384,9 +384,9 @@ void LyricsScreenState::exportTxt()
     try {
         const QString path = DownloadFolder::saveText(exportText(m_result->title, m_result->lyrics, m_translation),
                                                       DownloadFolder::sanitize(m_result->title) + QStringLiteral(".txt"));
-        emit snack(QStringLiteral("Exportat: ") + QFileInfo(path).fileName());
+        emit snack(tr("Exportat: %1").arg(QFileInfo(path).fileName()));
     } catch (...) {
-        emit snack(QStringLiteral("Export eșuat: ") + errorText(std::current_exception()));
+        emit snack(tr("Export eșuat: %1").arg(errorText(std::current_exception())));
     }
 }
 
@@ -409,10 +409,10 @@ QCoro::Task<> LyricsScreenState::drawCover()
             co_await persistProject();
         }
         if (self)
-            emit snack(QStringLiteral("Copertă generată și salvată în Sonivra ✓"));
+            emit snack(tr("Copertă generată și salvată în Sonivra ✓"));
     } catch (...) {
         if (self) {
-            emit snack(userMessage(std::current_exception(), QStringLiteral("Coperta a eșuat: ")));
+            emit snack(userMessage(std::current_exception(), tr("Coperta a eșuat: ")));
         }
     }
     if (self) {
@@ -439,7 +439,7 @@ QCoro::Task<> LyricsScreenState::translate(QString language, int counter)
         }
     } catch (...) {
         if (self) {
-            emit snack(userMessage(std::current_exception(), QStringLiteral("Traducerea a eșuat: ")));
+            emit snack(userMessage(std::current_exception(), tr("Traducerea a eșuat: ")));
         }
     }
     if (self) {

@@ -191,7 +191,7 @@ QCoro::Task<> SongSectionState::createSong()
     // The songs are for this project, whatever the page shows when they come.
     const SavedLyric project = m_page.shownProject();
     m_busy = true;
-    m_status = QStringLiteral("Pornesc…");
+    m_status = tr("Pornesc…");
     emit errorSaid(std::nullopt);
     emit stateChanged();
     QPointer self(this);
@@ -205,14 +205,14 @@ QCoro::Task<> SongSectionState::createSong()
     try {
         if (!reference.isEmpty()) {
             if (expired(reference))
-                throw ApiException(QStringLiteral("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
+                throw ApiException(tr("Referința a expirat. Alege din nou „Inspiră” din Bibliotecă."));
             co_await m_music->createCover(project.text, status, reference, project.id, keep);
         } else {
             co_await m_music->createSong(project.text, status, style, project.title, project.id, keep);
         }
     } catch (...) {
         if (self && counter == m_page.requestCounter())
-            emit errorSaid(userMessage(std::current_exception(), QStringLiteral("Generarea melodiei a eșuat: ")));
+            emit errorSaid(userMessage(std::current_exception(), tr("Generarea melodiei a eșuat: ")));
     }
     if (!self)
         co_return;
@@ -336,7 +336,7 @@ QCoro::Task<> SongSectionState::saveSong(SongVariantsModel::Variant song)
     // The file belongs to the song of this project, whatever the page shows when it is saved.
     const SavedLyric project = m_page.shownProject();
     const QString name = m_page.hasResult() ? m_page.resultTitle() : song.title;
-    emit snack(QStringLiteral("Descarc melodia…"));
+    emit snack(tr("Descarc melodia…"));
     QPointer self(this);
     LyricsLibrary *library = &m_library; // the file's path is recorded even when the page has gone
     try {
@@ -358,11 +358,11 @@ QCoro::Task<> SongSectionState::saveSong(SongVariantsModel::Variant song)
                 co_await library->change(id, std::move(edit), project);
             }
             if (self)
-                emit snack(QStringLiteral("Salvat în folderul Sonivra ✓"));
+                emit snack(tr("Salvat în folderul Sonivra ✓"));
         }
     } catch (...) {
         if (self)
-            emit snack(QStringLiteral("Salvarea a eșuat: ") + errorText(std::current_exception()));
+            emit snack(tr("Salvarea a eșuat: %1").arg(errorText(std::current_exception())));
     }
     if (self)
         m_variants.setSaving(song.url, false);
