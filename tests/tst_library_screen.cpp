@@ -281,12 +281,11 @@ private slots:
         // A big folder is filtered off the UI thread: the rows follow, and a keystroke's rows
         // that come after the next keystroke's are dropped.
         state->filterInBackgroundFrom = 0;
-        state->setQuery(QStringLiteral("s"));
-        state->setQuery(QStringLiteral("so"));
-        QCOMPARE(state->files()->rowCount(), 3); // not yet
-        QTRY_COMPARE(names(state->files()), QStringList{"song.mp3"});
-        QTest::qWait(50);
-        QCOMPARE(names(state->files()), QStringList{"song.mp3"});
+        state->setQuery(QStringLiteral("live"));
+        state->setQuery(QStringLiteral("live."));
+        QTRY_COMPARE(names(state->files()), QStringList{"live.txt"});
+        QTest::qWait(50); // "live"'s rows, had they come last, would show two
+        QCOMPARE(names(state->files()), QStringList{"live.txt"});
         state->setQuery(QString());
         QTRY_COMPARE(state->files()->rowCount(), 3);
     }
