@@ -754,6 +754,13 @@
         <source>Lista descărcată în Sonivra ✓</source>
         <translation>Playlist downloaded into Sonivra ✓</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 • %n melodii</source>
+        <translation>
+            <numerusform>%1 • %n song</numerusform>
+            <numerusform>%1 • %n songs</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PreviewButton</name>

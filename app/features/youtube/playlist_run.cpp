@@ -17,8 +17,7 @@ PlaylistRun::PlaylistRun(YoutubeService &service, DownloadService &downloads, QO
 
 QString PlaylistRun::heading() const
 {
-    return m_title.value_or(QStringLiteral("Playlist")) + QStringLiteral(" • ") + QString::number(m_videos.size()) +
-           QStringLiteral(" melodii");
+    return tr("%1 • %n melodii", "", int(m_videos.size())).arg(m_title.value_or(QStringLiteral("Playlist")));
 }
 
 QStringList PlaylistRun::titles() const
