@@ -118,7 +118,9 @@ private slots:
     // desktop: Romanian for a Romanian one, English for any language without a translation.
     void theLanguage()
     {
-        QCOMPARE(Language::available(), (QStringList{"ro", "en"}));
+        // Romanian first, then one per compiled file: a third file adds itself here.
+        QCOMPARE(Language::available().first(), QStringLiteral("ro"));
+        QVERIFY(Language::available().contains(QStringLiteral("en")));
         QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::Romanian)), QStringLiteral("ro"));
         QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::German)), QStringLiteral("en"));
         QCOMPARE(Language::resolve(QStringLiteral("auto"), QLocale(QLocale::English)), QStringLiteral("en"));
