@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ro">
 <context>
+    <name>ApiClient</name>
+    <message>
+        <source>Conexiunea necesită HTTPS.</source>
+        <translation>The connection requires HTTPS.</translation>
+    </message>
+    <message>
+        <source>Nu pot salva identificatorul instalării.</source>
+        <translation>Cannot save this installation&apos;s identifier.</translation>
+    </message>
+    <message>
+        <source>Serverul a respins cererea (HTTP %1).</source>
+        <translation>The server refused the request (HTTP %1).</translation>
+    </message>
+    <message>
+        <source>Prea multe cereri. Reîncearcă peste un minut.</source>
+        <translation>Too many requests. Try again in a minute.</translation>
+    </message>
+    <message>
+        <source>Conexiunea a eșuat sau serverul nu a răspuns la timp.</source>
+        <translation>The connection failed or the server did not answer in time.</translation>
+    </message>
+</context>
+<context>
+    <name>AppPlayer</name>
+    <message>
+        <source>Nu pot reda acest fișier. Verifică sursa sau descarcă-l din nou.</source>
+        <translation>Cannot play this file. Check the source or download it again.</translation>
+    </message>
+    <message>
+        <source>Conexiunea necesită HTTPS.</source>
+        <translation>The connection requires HTTPS.</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadFolder</name>
+    <message>
+        <source>Prea multe fișiere cu același nume.</source>
+        <translation>Too many files with the same name.</translation>
+    </message>
+    <message>
+        <source>Partajarea nu este disponibilă pe acest sistem.</source>
+        <translation>Sharing is not available on this system.</translation>
+    </message>
+    <message>
+        <source>Nu găsesc fișierul: </source>
+        <translation>Cannot find the file: </translation>
+    </message>
+    <message>
+        <source>Fișierul este deja în folderul Sonivra: </source>
+        <translation>The file is already in the Sonivra folder: </translation>
+    </message>
+    <message>
+        <source>Nu pot citi fișierul: </source>
+        <translation>Cannot read the file: </translation>
+    </message>
+    <message>
+        <source>Nu este un fișier audio sau video: </source>
+        <translation>Not an audio or video file: </translation>
+    </message>
+    <message>
+        <source>Nu pot copia fișierul în folderul Sonivra: </source>
+        <translation>Cannot copy the file into the Sonivra folder: </translation>
+    </message>
+    <message>
+        <source>Fișierul primit nu este un format media valid.</source>
+        <translation>The file received is not a valid media format.</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadService</name>
+    <message>
+        <source>Conexiunea necesită HTTPS.</source>
+        <translation>The connection requires HTTPS.</translation>
+    </message>
+    <message>
+        <source>Linkul trebuie să fie o adresă web (https).</source>
+        <translation>The link must be a web address (https).</translation>
+    </message>
+    <message>
+        <source>Linkul de descărcare trebuie să folosească HTTPS.</source>
+        <translation>The download link must use HTTPS.</translation>
+    </message>
+    <message>
+        <source>Descărcarea a eșuat. Poți reîncerca.</source>
+        <translation>The download failed. You can retry it.</translation>
+    </message>
+</context>
+<context>
+    <name>EditService</name>
+    <message>
+        <source>Fișierul depășește 200 MB.</source>
+        <translation>The file is larger than 200 MB.</translation>
+    </message>
+</context>
+<context>
     <name>EditorScreen</name>
     <message>
         <source>Înapoi</source>
@@ -85,6 +180,10 @@
     <message>
         <source>Eroare: %1</source>
         <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Anulat de utilizator.</source>
+        <translation>Cancelled by the user.</translation>
     </message>
 </context>
 <context>
@@ -472,6 +571,25 @@
     </message>
 </context>
 <context>
+    <name>LocalMediaProcessor</name>
+    <message>
+        <source>Procesarea locală a eșuat. Verifică fișierul și reîncearcă.</source>
+        <translation>Processing on this computer failed. Check the file and try again.</translation>
+    </message>
+    <message>
+        <source>Fișierul nu conține audio cu o durată validă.</source>
+        <translation>The file holds no audio with a valid duration.</translation>
+    </message>
+    <message>
+        <source>Fișierul audio nu mai există sau este gol.</source>
+        <translation>The audio file no longer exists or is empty.</translation>
+    </message>
+    <message>
+        <source>Intervalul selectat este gol.</source>
+        <translation>The selected range is empty.</translation>
+    </message>
+</context>
+<context>
     <name>LyricsForm</name>
     <message>
         <source>Sursă</source>
@@ -540,6 +658,17 @@
     <message>
         <source>Inspiră-te</source>
         <translation>Get inspired</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsLibrary</name>
+    <message>
+        <source>Salvarea proiectului a eșuat.</source>
+        <translation>Saving the project failed.</translation>
+    </message>
+    <message>
+        <source>Unele înregistrări sunt deteriorate. Originalul a fost păstrat pentru recuperare.</source>
+        <translation>Some records are damaged. The original was kept for recovery.</translation>
     </message>
 </context>
 <context>
@@ -698,6 +827,92 @@
         <source>Traducerea a eșuat: </source>
         <translation>The translation failed: </translation>
     </message>
+    <message>
+        <source>Vesel</source>
+        <translation>Happy</translation>
+    </message>
+    <message>
+        <source>Trist</source>
+        <translation>Sad</translation>
+    </message>
+    <message>
+        <source>Energic</source>
+        <translation>Energetic</translation>
+    </message>
+    <message>
+        <source>Întunecat</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Motivațional</source>
+        <translation>Motivational</translation>
+    </message>
+    <message>
+        <source>Manele de dragoste</source>
+        <translation>Love manele</translation>
+    </message>
+    <message>
+        <source>Manele de pahar</source>
+        <translation>Party manele</translation>
+    </message>
+    <message>
+        <source>Manele orientale</source>
+        <translation>Oriental manele</translation>
+    </message>
+    <message>
+        <source>Folk / Etno</source>
+        <translation>Folk / Ethno</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsService</name>
+    <message>
+        <source>Nu am putut genera versurile. Reîncearcă.</source>
+        <translation>Could not write the lyrics. Try again.</translation>
+    </message>
+    <message>
+        <source>Serverul nu a returnat versuri. Reîncearcă.</source>
+        <translation>The server returned no lyrics. Try again.</translation>
+    </message>
+    <message>
+        <source>Traducerea a eșuat. Reîncearcă.</source>
+        <translation>The translation failed. Try again.</translation>
+    </message>
+    <message>
+        <source>Nu am putut genera coperta. Reîncearcă.</source>
+        <translation>Could not make the cover. Try again.</translation>
+    </message>
+    <message>
+        <source>Sursa nu a răspuns (e un serviciu extern instabil). Încearcă din nou sau folosește sursa „%1&quot;. </source>
+        <translation>The source did not answer (it is an unreliable outside service). Try again or use the “%1” source. </translation>
+    </message>
+    <message>
+        <source>Principal</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <source>Versuri RO</source>
+        <translation>Romanian lyrics</translation>
+    </message>
+    <message>
+        <source>Poet AI</source>
+        <translation>AI poet</translation>
+    </message>
+    <message>
+        <source>Compozitor AI</source>
+        <translation>AI composer</translation>
+    </message>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsSyncService</name>
+    <message>
+        <source>Răspuns invalid de la serviciul de versuri.</source>
+        <translation>Invalid answer from the lyrics service.</translation>
+    </message>
 </context>
 <context>
     <name>MediaPreview</name>
@@ -712,6 +927,100 @@
     <message>
         <source>Imagine indisponibilă.</source>
         <translation>Image unavailable.</translation>
+    </message>
+</context>
+<context>
+    <name>MusicService</name>
+    <message>
+        <source>Ai o melodie în curs. Reia urmărirea înainte de o nouă generare.</source>
+        <translation>A song is already on its way. Resume following it before making a new one.</translation>
+    </message>
+    <message>
+        <source>Urmărire oprită. Poți reveni mai târziu.</source>
+        <translation>Stopped following. You can come back later.</translation>
+    </message>
+    <message>
+        <source>Urmărire oprită</source>
+        <translation>Stopped following</translation>
+    </message>
+    <message>
+        <source>Nu am putut crea o sesiune de generare.</source>
+        <translation>Could not start a generation session.</translation>
+    </message>
+    <message>
+        <source>Pregătesc sesiunea…</source>
+        <translation>Preparing the session…</translation>
+    </message>
+    <message>
+        <source>Trimit melodia spre generare…</source>
+        <translation>Sending the song to be made…</translation>
+    </message>
+    <message>
+        <source>Generarea melodiei a eșuat. Reîncearcă.</source>
+        <translation>Making the song failed. Try again.</translation>
+    </message>
+    <message>
+        <source>Alege un fișier din Bibliotecă sau un link audio HTTPS.</source>
+        <translation>Choose a file from the Library or an HTTPS audio link.</translation>
+    </message>
+    <message>
+        <source>Încarc referința audio…</source>
+        <translation>Uploading the audio reference…</translation>
+    </message>
+    <message>
+        <source>Cover indisponibil acum.</source>
+        <translation>Covers are not available right now.</translation>
+    </message>
+    <message>
+        <source>Cover-ul nu a pornit. Încearcă din nou.</source>
+        <translation>The cover did not start. Try again.</translation>
+    </message>
+    <message>
+        <source>Nu există o melodie în curs.</source>
+        <translation>There is no song on its way.</translation>
+    </message>
+    <message>
+        <source>Se compune melodia… Poți opri urmărirea și reveni mai târziu.</source>
+        <translation>Composing the song… You can stop following and come back later.</translation>
+    </message>
+    <message>
+        <source>Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: lasă aplicația deschisă până e gata.</source>
+        <translation>Composing the song… The job could not be kept for later: leave the app open until it is done.</translation>
+    </message>
+    <message>
+        <source>Melodia încă se generează. Reia urmărirea din ecranul Versuri.</source>
+        <translation>The song is still being made. Resume following it from the Lyrics page.</translation>
+    </message>
+    <message>
+        <source>Melodie inspirată</source>
+        <translation>Inspired song</translation>
+    </message>
+</context>
+<context>
+    <name>Network</name>
+    <message>
+        <source>Conexiunea necesită HTTPS.</source>
+        <translation>The connection requires HTTPS.</translation>
+    </message>
+    <message>
+        <source>Prea multe cereri. Reîncearcă peste un minut.</source>
+        <translation>Too many requests. Try again in a minute.</translation>
+    </message>
+    <message>
+        <source>Serverul a respins cererea (HTTP %1).</source>
+        <translation>The server refused the request (HTTP %1).</translation>
+    </message>
+    <message>
+        <source>Răspunsul serverului este prea mare.</source>
+        <translation>The server&apos;s answer is too large.</translation>
+    </message>
+    <message>
+        <source>Conexiunea a eșuat sau serverul nu a răspuns la timp.</source>
+        <translation>The connection failed or the server did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Biblioteca libcurl a acestui calculator e prea veche pentru o conexiune sigură. Actualizează pachetul libcurl4.</source>
+        <translation>This computer&apos;s libcurl library is too old for a secure connection. Update the libcurl4 package.</translation>
     </message>
 </context>
 <context>
@@ -826,6 +1135,13 @@
     <message>
         <source>Exportă proiectul (.json)</source>
         <translation>Export the project (.json)</translation>
+    </message>
+</context>
+<context>
+    <name>SaveRun</name>
+    <message>
+        <source>încă %1</source>
+        <translation>%1 left</translation>
     </message>
 </context>
 <context>
@@ -1025,6 +1341,10 @@
         <source>Creator de versuri • YouTube • TikTok</source>
         <translation>Lyrics creator • YouTube • TikTok</translation>
     </message>
+    <message>
+        <source>Versiunea negăsit</source>
+        <translation>Version: not found</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScreenState</name>
@@ -1141,6 +1461,21 @@
         <source>Salvarea a eșuat: %1</source>
         <translation>Saving failed: %1</translation>
     </message>
+    <message>
+        <source>Melodiile sunt gata, dar nu le-am putut păstra în proiect. Apasă „Reia melodia în curs” ca să le aduci din nou.</source>
+        <translation>The songs are ready, but they could not be kept in the project. Press “Resume the song in progress” to bring them back.</translation>
+    </message>
+</context>
+<context>
+    <name>SqlitePreferences</name>
+    <message>
+        <source>Nu pot deschide preferințele aplicației.</source>
+        <translation>Cannot open the app&apos;s preferences.</translation>
+    </message>
+    <message>
+        <source>Nu pot citi preferințele aplicației.</source>
+        <translation>Cannot read the app&apos;s preferences.</translation>
+    </message>
 </context>
 <context>
     <name>TextFilePage</name>
@@ -1192,6 +1527,37 @@ video without watermark, MP3 or images.</translation>
         <source>Salvat în folderul Sonivra ✓</source>
         <translation>Saved in the Sonivra folder ✓</translation>
     </message>
+    <message>
+        <source>Video (fără watermark)</source>
+        <translation>Video (no watermark)</translation>
+    </message>
+    <message>
+        <source>Inspiră o melodie (copiază link)</source>
+        <translation>Inspire a song (copy link)</translation>
+    </message>
+    <message>
+        <source>Eroare: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Link copiat — lipește-l la Versuri → câmpul „Inspirație&quot;.</source>
+        <translation>Link copied — paste it in Lyrics → the “Inspiration” field.</translation>
+    </message>
+</context>
+<context>
+    <name>TiktokService</name>
+    <message>
+        <source>Introdu un link TikTok HTTPS valid.</source>
+        <translation>Enter a valid HTTPS TikTok link.</translation>
+    </message>
+    <message>
+        <source>Nu am putut analiza linkul TikTok acum. Mai încearcă. </source>
+        <translation>Could not read the TikTok link right now. Try again. </translation>
+    </message>
+    <message>
+        <source>Conexiunea necesită HTTPS.</source>
+        <translation>The connection requires HTTPS.</translation>
+    </message>
 </context>
 <context>
     <name>TransferCard</name>
@@ -1214,6 +1580,80 @@ video without watermark, MP3 or images.</translation>
     <message>
         <source>Șterge din listă</source>
         <translation>Remove from the list</translation>
+    </message>
+</context>
+<context>
+    <name>TransferFetch</name>
+    <message>
+        <source>Sursa s-a schimbat. Anulează și descarcă din nou.</source>
+        <translation>The source has changed. Cancel and download again.</translation>
+    </message>
+    <message>
+        <source>Fișierul depășește limita de 1 GB.</source>
+        <translation>The file is over the 1 GB limit.</translation>
+    </message>
+    <message>
+        <source>Sursa a returnat o eroare în locul fișierului media.</source>
+        <translation>The source returned an error instead of the media file.</translation>
+    </message>
+    <message>
+        <source>Conversie eșuată.</source>
+        <translation>Conversion failed.</translation>
+    </message>
+    <message>
+        <source>Conversia durează prea mult. Poți relua din Descărcări.</source>
+        <translation>The conversion is taking too long. You can resume it from Downloads.</translation>
+    </message>
+    <message>
+        <source>Fișier incomplet. Reia descărcarea.</source>
+        <translation>Incomplete file. Resume the download.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferList</name>
+    <message>
+        <source>Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.</source>
+        <translation>The list of downloads could not be read, so it is left unchanged. Restart the app.</translation>
+    </message>
+    <message>
+        <source>Nu pot salva lista descărcărilor.</source>
+        <translation>Cannot save the list of downloads.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferNotices</name>
+    <message>
+        <source>Deschide folderul</source>
+        <translation>Open the folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n descărcări s-au încheiat</source>
+        <translation>
+            <numerusform>%n download ended</numerusform>
+            <numerusform>%n downloads ended</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Salvat în folderul Sonivra</source>
+        <translation>Saved in the Sonivra folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n salvate în folderul Sonivra</source>
+        <translation>
+            <numerusform>%n saved in the Sonivra folder</numerusform>
+            <numerusform>%n saved in the Sonivra folder</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n eșuate</source>
+        <translation>
+            <numerusform>%n failed</numerusform>
+            <numerusform>%n failed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>și încă %1</source>
+        <translation>and %1 more</translation>
     </message>
 </context>
 <context>
@@ -1353,6 +1793,45 @@ Paste a link and analyse it.</translation>
         <source>Salvat în folderul Sonivra ✓</source>
         <translation>Saved in the Sonivra folder ✓</translation>
     </message>
+    <message>
+        <source>Prin serverul Sonivra</source>
+        <translation>Through the Sonivra server</translation>
+    </message>
+    <message>
+        <source>Direct de la TikTok</source>
+        <translation>Straight from TikTok</translation>
+    </message>
+    <message>
+        <source>Prin yt-dlp local: serverul nu a putut</source>
+        <translation>Through yt-dlp on this computer: the server could not</translation>
+    </message>
+    <message>
+        <source>Eroare: </source>
+        <translation>Error: </translation>
+    </message>
+</context>
+<context>
+    <name>UniversalService</name>
+    <message>
+        <source>Nu am putut analiza linkul.</source>
+        <translation>Could not read the link.</translation>
+    </message>
+    <message>
+        <source>Referința trebuie să fie un fișier audio de maximum 200 MB.</source>
+        <translation>The reference must be an audio file of at most 200 MB.</translation>
+    </message>
+    <message>
+        <source>Referința depășește 200 MB.</source>
+        <translation>The reference is larger than 200 MB.</translation>
+    </message>
+    <message>
+        <source>Încărcarea referinței a eșuat.</source>
+        <translation>Uploading the reference failed.</translation>
+    </message>
+    <message>
+        <source>Serverul a returnat o referință invalidă.</source>
+        <translation>The server returned an invalid reference.</translation>
+    </message>
 </context>
 <context>
     <name>VideoView</name>
@@ -1371,6 +1850,28 @@ Paste a link and analyse it.</translation>
     <message>
         <source>Redă</source>
         <translation>Play</translation>
+    </message>
+</context>
+<context>
+    <name>YoutubeFetchWorker</name>
+    <message>
+        <source>Sursa YouTube nu oferă un flux audio accesibil acum.</source>
+        <translation>The YouTube source offers no audio stream that can be reached right now.</translation>
+    </message>
+    <message>
+        <source>Sursa YouTube nu a răspuns la timp.</source>
+        <translation>The YouTube source did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Descărcarea a depășit timpul maxim.</source>
+        <translation>The download took longer than allowed.</translation>
+    </message>
+</context>
+<context>
+    <name>YoutubePipeline</name>
+    <message>
+        <source>Sursa nu a returnat audio AAC/M4A.</source>
+        <translation>The source did not return AAC/M4A audio.</translation>
     </message>
 </context>
 <context>
@@ -1483,6 +1984,227 @@ M4A downloads without conversion.</translation>
     <message>
         <source>Lipește un link de playlist.</source>
         <translation>Paste a playlist link.</translation>
+    </message>
+</context>
+<context>
+    <name>YoutubeService</name>
+    <message>
+        <source>Introdu un link YouTube HTTPS valid.</source>
+        <translation>Enter a valid HTTPS YouTube link.</translation>
+    </message>
+    <message>
+        <source>Introdu un link sau ID YouTube valid.</source>
+        <translation>Enter a valid YouTube link or ID.</translation>
+    </message>
+    <message>
+        <source>Nu pot citi acest clip. Verifică linkul și reîncearcă.</source>
+        <translation>Cannot read this video. Check the link and try again.</translation>
+    </message>
+    <message>
+        <source>Căutarea a eșuat. Verifică conexiunea și reîncearcă.</source>
+        <translation>The search failed. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>Introdu un link de listă YouTube HTTPS valid.</source>
+        <translation>Enter a valid HTTPS YouTube playlist link.</translation>
+    </message>
+    <message>
+        <source>Nu am putut încărca lista. Verifică linkul și reîncearcă.</source>
+        <translation>Could not load the playlist. Check the link and try again.</translation>
+    </message>
+    <message>
+        <source>Descărcare întreruptă. O poți relua din Descărcări.</source>
+        <translation>Download interrupted. You can resume it from Downloads.</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpFailure</name>
+    <message>
+        <source>YouTube cere autentificare: vrea să știe că nu ești un robot. Folosește cookie-urile din browser (Setări → yt-dlp) și reîncearcă.</source>
+        <translation>YouTube asks you to sign in: it wants to know you are not a robot. Use the browser&apos;s cookies (Settings → yt-dlp) and try again.</translation>
+    </message>
+    <message>
+        <source>Clipul are restricție de vârstă: YouTube îl arată doar unui cont conectat. Folosește cookie-urile din browser (Setări → yt-dlp) și reîncearcă.</source>
+        <translation>The video is age-restricted: YouTube shows it only to a signed-in account. Use the browser&apos;s cookies (Settings → yt-dlp) and try again.</translation>
+    </message>
+    <message>
+        <source>Clipul nu este disponibil în țara ta.</source>
+        <translation>The video is not available in your country.</translation>
+    </message>
+    <message>
+        <source>Clipul este privat: îl pot vedea doar cei cărora autorul le-a dat acces.</source>
+        <translation>The video is private: only those the author gave access can see it.</translation>
+    </message>
+    <message>
+        <source>Clipul nu mai există: a fost șters sau contul autorului a fost închis.</source>
+        <translation>The video no longer exists: it was deleted or the author&apos;s account was closed.</translation>
+    </message>
+    <message>
+        <source>Clipul este doar pentru membrii canalului. Dacă ești membru, folosește cookie-urile din browser (Setări → yt-dlp).</source>
+        <translation>The video is for the channel&apos;s members only. If you are a member, use the browser&apos;s cookies (Settings → yt-dlp).</translation>
+    </message>
+    <message>
+        <source>Transmisiunea nu a început încă. Reîncearcă după ce pornește.</source>
+        <translation>The live stream has not started yet. Try again once it does.</translation>
+    </message>
+    <message>
+        <source>Site-ul a refuzat descărcarea (HTTP 403). Actualizează yt-dlp din Setări și reîncearcă.</source>
+        <translation>The site refused the download (HTTP 403). Update yt-dlp in Settings and try again.</translation>
+    </message>
+    <message>
+        <source>Prea multe cereri către site (HTTP 429). Așteaptă câteva minute și reîncearcă.</source>
+        <translation>Too many requests to the site (HTTP 429). Wait a few minutes and try again.</translation>
+    </message>
+    <message>
+        <source>Site-ul nu răspunde sau nu există conexiune la internet. Verifică conexiunea și reîncearcă.</source>
+        <translation>The site does not answer or there is no internet connection. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>Formatul cerut nu este disponibil pentru acest clip.</source>
+        <translation>The requested format is not available for this video.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu cunoaște acest site.</source>
+        <translation>yt-dlp does not know this site.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu mai înțelege pagina site-ului; o versiune nouă de yt-dlp o poate citi. Actualizează yt-dlp din Setări și reîncearcă.</source>
+        <translation>yt-dlp no longer understands the site&apos;s page; a newer yt-dlp can read it. Update yt-dlp in Settings and try again.</translation>
+    </message>
+    <message>
+        <source>Nu pot citi cookie-urile browserului ales: browserul lipsește sau își ține cookie-urile încuiate. Alege alt browser în Setări sau oprește opțiunea.</source>
+        <translation>Cannot read the chosen browser&apos;s cookies: the browser is missing or keeps its cookies locked. Choose another browser in Settings or turn the option off.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu a reușit</source>
+        <translation>yt-dlp did not succeed</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpInstaller</name>
+    <message>
+        <source>Instalarea yt-dlp a eșuat: </source>
+        <translation>Installing yt-dlp failed: </translation>
+    </message>
+    <message>
+        <source>serverul versiunilor a răspuns cu HTTP %1.</source>
+        <translation>the release server answered with HTTP %1.</translation>
+    </message>
+    <message>
+        <source>serverul versiunilor a trimis mai mult decât se aștepta.</source>
+        <translation>the release server sent more than expected.</translation>
+    </message>
+    <message>
+        <source>descărcarea nu s-a terminat. Verifică conexiunea la internet.</source>
+        <translation>the download did not finish. Check the internet connection.</translation>
+    </message>
+    <message>
+        <source>nu pot scrie în folderul programului: </source>
+        <translation>cannot write in the program&apos;s folder: </translation>
+    </message>
+    <message>
+        <source>lipsește programul gpgv, care verifică semnătura (pachetul gpgv).</source>
+        <translation>the gpgv program, which checks the signature, is missing (the gpgv package).</translation>
+    </message>
+    <message>
+        <source>nu pot crea folderul </source>
+        <translation>cannot create the folder </translation>
+    </message>
+    <message>
+        <source>semnătura listei de sume nu este a echipei yt-dlp.</source>
+        <translation>the checksum list&apos;s signature is not the yt-dlp team&apos;s.</translation>
+    </message>
+    <message>
+        <source>nu pot citi programul descărcat.</source>
+        <translation>cannot read the downloaded program.</translation>
+    </message>
+    <message>
+        <source>suma de control a programului descărcat nu se potrivește.</source>
+        <translation>the downloaded program&apos;s checksum does not match.</translation>
+    </message>
+    <message>
+        <source>nu pot face programul descărcat executabil.</source>
+        <translation>cannot make the downloaded program executable.</translation>
+    </message>
+    <message>
+        <source>programul descărcat nu pornește pe acest calculator.</source>
+        <translation>the downloaded program does not start on this computer.</translation>
+    </message>
+    <message>
+        <source>adresa versiunilor nu folosește HTTPS.</source>
+        <translation>the release address does not use HTTPS.</translation>
+    </message>
+    <message>
+        <source>lipsește cheia publică a versiunilor yt-dlp din program.</source>
+        <translation>the program lacks the yt-dlp releases&apos; public key.</translation>
+    </message>
+    <message>
+        <source>nu există o versiune pentru acest calculator (%1)</source>
+        <translation>there is no build for this computer (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpMedia</name>
+    <message>
+        <source>yt-dlp nu cunoaște acest link.</source>
+        <translation>yt-dlp does not know this link.</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpPipeline</name>
+    <message>
+        <source>Nu găsesc yt-dlp. Instalează-l din Setări.</source>
+        <translation>yt-dlp was not found. Install it from Settings.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu a terminat la timp.</source>
+        <translation>yt-dlp did not finish in time.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu a mai dat niciun semn de câteva minute.</source>
+        <translation>yt-dlp has shown no sign of life for several minutes.</translation>
+    </message>
+    <message>
+        <source>yt-dlp a scris mult mai mult decât se aștepta.</source>
+        <translation>yt-dlp wrote far more than expected.</translation>
+    </message>
+    <message>
+        <source>yt-dlp nu a lăsat fișierul așteptat.</source>
+        <translation>yt-dlp did not leave the expected file.</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpProgram</name>
+    <message>
+        <source>este instalat prin managerul de pachete sau pip; actualizează-l prin acela.</source>
+        <translation>it is installed through the package manager or pip; update it there.</translation>
+    </message>
+    <message>
+        <source>nu am voie să înlocuiesc programul în folderul lui.</source>
+        <translation>there is no permission to replace the program in its folder.</translation>
+    </message>
+    <message>
+        <source>nu pot ajunge la serverul de versiuni. Verifică conexiunea la internet.</source>
+        <translation>cannot reach the release server. Check the internet connection.</translation>
+    </message>
+    <message>
+        <source>nu a răspuns la timp.</source>
+        <translation>it did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Actualizarea yt-dlp a eșuat: </source>
+        <translation>Updating yt-dlp failed: </translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Instalată versiunea %1</source>
+        <translation>Installed version %1</translation>
+    </message>
+    <message>
+        <source>La zi (%1)</source>
+        <translation>Up to date (%1)</translation>
     </message>
 </context>
 </TS>

@@ -46,7 +46,7 @@ void SaveRun::showRate(const TransferRate &rate)
     if (rate.bytesPerSecond)
         parts << speedText(*rate.bytesPerSecond);
     if (rate.secondsLeft)
-        parts << QStringLiteral("încă ") + durationText(std::chrono::seconds(*rate.secondsLeft));
+        parts << tr("încă %1").arg(durationText(std::chrono::seconds(*rate.secondsLeft)));
     const QString text = parts.join(QStringLiteral(" · "));
     // A speed read twice a second is read; one redrawn at every line is a blur.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

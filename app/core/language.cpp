@@ -56,22 +56,38 @@ QString Language::resolve(const QString &setting, const QLocale &system)
     return codes.contains(fallback) ? fallback : own;
 }
 
-bool Language::use(const QString &code)
+namespace {
+// A language's file in place of the one installed; false when it has none.
+bool install(const QString &code)
 {
-    if (code == currentCode())
-        return false;
     if (installed()) {
         QCoreApplication::removeTranslator(installed().get());
         installed().reset();
     }
-    if (code != own) {
-        auto translator = std::make_unique<QTranslator>();
-        if (translator->load(folder + QStringLiteral("/sonivra_") + code + QStringLiteral(".qm"))) {
-            QCoreApplication::installTranslator(translator.get());
-            installed() = std::move(translator);
-        }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(folder + QStringLiteral("/sonivra_") + code + QStringLiteral(".qm")))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed() = std::move(translator);
+    return true;
+}
+
+// The Romanian texts are the sources; their file holds only what a source cannot say, the
+// singular of a counted text ("1 melodie"). In place from the application's start.
+void installOwn() { install(own); }
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(installOwn)
+
+bool Language::use(const QString &code)
+{
+    if (code == currentCode())
+        return false;
+    if (install(code) || code == own) {
+        currentCode() = code;
+    } else {
+        install(own);
+        currentCode() = own;
     }
-    currentCode() = installed() || code == own ? code : own;
     return true;
 }
 

@@ -100,7 +100,7 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const QString &filePa
             rc = tryOpen(filePath, &db);
     }
     if (rc != SQLITE_OK)
-        throw ApiException(QStringLiteral("Nu pot deschide preferințele aplicației."));
+        throw ApiException(SqlitePreferences::tr("Nu pot deschide preferințele aplicației."));
     return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(db, filePath));
 }
 
@@ -133,7 +133,7 @@ std::optional<QString> SqlitePreferences::read(const QString &key)
         // Locked past the busy wait, an I/O error: the value may well exist, so this must never
         // read as "absent" to a caller that would then write over it.
         qCWarning(lcPrefs) << "read of" << key << "failed:" << sqlite3_errstr(rc);
-        throw StoreReadError(QStringLiteral("Nu pot citi preferințele aplicației."));
+        throw StoreReadError(SqlitePreferences::tr("Nu pot citi preferințele aplicației."));
     }
     const auto *text = static_cast<const char *>(sqlite3_column_blob(s.stmt, 0));
     return QString::fromUtf8(text, sqlite3_column_bytes(s.stmt, 0));
@@ -222,7 +222,7 @@ QCoro::Task<std::optional<QString>> SqlitePreferences::getString(QString key)
     });
     Read result = co_await reading;
     if (result.failed)
-        throw StoreReadError(QStringLiteral("Nu pot citi preferințele aplicației."));
+        throw StoreReadError(SqlitePreferences::tr("Nu pot citi preferințele aplicației."));
     co_return std::move(result.value);
 }
 

@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "core/store_write.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMutex>
@@ -38,6 +39,8 @@ public:
 // leaves the last committed value behind. The asynchronous calls run on a thread of the store's
 // own, one at a time in call order, so a list of megabytes never holds up the caller's thread.
 class SqlitePreferences final : public PreferencesStore {
+    Q_DECLARE_TR_FUNCTIONS(SqlitePreferences)
+
 public:
     // Opens or creates the file. A file that is not a readable database is renamed aside (name +
     // ".damaged-" + time) and recorded in the diagnostics log; a fresh store takes its place.

@@ -29,7 +29,7 @@ const ServiceAddresses *&idBackend()
 void backendRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
 {
     if (url.scheme() != QLatin1String("https"))
-        throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+        throw ApiException(ApiClient::tr("Conexiunea necesită HTTPS."));
     const ServiceAddresses *addresses = idBackend();
     if (!addresses)
         return;
@@ -81,7 +81,7 @@ QCoro::Task<> ApiClient::initialize(PreferencesStore &store, const ServiceAddres
     id = fresh();
     storedClientId() = id; // used for this run even if it cannot be stored
     if (!co_await store.setString(clientIdKey, id))
-        throw ApiException(QStringLiteral("Nu pot salva identificatorul instalării."));
+        throw ApiException(ApiClient::tr("Nu pot salva identificatorul instalării."));
 }
 
 QJsonValue ApiClient::decoded(const QByteArray &body)
@@ -109,9 +109,9 @@ QJsonValue ApiClient::checked(const HttpResponse &response)
         if (noError && object.value(QStringLiteral("success")) != QJsonValue(false))
             return body;
     }
-    const QString statusMessage = QStringLiteral("Serverul a respins cererea (HTTP %1).").arg(status);
+    const QString statusMessage = ApiClient::tr("Serverul a respins cererea (HTTP %1).").arg(status);
     if (status == 429)
-        throw ApiException(QStringLiteral("Prea multe cereri. Reîncearcă peste un minut."));
+        throw ApiException(ApiClient::tr("Prea multe cereri. Reîncearcă peste un minut."));
     if (!body.isObject())
         throw ApiException(statusMessage);
     const QJsonValue error = body.toObject().value(QStringLiteral("error"));
@@ -140,7 +140,7 @@ QCoro::Task<QByteArray> ApiClient::getJsonBody(QString path, QJsonObject body, C
         response = co_await m_http->send(std::move(request));
     } catch (const HttpError &error) {
         if (error.kind != HttpError::Kind::badStatus || !error.response)
-            throw ApiException(QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
+            throw ApiException(ApiClient::tr("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
         response = *error.response;
     }
     checked(response);

@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 #include "core/service_addresses.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,6 +14,8 @@
 // The one way the application reaches HTTPS services, and the one place where the backend's
 // replies become the user's messages.
 class ApiClient {
+    Q_DECLARE_TR_FUNCTIONS(ApiClient)
+
 public:
     // A new transport: HTTPS only, time-outs 20 s / 95 s / 240 s, and the installation's client id
     // on requests to the backend's host.

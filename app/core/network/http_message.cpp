@@ -25,18 +25,18 @@ QString HttpError::userText() const
             return reason.message();
         } catch (...) {
         }
-        return QStringLiteral("Conexiunea necesită HTTPS.");
+        return QCoreApplication::translate("Network", "Conexiunea necesită HTTPS.");
     case Kind::badStatus: {
         const int status = response ? response->status : 0;
         if (status == 429)
-            return QStringLiteral("Prea multe cereri. Reîncearcă peste un minut.");
-        return QStringLiteral("Serverul a respins cererea (HTTP %1).").arg(status);
+            return QCoreApplication::translate("Network", "Prea multe cereri. Reîncearcă peste un minut.");
+        return QCoreApplication::translate("Network", "Serverul a respins cererea (HTTP %1).").arg(status);
     }
     case Kind::tooLarge:
-        return QStringLiteral("Răspunsul serverului este prea mare.");
+        return QCoreApplication::translate("Network", "Răspunsul serverului este prea mare.");
     case Kind::timedOut:
     case Kind::noConnection:
         break;
     }
-    return QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp.");
+    return QCoreApplication::translate("Network", "Conexiunea a eșuat sau serverul nu a răspuns la timp.");
 }

@@ -134,7 +134,7 @@ QUrl nextHop(HttpRequest &request, const QUrl &from, const HttpResponse &respons
     const QUrl to = from.resolved(QUrl::fromEncoded(response.header("location")));
     if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
         throw HttpError(HttpError::Kind::refused, QStringLiteral("redirect to a less safe address refused"), response,
-                        std::make_exception_ptr(ApiException(QStringLiteral("Conexiunea necesită HTTPS."))));
+                        std::make_exception_ptr(ApiException(QCoreApplication::translate("Network", "Conexiunea necesită HTTPS."))));
     if (response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST")) {
         request.method = "GET";
         request.json.reset();

@@ -87,8 +87,8 @@ const Curl &curl()
     return *loaded;
 }
 
-const QString tooOldCurl = QStringLiteral("Biblioteca libcurl a acestui calculator e prea veche pentru o conexiune sigură. "
-                                          "Actualizează pachetul libcurl4.");
+QString tooOldCurl() { return QCoreApplication::translate("Network", "Biblioteca libcurl a acestui calculator e prea veche pentru o conexiune sigură. "
+                                          "Actualizează pachetul libcurl4."); }
 
 using Clock = std::chrono::steady_clock;
 using HeadLook = std::function<QCoro::Task<>(const HttpResponse &)>;
@@ -187,7 +187,7 @@ public:
                                              &Hop::connected, this)) {
             qCWarning(lcHttp) << "libcurl refused the rule of" << *refused;
             throw HttpError(HttpError::Kind::refused, QStringLiteral("libcurl refused the rule of ") + *refused, std::nullopt,
-                            std::make_exception_ptr(ApiException(tooOldCurl)));
+                            std::make_exception_ptr(ApiException(tooOldCurl())));
         }
 
         for (const auto &[name, value] : headers)

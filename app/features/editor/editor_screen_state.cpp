@@ -257,7 +257,7 @@ QCoro::Task<> EditorScreenState::saveEdited()
 void EditorScreenState::cancel()
 {
     if (m_cancel)
-        m_cancel->cancel(QStringLiteral("Anulat de utilizator."));
+        m_cancel->cancel(EditorScreenState::tr("Anulat de utilizator."));
 }
 
 QCoro::Task<> EditorScreenState::close()

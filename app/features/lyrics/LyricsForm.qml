@@ -35,7 +35,7 @@ ColumnLayout {
                 required property int index
                 required property string modelData
                 objectName: "source_" + index
-                label: modelData
+                label: qsTranslate("LyricsService", modelData)
                 selected: form.s.sourceIndex === index
                 enabled: !form.s.generating && !form.s.coverBusy && !form.s.translating && !form.s.song.busy
                 handler: () => form.s.chooseSource(index)
@@ -82,7 +82,7 @@ ColumnLayout {
                 AppComboBox {
                     objectName: "moodBox"
                     Layout.fillWidth: true
-                    model: form.s.moods
+                    model: form.s.moods.map(choice => qsTranslate("LyricsScreenState", choice))
                     currentIndex: form.s.moods.indexOf(form.s.mood)
                     onActivated: index => form.s.mood = form.s.moods[index]
                     Accessible.name: qsTr("Atmosferă")
@@ -94,7 +94,7 @@ ColumnLayout {
                 AppComboBox {
                     objectName: "genreBox"
                     Layout.fillWidth: true
-                    model: form.s.genres
+                    model: form.s.genres.map(choice => qsTranslate("LyricsScreenState", choice))
                     currentIndex: form.s.genres.indexOf(form.s.genre)
                     onActivated: index => form.s.genre = form.s.genres[index]
                     Accessible.name: qsTr("Gen")

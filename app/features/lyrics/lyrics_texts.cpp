@@ -6,15 +6,18 @@ QStringList LyricsScreenState::languages()
     return {"Română", "English", "Español", "Italiano", "Français", "Deutsch"};
 }
 
+// In Romanian, as the prompts carry them; the page shows them in its language (those marked differ).
 QStringList LyricsScreenState::moods()
 {
-    return {"Auto", "Vesel", "Trist", "Romantic", "Energic", "Nostalgic", "Întunecat", "Motivațional"};
+    return {"Auto",      QT_TR_NOOP("Vesel"),    QT_TR_NOOP("Trist"),        "Romantic",
+            QT_TR_NOOP("Energic"), "Nostalgic", QT_TR_NOOP("Întunecat"), QT_TR_NOOP("Motivațional")};
 }
 
 QStringList LyricsScreenState::genres()
 {
-    return {"Auto", "Manele", "Manele de dragoste", "Manele de pahar", "Manele orientale", "Trap manele", "Pop",
-            "Rap / Hip-Hop", "Trap", "Rock", "Folk / Etno", "R&B", "Electronic"};
+    return {"Auto", "Manele", QT_TR_NOOP("Manele de dragoste"), QT_TR_NOOP("Manele de pahar"),
+            QT_TR_NOOP("Manele orientale"), "Trap manele", "Pop", "Rap / Hip-Hop", "Trap", "Rock",
+            QT_TR_NOOP("Folk / Etno"), "R&B", "Electronic"};
 }
 
 QStringList LyricsScreenState::sourceLabels()

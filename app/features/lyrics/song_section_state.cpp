@@ -151,7 +151,7 @@ QCoro::Task<> storeSongs(LyricsLibrary *library, SavedLyric project, QList<Gener
     try {
         co_await library->change(id, std::move(edit), project);
     } catch (...) {
-        throw ApiException(QStringLiteral("Melodiile sunt gata, dar nu le-am putut păstra în proiect. "
+        throw ApiException(SongSectionState::tr("Melodiile sunt gata, dar nu le-am putut păstra în proiect. "
                                           "Apasă „Reia melodia în curs” ca să le aduci din nou."));
     }
 }

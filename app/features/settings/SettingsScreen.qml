@@ -175,7 +175,9 @@ AmbientBackground {
                     Label {
                         objectName: "ytDlpVersion"
                         textFormat: Text.PlainText
-                        text: settings.ytDlpKnown ? qsTr("Versiunea %1").arg(settings.ytDlpVersion) : qsTr("Se verifică…")
+                        text: !settings.ytDlpKnown ? qsTr("Se verifică…")
+                              : settings.ytDlpVersion === "" ? qsTr("Versiunea negăsit")
+                              : qsTr("Versiunea %1").arg(settings.ytDlpVersion)
                         font.weight: Font.Bold
                         font.pixelSize: 15
                         color: AppTheme.text
@@ -205,7 +207,7 @@ AmbientBackground {
                 }
                 Label {
                     Layout.fillWidth: true
-                    visible: settings.ytDlpKnown && settings.ytDlpVersion === "negăsit"
+                    visible: settings.ytDlpKnown && settings.ytDlpVersion === ""
                     text: qsTr("Fără yt-dlp, YouTube merge doar prin serverul Sonivra. Instalează yt-dlp sau pune-l lângă program.")
                     color: AppTheme.muted
                     font.pixelSize: 13
@@ -214,7 +216,7 @@ AmbientBackground {
                 Label {
                     objectName: "ytDlpInstallHint"
                     Layout.fillWidth: true
-                    visible: settings.ytDlpCanInstall && settings.ytDlpVersion !== "negăsit"
+                    visible: settings.ytDlpCanInstall && settings.ytDlpVersion !== ""
                     text: qsTr("Acesta e yt-dlp-ul sistemului, adesea vechi pentru site-uri. Versiunea actuală se instalează doar pentru tine, verificată cu semnătura echipei yt-dlp.")
                     color: AppTheme.muted
                     font.pixelSize: 13

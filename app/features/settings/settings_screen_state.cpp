@@ -189,7 +189,7 @@ QCoro::Task<> SettingsScreenState::inspectYtDlp()
         co_return;
     self->m_ytDlpKnown = true;
     self->m_ytDlpPath = info.path;
-    self->m_ytDlpVersion = info.version.isEmpty() ? QStringLiteral("negăsit") : info.version;
+    self->m_ytDlpVersion = info.version; // empty: none found
     self->m_ytDlpCanUpdate = info.canUpdate;
     self->m_ytDlpOurs = info.ours;
     self->m_ytDlpCanInstall = info.canInstall;

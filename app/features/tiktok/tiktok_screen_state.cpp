@@ -36,12 +36,12 @@ QList<QVariantMap> TiktokScreenState::rowsOfResult() const
         list << QVariantMap{{"label", label}, {"glyph", glyph}, {"kind", kind}, {"image", index}};
     };
     if (m_result->noWatermark)
-        row(QStringLiteral("Video (fără watermark)"), QStringLiteral("videocam"), QStringLiteral("video"));
+        row(TiktokScreenState::tr("Video (fără watermark)"), QStringLiteral("videocam"), QStringLiteral("video"));
     else if (m_result->watermark)
         row(QStringLiteral("Video"), QStringLiteral("videocam"), QStringLiteral("video"));
     if (m_result->audio) {
         row(QStringLiteral("Audio (MP3)"), QStringLiteral("note"), QStringLiteral("audio"));
-        row(QStringLiteral("Inspiră o melodie (copiază link)"), QStringLiteral("sparkles"), QStringLiteral("inspire"));
+        row(TiktokScreenState::tr("Inspiră o melodie (copiază link)"), QStringLiteral("sparkles"), QStringLiteral("inspire"));
     }
     for (int n = 1; n <= m_result->images.size(); ++n)
         row(QStringLiteral("Imagine %1").arg(n), QStringLiteral("image"), QStringLiteral("image"), n);
@@ -78,7 +78,7 @@ QCoro::Task<> TiktokScreenState::resolveLink()
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (...) {
-        failure = userMessage(std::current_exception(), QStringLiteral("Eroare: "));
+        failure = userMessage(std::current_exception(), TiktokScreenState::tr("Eroare: "));
     }
     if (!self)
         co_return;
@@ -146,7 +146,7 @@ void TiktokScreenState::runRow(int index)
     const QString kind = row.value(QStringLiteral("kind")).toString();
     if (kind == QLatin1String("inspire")) {
         QGuiApplication::clipboard()->setText(m_result->audio.value_or(QString()));
-        emit snack(QStringLiteral("Link copiat — lipește-l la Versuri → câmpul „Inspirație\"."));
+        emit snack(TiktokScreenState::tr("Link copiat — lipește-l la Versuri → câmpul „Inspirație\"."));
     } else if (kind == QLatin1String("video")) {
         const QString address = m_result->noWatermark.value_or(m_result->watermark.value_or(QString()));
         Async::spawn(saveFile(address, baseName() + QStringLiteral(".mp4"), QStringLiteral("video")));

@@ -46,9 +46,9 @@ QString UniversalScreenState::road() const
     if (!m_info)
         return {};
     switch (m_road) {
-    case Road::backend: return QStringLiteral("Prin serverul Sonivra");
-    case Road::tiktok: return QStringLiteral("Direct de la TikTok");
-    case Road::ytDlp: return QStringLiteral("Prin yt-dlp local: serverul nu a putut");
+    case Road::backend: return UniversalScreenState::tr("Prin serverul Sonivra");
+    case Road::tiktok: return UniversalScreenState::tr("Direct de la TikTok");
+    case Road::ytDlp: return UniversalScreenState::tr("Prin yt-dlp local: serverul nu a putut");
     }
     return {};
 }
@@ -143,7 +143,7 @@ QCoro::Task<> UniversalScreenState::analyzeLink()
     } catch (const ApiException &e) {
         failure = e.error;
     } catch (...) {
-        failure = userMessage(std::current_exception(), QStringLiteral("Eroare: "));
+        failure = userMessage(std::current_exception(), UniversalScreenState::tr("Eroare: "));
     }
     if (!self)
         co_return;

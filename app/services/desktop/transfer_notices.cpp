@@ -11,10 +11,6 @@ namespace {
 const QString openFolderKey = QStringLiteral("open-folder");
 constexpr int namesShown = 5;
 
-QString counted(qsizetype n, const char *one, const char *many)
-{
-    return n == 1 ? QString::fromUtf8(one) : QString::number(n) + u' ' + QString::fromUtf8(many);
-}
 } // namespace
 
 TransferNotices::TransferNotices(DownloadService &downloads, AppSettings &settings, Notifier &desktop, QObject *parent)
@@ -47,7 +43,7 @@ void TransferNotices::flush()
     if (endings.isEmpty())
         return;
     const bool anyFailed = std::any_of(endings.begin(), endings.end(), [](const Ending &e) { return e.error.has_value(); });
-    Notifier::Notice notice{summary(endings), body(endings), {openFolderKey, QStringLiteral("Deschide folderul")},
+    Notifier::Notice notice{summary(endings), body(endings), {openFolderKey, tr("Deschide folderul")},
                                         anyFailed ? QStringLiteral("transfer.error") : QStringLiteral("transfer.complete")};
     m_desktop.show(notice);
 }
@@ -56,26 +52,26 @@ QString TransferNotices::summary(const QList<Ending> &endings)
 {
     if (endings.size() == 1)
         return endings.first().fileName;
-    return QString::number(endings.size()) + QStringLiteral(" descărcări s-au încheiat");
+    return tr("%n descărcări s-au încheiat", "", int(endings.size()));
 }
 
 QString TransferNotices::body(const QList<Ending> &endings)
 {
     if (endings.size() == 1) {
         const Ending &e = endings.first();
-        return e.error ? *e.error : QStringLiteral("Salvat în folderul Sonivra");
+        return e.error ? *e.error : tr("Salvat în folderul Sonivra");
     }
     const auto failed = std::count_if(endings.begin(), endings.end(), [](const Ending &e) { return e.error.has_value(); });
     const auto saved = endings.size() - failed;
     QStringList counts;
     if (saved > 0)
-        counts << counted(saved, "1 salvată", "salvate") + QStringLiteral(" în folderul Sonivra");
+        counts << tr("%n salvate în folderul Sonivra", "", int(saved));
     if (failed > 0)
-        counts << counted(failed, "1 eșuată", "eșuate");
+        counts << tr("%n eșuate", "", int(failed));
     QStringList lines{counts.join(QStringLiteral(", "))};
     for (qsizetype i = 0; i < endings.size() && i < namesShown; ++i)
         lines << (endings[i].error ? QStringLiteral("✗ ") : QStringLiteral("✓ ")) + endings[i].fileName;
     if (endings.size() > namesShown)
-        lines << QStringLiteral("și încă ") + QString::number(endings.size() - namesShown);
+        lines << tr("și încă %1").arg(endings.size() - namesShown);
     return lines.join(u'\n');
 }

@@ -106,7 +106,7 @@ QString DownloadFolder::reservePath(const QString &name)
         if (!QFileInfo::exists(candidate))
             throw FileError(file.errorString());
     }
-    throw ApiException(QStringLiteral("Prea multe fișiere cu același nume."));
+    throw ApiException(DownloadFolder::tr("Prea multe fișiere cu același nume."));
 }
 
 QString DownloadFolder::saveBytes(const QByteArray &bytes, const QString &name)
@@ -132,7 +132,7 @@ QString DownloadFolder::saveText(const QString &text, const QString &name)
 QCoro::Task<> DownloadFolder::shareFile(ShareSheet *sheet, QString path)
 {
     if (!sheet)
-        throw ApiException(QStringLiteral("Partajarea nu este disponibilă pe acest sistem."));
+        throw ApiException(DownloadFolder::tr("Partajarea nu este disponibilă pe acest sistem."));
     QStringList paths{path}; // (g++ 12: no braced list inside co_await)
     co_await sheet->shareFiles(std::move(paths));
 }
@@ -142,19 +142,19 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
     const QFileInfo info(source);
     const QString name = info.fileName();
     if (!info.isFile())
-        throw ApiException(QStringLiteral("Nu găsesc fișierul: ") + name);
+        throw ApiException(DownloadFolder::tr("Nu găsesc fișierul: ") + name);
     if (info.canonicalPath() == QFileInfo(sonivraDir().path()).canonicalFilePath())
-        throw ApiException(QStringLiteral("Fișierul este deja în folderul Sonivra: ") + name);
+        throw ApiException(DownloadFolder::tr("Fișierul este deja în folderul Sonivra: ") + name);
     QString ext;
     try {
         ext = detectedExtension(source, name);
     } catch (const FileError &) {
-        throw ApiException(QStringLiteral("Nu pot citi fișierul: ") + name);
+        throw ApiException(DownloadFolder::tr("Nu pot citi fișierul: ") + name);
     } catch (const ApiException &) {
     }
     static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("webp")};
     if (ext.isEmpty() || pictures.contains(ext))
-        throw ApiException(QStringLiteral("Nu este un fișier audio sau video: ") + name);
+        throw ApiException(DownloadFolder::tr("Nu este un fișier audio sau video: ") + name);
     // A film stays a film: the sniffer tells media from the rest, not a MOV from an M4A.
     const QString own = info.suffix().toLower();
     const bool named = audioExtensions().contains(own) || videoExtensions().contains(own);
@@ -173,7 +173,7 @@ QCoro::Task<QString> DownloadFolder::importFile(QString source)
     if (!copied) {
         QFile::remove(part);
         QFile::remove(path);
-        throw ApiException(QStringLiteral("Nu pot copia fișierul în folderul Sonivra: ") + name);
+        throw ApiException(DownloadFolder::tr("Nu pot copia fișierul în folderul Sonivra: ") + name);
     }
     co_return path;
 }
@@ -228,5 +228,5 @@ QString DownloadFolder::detectedExtension(const QString &filePath, const QString
         return QStringLiteral("webm");
     if (n >= 2 && byte(0) == 0xFF && (byte(1) & 0xF6) == 0xF0)
         return QStringLiteral("aac");
-    throw ApiException(QStringLiteral("Fișierul primit nu este un format media valid."));
+    throw ApiException(DownloadFolder::tr("Fișierul primit nu este un format media valid."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QString>
@@ -8,6 +9,8 @@
 class ShareSheet;
 
 class DownloadFolder {
+    Q_DECLARE_TR_FUNCTIONS(DownloadFolder)
+
 public:
     // "Sonivra" inside the user's Downloads folder (else Documents), created when missing.
     static QDir sonivraDir();

@@ -70,13 +70,13 @@ QCoro::Task<SaveResult> DownloadService::save(QString link, QString name, SaveOp
         // over HTTPS like every other address (the page upgrades a plain one first).
         const QUrl url(link);
         if (url.scheme() == QLatin1String("http") && !url.host().isEmpty())
-            throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+            throw ApiException(DownloadService::tr("Conexiunea necesită HTTPS."));
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-            throw ApiException(QStringLiteral("Linkul trebuie să fie o adresă web (https)."));
+            throw ApiException(DownloadService::tr("Linkul trebuie să fie o adresă web (https)."));
     } else if (options.kind != TransferKind::localAudio) {
         const QUrl url(link);
         if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-            throw ApiException(QStringLiteral("Linkul de descărcare trebuie să folosească HTTPS."));
+            throw ApiException(DownloadService::tr("Linkul de descărcare trebuie să folosească HTTPS."));
     }
     Transfer record;
     record.id = options.id && !find(*options.id) ? *options.id : Transfer::newId();
@@ -201,7 +201,7 @@ QCoro::Task<> DownloadService::_run(TransferHandle t)
             } catch (...) {
                 // Not a reason the user can act on: its own words go to the diagnostics.
                 Diagnostics::record(QStringLiteral("transfer"), error);
-                message = QStringLiteral("Descărcarea a eșuat. Poți reîncerca.");
+                message = DownloadService::tr("Descărcarea a eșuat. Poți reîncerca.");
             }
             Transfer &failed = t.write();
             failed.state = TransferState::failed;

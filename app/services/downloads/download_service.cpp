@@ -48,7 +48,7 @@ std::shared_ptr<TransferPipeline> DownloadService::pipelineOf(const Transfer &t)
     // A kind this build does not know runs as a plain download.
     const auto found = m_pipelines.find(t.foreignKind ? TransferKind::http : t.kind);
     if (found == m_pipelines.end())
-        throw ApiException(QStringLiteral("Descărcarea a eșuat. Poți reîncerca."));
+        throw ApiException(DownloadService::tr("Descărcarea a eșuat. Poți reîncerca."));
     return found->second;
 }
 

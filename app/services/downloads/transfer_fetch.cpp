@@ -15,8 +15,8 @@
 
 namespace {
 
-const QString sourceChanged = QStringLiteral("Sursa s-a schimbat. Anulează și descarcă din nou.");
-const QString tooLarge = QStringLiteral("Fișierul depășește limita de 1 GB.");
+QString sourceChanged() { return TransferFetch::tr("Sursa s-a schimbat. Anulează și descarcă din nou."); }
+QString tooLarge() { return TransferFetch::tr("Fișierul depășește limita de 1 GB."); }
 // Of a converted download's bar: the server's conversion, before its file comes.
 constexpr double conversionShare = 0.5;
 
@@ -48,20 +48,20 @@ QCoro::Task<> lookAtHead(std::shared_ptr<Body> body, TransferAttempt attempt, qi
         const QByteArray range = response.header("content-range");
         if (!range.startsWith("bytes " + QByteArray::number(body->offset) + '-')
             || QString::fromUtf8(response.header("etag")) != attempt.transfer().etag.value_or(QString()))
-            throw ApiException(sourceChanged);
+            throw ApiException(sourceChanged());
     } else {
         body->offset = 0; // the whole content comes again
     }
     const QByteArray type = response.header("content-type");
     if (type.contains("json") || type.contains("text/html"))
-        throw ApiException(QStringLiteral("Sursa a returnat o eroare în locul fișierului media."));
+        throw ApiException(TransferFetch::tr("Sursa a returnat o eroare în locul fișierului media."));
     bool known = false;
     const qint64 length = response.header("content-length").toLongLong(&known);
     if (known && length > maxFileBytes - body->offset) {
         // Said at once, not after a gigabyte; and a part that can never be finished goes.
         QFile::remove(body->file.fileName());
         attempt.setEtag(std::nullopt);
-        throw ApiException(tooLarge);
+        throw ApiException(tooLarge());
     }
     // Emptied before the new entity tag is stored: a crash in between must never leave old
     // bytes standing under the new tag.
@@ -100,7 +100,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         const HttpResponse reply = co_await m_http.send(std::move(start));
         const QJsonValue id = ApiClient::checked(reply).toObject().value(QStringLiteral("id"));
         if (!id.isString() || id.toString().isEmpty())
-            throw ApiException(QStringLiteral("Conversie eșuată."));
+            throw ApiException(TransferFetch::tr("Conversie eșuată."));
         attempt.setRemoteId(id.toString());
         co_await attempt.persist();
     }
@@ -130,7 +130,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         if (state == QLatin1String("error") || state == QLatin1String("cancelled")) {
             attempt.setRemoteId(std::nullopt);
             const QJsonValue error = job.value(QStringLiteral("error"));
-            throw ApiException(OrderedJson::textOf(error).value_or(QStringLiteral("Conversie eșuată.")));
+            throw ApiException(OrderedJson::textOf(error).value_or(TransferFetch::tr("Conversie eșuată.")));
         }
         ApiClient::checked(reply);
         if (state == QLatin1String("done"))
@@ -138,7 +138,7 @@ QCoro::Task<QString> TransferFetch::source(TransferAttempt attempt, std::optiona
         attempt.progress(std::clamp(percentOf(job.value(QStringLiteral("percent"))) / 100, 0.0, 1.0) * conversionShare);
         co_await cancellableDelay(m_limits.pollInterval, signal);
     }
-    throw ApiException(QStringLiteral("Conversia durează prea mult. Poți relua din Descărcări."));
+    throw ApiException(TransferFetch::tr("Conversia durează prea mult. Poți relua din Descărcări."));
 }
 
 QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, double progressScale, int resumes) const
@@ -170,7 +170,7 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
     request.onChunk = [body](const QByteArray &chunk) {
         body->room -= chunk.size();
         if (body->room < 0)
-            throw ApiException(tooLarge);
+            throw ApiException(tooLarge());
         if (body->file.write(chunk) != chunk.size())
             throw FileError(body->file.errorString());
     };
@@ -208,5 +208,5 @@ QCoro::Task<> TransferFetch::download(TransferAttempt attempt, QString address, 
         throw FileError(file.errorString());
     file.close();
     if (body->received == 0 || (body->total > 0 && body->received != body->total))
-        throw ApiException(QStringLiteral("Fișier incomplet. Reia descărcarea."));
+        throw ApiException(TransferFetch::tr("Fișier incomplet. Reia descărcarea."));
 }

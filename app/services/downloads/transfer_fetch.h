@@ -3,6 +3,7 @@
 #include "core/service_addresses.h"
 #include "services/downloads/transfer_pipeline.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
@@ -14,6 +15,8 @@ class HttpTransport;
 // Bringing a transfer's bytes over HTTP: the backend's conversion jobs and resumable downloads.
 // It reaches its transfer only through the attempt.
 class TransferFetch {
+    Q_DECLARE_TR_FUNCTIONS(TransferFetch)
+
 public:
     // Limits of a fetch; tests shorten them rather than wait.
     struct Limits {

@@ -19,9 +19,8 @@ QString changeKey(int n)
 {
     return QStringLiteral("transfersV2Changes-") + QString::number(n);
 }
-const QString unreadableList =
-    QStringLiteral("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația.");
-const QString unsaved = QStringLiteral("Nu pot salva lista descărcărilor.");
+QString unreadableList() { return TransferList::tr("Lista descărcărilor nu a putut fi citită, așa că nu o modific. Repornește aplicația."); }
+QString unsaved() { return TransferList::tr("Nu pot salva lista descărcărilor."); }
 
 // The records of a stored array, read off the UI thread (a year of transfers is megabytes);
 // nothing when the text is not an array.
@@ -78,8 +77,8 @@ void TransferList::writeWholeNow()
 {
     if (!m_loaded || m_loading || m_unreadable)
         return;
-    const bool unsaved = std::any_of(m_items.cbegin(), m_items.cend(), [](const TransferHandle &t) { return !t.isSaved(); });
-    if (!unsaved && m_changes == 0 && !m_writing)
+    const bool waiting = std::any_of(m_items.cbegin(), m_items.cend(), [](const TransferHandle &t) { return !t.isSaved(); });
+    if (!waiting && m_changes == 0 && !m_writing)
         return;
     m_wholeNext = true;
     Write last = nextWrite();
@@ -174,7 +173,7 @@ QCoro::Task<bool> TransferList::readStored()
     }
     // Said, not swallowed: start-up's guard records it, and a save is refused with it.
     if (m_unreadable)
-        throw ApiException(unreadableList);
+        throw ApiException(unreadableList());
     co_return true;
 }
 
@@ -198,7 +197,7 @@ QCoro::Task<> TransferList::readChanges(QPointer<TransferList> self)
         if (!put.isArray()) {
             // Kept aside as a damaged list is; the changes after it still count.
             if (!co_await store->setString(recoveryKey, *text))
-                throw ApiException(unreadableList);
+                throw ApiException(unreadableList());
             if (!self)
                 co_return;
             continue;
@@ -292,9 +291,9 @@ QCoro::Task<> TransferList::writeWhilePending()
         try {
             // What is stored could not be read: writing now would replace it with a partial list.
             if (m_unreadable)
-                throw ApiException(unreadableList);
+                throw ApiException(unreadableList());
             if (m_closed) // the last write has been asked for: nothing may land after it
-                throw ApiException(unsaved);
+                throw ApiException(unsaved());
             Write next = nextWrite();
             if (next.isWhole && next.whole.size() < 256) {
                 next.writes.first().value = joined(next.whole);
@@ -303,7 +302,7 @@ QCoro::Task<> TransferList::writeWhilePending()
                 QFuture<QString> joining = QtConcurrent::run([records = std::move(next.whole)] { return joined(records); });
                 QString text = co_await joining;
                 if (!self)
-                    throw ApiException(unsaved);
+                    throw ApiException(unsaved());
                 next.chars = text.size();
                 next.writes.first().value = std::move(text);
             }
@@ -311,12 +310,12 @@ QCoro::Task<> TransferList::writeWhilePending()
             QList<StoreWrite> writes = next.writes; // named, not a temporary inside co_await (g++ 12)
             const bool written = co_await store.writeAll(std::move(writes));
             if (!self)
-                throw ApiException(unsaved);
+                throw ApiException(unsaved());
             if (!written) {
                 for (const TransferHandle &t : std::as_const(next.marked))
                     t.setSaved(false);
                 m_wholeNext = true; // what the store holds is no longer known to the change
-                throw ApiException(unsaved);
+                throw ApiException(unsaved());
             }
             m_storedIds = std::move(next.ids);
             if (next.isWhole) {

@@ -16,7 +16,7 @@ namespace {
 const QString listKey = QStringLiteral("savedLyrics");
 const QString backupKey = QStringLiteral("savedLyricsBackup");
 const QString recoveryPrefix = QStringLiteral("savedLyricsRecovery-");
-const QString saveFailed = QStringLiteral("Salvarea proiectului a eșuat.");
+QString saveFailed() { return LyricsLibrary::tr("Salvarea proiectului a eșuat."); }
 
 // The records of a stored text: a bare list, or an object's "items" list.
 const std::vector<Value> *recordsOf(const std::optional<Value> &decoded)
@@ -55,8 +55,10 @@ int readRecords(const std::vector<Value> &records, QList<SavedLyric> &into)
 
 } // namespace
 
-const QString LyricsLibrary::damagedWarning =
-    QStringLiteral("Unele înregistrări sunt deteriorate. Originalul a fost păstrat pentru recuperare.");
+QString LyricsLibrary::damagedWarning()
+{
+    return tr("Unele înregistrări sunt deteriorate. Originalul a fost păstrat pentru recuperare.");
+}
 
 std::optional<SavedLyric> LyricsLibrary::find(const QString &id) const
 {
@@ -142,7 +144,7 @@ QCoro::Task<> LyricsLibrary::load()
         }
         if (!self)
             co_return;
-        m_loadWarning = damagedWarning;
+        m_loadWarning = damagedWarning();
         // Until the damaged text is safe elsewhere, the list it came in is not overwritten; and
         // a backup that could not be read may be the only good copy, so nothing is written over
         // the list it would be restored from either.
@@ -225,7 +227,7 @@ QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
             if (written)
                 pending.written->complete(true);
             else
-                pending.written->fail(std::make_exception_ptr(ApiException(saveFailed)));
+                pending.written->fail(std::make_exception_ptr(ApiException(saveFailed())));
         }
     });
 }
@@ -239,7 +241,7 @@ QCoro::Task<> LyricsLibrary::apply(ListEdit edit)
     QPointer self(this);
     co_await persistChange(id);
     if (!written->isCompleted() && !self)
-        throw ApiException(saveFailed);
+        throw ApiException(saveFailed());
     co_await OneShot<bool>::wait(written);
     if (self) {
         m_told = m_items;

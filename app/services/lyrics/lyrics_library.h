@@ -32,7 +32,7 @@ public:
 
     using Edit = std::function<void(SavedLyric &)>;
 
-    static const QString damagedWarning;
+    static QString damagedWarning();
 
     QCoro::Task<> load();
     // A copy: later changes do not alter it.

@@ -23,12 +23,15 @@ constexpr std::chrono::milliseconds lyricTimeout = 90s;
 // Lyric requests are not cancelled (a named value: g++ 12 and temporaries in co_await).
 const CancelSignal::Ptr uncancelled;
 
-const QString noLyrics = QStringLiteral("Nu am putut genera versurile. Reîncearcă.");
-const QString emptyLyrics = QStringLiteral("Serverul nu a returnat versuri. Reîncearcă.");
-const QString translationFailed = QStringLiteral("Traducerea a eșuat. Reîncearcă.");
-const QString coverFailed = QStringLiteral("Nu am putut genera coperta. Reîncearcă.");
-const QString sourceSilent =
-    QStringLiteral("Sursa nu a răspuns (e un serviciu extern instabil). Încearcă din nou sau folosește sursa „Principal\". ");
+QString noLyrics() { return LyricsService::tr("Nu am putut genera versurile. Reîncearcă."); }
+QString emptyLyrics() { return LyricsService::tr("Serverul nu a returnat versuri. Reîncearcă."); }
+QString translationFailed() { return LyricsService::tr("Traducerea a eșuat. Reîncearcă."); }
+QString coverFailed() { return LyricsService::tr("Nu am putut genera coperta. Reîncearcă."); }
+QString sourceSilent()
+{
+    return LyricsService::tr("Sursa nu a răspuns (e un serviciu extern instabil). Încearcă din nou sau folosește sursa „%1\". ")
+        .arg(LyricsService::tr("Principal"));
+}
 
 // A member's value as text; nothing for null or an absent member.
 std::optional<QString> textOf(const QJsonObject &object, const QString &key)
@@ -62,10 +65,10 @@ LyricsService::~LyricsService() = default;
 const QList<LyricsSource> &LyricsService::sources()
 {
     static const QList<LyricsSource> list{
-        {QStringLiteral("Principal"), QString()},
-        {QStringLiteral("Versuri RO"), QStringLiteral("/api/ai/lyrics/v1")},
-        {QStringLiteral("Poet AI"), QStringLiteral("/api/ai/lyrics/v2")},
-        {QStringLiteral("Compozitor AI"), QStringLiteral("/api/ai/music/lyrics/v4")},
+        {QStringLiteral(QT_TR_NOOP("Principal")), QString()},
+        {QStringLiteral(QT_TR_NOOP("Versuri RO")), QStringLiteral("/api/ai/lyrics/v1")},
+        {QStringLiteral(QT_TR_NOOP("Poet AI")), QStringLiteral("/api/ai/lyrics/v2")},
+        {QStringLiteral(QT_TR_NOOP("Compozitor AI")), QStringLiteral("/api/ai/music/lyrics/v4")},
     };
     return list;
 }
@@ -119,10 +122,10 @@ QCoro::Task<LyricsResult> LyricsService::generate(LyricsRequest request)
     QJsonObject plain{{QStringLiteral("prompt"), fallbackPromptFor(request)}};
     const QJsonValue reply = co_await m_client.getJson(QStringLiteral("/api/ai/music/lyrics/v1"), plain, uncancelled, lyricTimeout);
     if (!reply.isObject())
-        throw ApiException(noLyrics);
+        throw ApiException(noLyrics());
     const QString text = replyText(reply).trimmed();
     if (text.isEmpty())
-        throw ApiException(emptyLyrics);
+        throw ApiException(emptyLyrics());
     const QString title = textOf(reply.toObject(), QStringLiteral("title")).value_or(request.theme);
     co_return keptAsAsked(LyricsResult{title, text}, request);
 }
@@ -295,7 +298,7 @@ std::optional<LyricsResult> LyricsService::parseSource(const QJsonValue &reply, 
     text = withoutReasoning(text);
     if (text.isEmpty())
         return std::nullopt;
-    return LyricsResult{title.isEmpty() ? QStringLiteral("Versuri") : title, text};
+    return LyricsResult{title.isEmpty() ? LyricsService::tr("Versuri") : title, text};
 }
 
 QCoro::Task<LyricsResult> LyricsService::generateFromSource(QString path, QString theme, QString language)
@@ -318,7 +321,7 @@ QCoro::Task<LyricsResult> LyricsService::generateFromSource(QString path, QStrin
             co_await cancellableDelay(unit * (1 << attempt), never);
         }
     }
-    throw ApiException(sourceSilent + lastError.value_or(QString()));
+    throw ApiException(sourceSilent() + lastError.value_or(QString()));
 }
 
 QCoro::Task<QString> LyricsService::translate(QString text, QString to)
@@ -328,7 +331,7 @@ QCoro::Task<QString> LyricsService::translate(QString text, QString to)
     const QJsonValue reply = ApiClient::decoded(response.body);
     const QJsonValue translated = reply.toObject().value(QStringLiteral("text"));
     if (!reply.isObject() || !translated.isString() || translated.toString().trimmed().isEmpty())
-        throw ApiException(translationFailed);
+        throw ApiException(translationFailed());
     co_return translated.toString().trimmed();
 }
 
@@ -339,6 +342,6 @@ QCoro::Task<QByteArray> LyricsService::generateCover(QString prompt)
     const QByteArray &bytes = response.body;
     if (response.status != 200 || !response.header("content-type").toLower().startsWith("image/") || bytes.size() <= 3
         || !bytes.startsWith("\xFF\xD8\xFF"))
-        throw ApiException(coverFailed);
+        throw ApiException(coverFailed());
     co_return QByteArray(bytes);
 }

@@ -2,6 +2,7 @@
 
 #include "core/network/http_transport.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QList>
@@ -34,7 +35,7 @@ struct LyricsResult {
 
 // An alternative lyric source as the page offers it; no path: the principal road.
 struct LyricsSource {
-    QString label;
+    QString label; // Romanian; shown through the translation system
     QString path;
 };
 
@@ -42,6 +43,8 @@ struct LyricsSource {
 // plain lyrics endpoint; or one alternative source, asked up to three times. The worker also
 // translates and draws covers. Keeps no state between calls.
 class LyricsService {
+    Q_DECLARE_TR_FUNCTIONS(LyricsService)
+
 public:
     // `client`: the backend (none: the application's); `worker`: the transport for the worker's
     // absolute addresses (none: a media transport of its own).

@@ -95,7 +95,7 @@ QCoro::Task<QList<LyricsMatch>> LyricsSyncService::search(QString query, std::ch
     const HttpResponse reply = co_await m_http->send(std::move(request));
     const QJsonValue body = ApiClient::checked(reply);
     if (!body.isArray())
-        throw ApiException(QStringLiteral("Răspuns invalid de la serviciul de versuri."));
+        throw ApiException(LyricsSyncService::tr("Răspuns invalid de la serviciul de versuri."));
 
     struct Ranked {
         LyricsMatch match;
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<LyricsMatch>> LyricsSyncService::exact(QString track, 
     }
     const QJsonValue body = ApiClient::checked(reply);
     if (!body.isObject())
-        throw ApiException(QStringLiteral("Răspuns invalid de la serviciul de versuri."));
+        throw ApiException(LyricsSyncService::tr("Răspuns invalid de la serviciul de versuri."));
     LyricsMatch match = matchFrom(body.toObject());
     if (match.syncedLyrics.trimmed().isEmpty() && match.plainLyrics.trimmed().isEmpty())
         co_return std::nullopt;

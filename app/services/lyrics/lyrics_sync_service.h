@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -30,6 +31,8 @@ struct SyncedLine {
 // Finds time-synchronised lyrics (LRC) for a song in the public synced-lyrics service, ranks the
 // candidates against the song's name and duration, and reads LRC text into timed lines.
 class LyricsSyncService {
+    Q_DECLARE_TR_FUNCTIONS(LyricsSyncService)
+
 public:
     // `transport`: where the search goes (none: a new one of the application's). `addresses`
     // outlives the service.

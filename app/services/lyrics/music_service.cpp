@@ -20,8 +20,8 @@ const QString coverTokenKey = QStringLiteral("coverSessionV1");
 const QString pendingKey = QStringLiteral("pendingSongV1");
 const QString v29 = QStringLiteral("/api/ai/music/v29");
 const QString v37 = QStringLiteral("/api/ai/music/v37");
-const QString busy = QStringLiteral("Ai o melodie în curs. Reia urmărirea înainte de o nouă generare.");
-const QString stopped = QStringLiteral("Urmărire oprită. Poți reveni mai târziu.");
+QString busy() { return MusicService::tr("Ai o melodie în curs. Reia urmărirea înainte de o nouă generare."); }
+QString stopped() { return MusicService::tr("Urmărire oprită. Poți reveni mai târziu."); }
 
 // A member turned to text; an empty text counts as none.
 std::optional<QString> textMember(const QJsonValue &object, const QString &key)
@@ -59,7 +59,7 @@ CancelSignal::Ptr MusicService::freshSignal()
     return m_cancel;
 }
 
-void MusicService::cancel() { m_cancel->cancel(QStringLiteral("Urmărire oprită")); }
+void MusicService::cancel() { m_cancel->cancel(MusicService::tr("Urmărire oprită")); }
 
 QCoro::Task<std::optional<QJsonObject>> MusicService::pending()
 {
@@ -128,7 +128,7 @@ QCoro::Task<QString> MusicService::_register(CancelSignal::Ptr signal)
     const QJsonValue reply = co_await m_client.getJson(v29, body, signal);
     const std::optional<QString> key = textMember(reply, QStringLiteral("key"));
     if (!key)
-        throw ApiException(QStringLiteral("Nu am putut crea o sesiune de generare."));
+        throw ApiException(MusicService::tr("Nu am putut crea o sesiune de generare."));
     m_key = *key;
     PreferencesStore *store = &m_store;
     co_await store->setString(keyKey, *key);
@@ -150,12 +150,12 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Statu
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
-        throw ApiException(busy);
+        throw ApiException(busy());
     if (status)
-        status(QStringLiteral("Pregătesc sesiunea…"));
+        status(MusicService::tr("Pregătesc sesiunea…"));
     const QString key = co_await _ensureKey(signal);
     if (status)
-        status(QStringLiteral("Trimit melodia spre generare…"));
+        status(MusicService::tr("Trimit melodia spre generare…"));
     QJsonObject body{{"action", "generate"}, {"key", key},     {"prompt", lyrics},          {"lyrics", lyrics},
                      {"title", title},       {"style", style}, {"instrumental", "false"}};
     const std::optional<std::chrono::milliseconds> limit = 90s;
@@ -166,7 +166,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createSong(QString lyrics, Statu
     const QJsonValue data = reply.toObject().value(QStringLiteral("data"));
     const std::optional<QString> taskId = textMember(data, QStringLiteral("taskId"));
     if (reply.toObject().value(QStringLiteral("success")) != QJsonValue(true) || !taskId)
-        throw ApiException(reasonOf(reply, QStringLiteral("Generarea melodiei a eșuat. Reîncearcă.")));
+        throw ApiException(reasonOf(reply, MusicService::tr("Generarea melodiei a eșuat. Reîncearcă.")));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     OrderedJson::Members record{{"provider", "v29"}, {"taskId", *taskId}, {"title", title}, {"lyrics", lyrics}, {"createdAt", now}};
     if (!projectId.isEmpty())
@@ -179,11 +179,11 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
 {
     const CancelSignal::Ptr signal = freshSignal();
     if (co_await pending())
-        throw ApiException(busy);
+        throw ApiException(busy());
     if (!isHttpsWithHost(referenceUrl))
-        throw ApiException(QStringLiteral("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
+        throw ApiException(MusicService::tr("Alege un fișier din Bibliotecă sau un link audio HTTPS."));
     if (status)
-        status(QStringLiteral("Încarc referința audio…"));
+        status(MusicService::tr("Încarc referința audio…"));
     PreferencesStore *store = &m_store;
     const std::optional<QString> storedToken = co_await store->getString(coverTokenKey);
     QJsonObject body{{"action", "clone"}, {"audio_url", referenceUrl}, {"lyrics", lyrics}};
@@ -192,7 +192,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
     const std::optional<std::chrono::milliseconds> limit = 120s;
     const QJsonValue reply = co_await m_client.getJson(v37, body, signal, limit);
     if (!reply.isObject())
-        throw ApiException(QStringLiteral("Cover indisponibil acum."));
+        throw ApiException(MusicService::tr("Cover indisponibil acum."));
     const QJsonObject object = reply.toObject();
     const std::optional<QString> token = OrderedJson::textOf(object.value(QStringLiteral("token")));
     if (token && !token->isEmpty())
@@ -222,7 +222,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::createCover(QString lyrics, Stat
     const std::optional<QString> taskId = id(QStringLiteral("task_id"));
     const std::optional<QString> sessionId = id(QStringLiteral("session_id"));
     if (!token || !taskId || !sessionId)
-        throw ApiException(reasonOf(reply, QStringLiteral("Cover-ul nu a pornit. Încearcă din nou.")));
+        throw ApiException(reasonOf(reply, MusicService::tr("Cover-ul nu a pornit. Încearcă din nou.")));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     OrderedJson::Members record{{"provider", "v37"}, {"taskId", *taskId},  {"token", *token}, {"sessionId", *sessionId},
                                 {"title", "Melodie inspirată"}, {"lyrics", lyrics}, {"createdAt", now}};
@@ -235,7 +235,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status, Keep keep)
 {
     const std::optional<QJsonObject> record = co_await pending();
     if (!record)
-        throw ApiException(QStringLiteral("Nu există o melodie în curs."));
+        throw ApiException(MusicService::tr("Nu există o melodie în curs."));
     const CancelSignal::Ptr signal = freshSignal();
     if (record->value(QStringLiteral("provider")).toString() != QLatin1String("v37"))
         co_await _ensureKey(signal);
@@ -244,15 +244,15 @@ QCoro::Task<QList<GeneratedSong>> MusicService::resume(Status status, Keep keep)
 
 QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status status, CancelSignal::Ptr signal, Keep keep, bool kept)
 {
-    const QString composing = kept ? QStringLiteral("Se compune melodia… Poți opri urmărirea și reveni mai târziu.")
-                                   : QStringLiteral("Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: "
+    const QString composing = kept ? MusicService::tr("Se compune melodia… Poți opri urmărirea și reveni mai târziu.")
+                                   : MusicService::tr("Se compune melodia… Nu am putut păstra lucrarea pentru mai târziu: "
                                                     "lasă aplicația deschisă până e gata.");
     const auto deadline = std::chrono::steady_clock::now() + followLimit;
     const auto interval = pollInterval;
     PreferencesStore &store = m_store; // the process's: outlives a service gone meanwhile
     const auto stop = [&signal] {
         if (signal->isCancelled())
-            throw ApiException(stopped);
+            throw ApiException(stopped());
     };
     while (std::chrono::steady_clock::now() < deadline) {
         stop();
@@ -289,7 +289,7 @@ QCoro::Task<QList<GeneratedSong>> MusicService::_poll(QJsonObject record, Status
             co_return songs;
         }
     }
-    throw ApiException(QStringLiteral("Melodia încă se generează. Reia urmărirea din ecranul Versuri."));
+    throw ApiException(MusicService::tr("Melodia încă se generează. Reia urmărirea din ecranul Versuri."));
 }
 
 QList<GeneratedSong> MusicService::sunoSongsOf(const QJsonValue &reply)
@@ -324,7 +324,7 @@ QList<GeneratedSong> MusicService::coverSongsOf(const QJsonValue &value)
         const std::optional<QString> address = firstText(song, {"audio_url", "audioUrl", "stream_url", "audio_file", "song_url"});
         if (!address || !isHttpsWithHost(*address))
             continue;
-        songs.append({textMember(song, QStringLiteral("title")).value_or(QStringLiteral("Melodie inspirată")), *address});
+        songs.append({textMember(song, QStringLiteral("title")).value_or(MusicService::tr("Melodie inspirată")), *address});
     }
     return songs;
 }

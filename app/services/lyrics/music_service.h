@@ -4,6 +4,7 @@
 #include "core/ordered_json.h"
 #include "core/preferences.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -28,6 +29,8 @@ struct GeneratedSong {
 // again later, also after a restart. The record names the project the song is for, so the
 // songs find their project again whatever became of its title or lyric.
 class MusicService {
+    Q_DECLARE_TR_FUNCTIONS(MusicService)
+
 public:
     using Status = std::function<void(const QString &)>;
     // Takes a finished job's songs into their project. The job stays pending until it has

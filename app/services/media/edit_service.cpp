@@ -10,7 +10,7 @@ QCoro::Task<> EditService::editFile(QString input, QString output, LocalMediaPro
     std::exception_ptr failure;
     try {
         if (QFileInfo(input).size() > maxInputBytes)
-            throw ApiException(QStringLiteral("Fișierul depășește 200 MB."));
+            throw ApiException(EditService::tr("Fișierul depășește 200 MB."));
         co_await m_processor.convert(input, output, std::move(options));
     } catch (...) {
         failure = std::current_exception();

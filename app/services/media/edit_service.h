@@ -2,11 +2,14 @@
 
 #include "services/media/local_media_processor.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QString>
 
 // The editor's one operation: a range of a library file, pitch-shifted, written as a new file.
 class EditService {
+    Q_DECLARE_TR_FUNCTIONS(EditService)
+
 public:
     static constexpr qint64 maxInputBytes = 209'715'200; // 200 MB
 

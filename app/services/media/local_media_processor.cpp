@@ -22,8 +22,8 @@
 namespace {
 
 const QString invalidParameters = QStringLiteral("Parametri audio invalizi.");
-const QString processingFailed = QStringLiteral("Procesarea locală a eșuat. Verifică fișierul și reîncearcă.");
-const QString noDuration = QStringLiteral("Fișierul nu conține audio cu o durată validă.");
+QString processingFailed() { return LocalMediaProcessor::tr("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."); }
+QString noDuration() { return LocalMediaProcessor::tr("Fișierul nu conține audio cu o durată validă."); }
 
 // An input FFmpeg may open only as a local file: a "media" file that is a playlist or a concat
 // list naming network addresses cannot make it fetch them.
@@ -39,7 +39,7 @@ LocalMediaProcessor::LocalMediaProcessor(FFmpegRunner *runner) : m_runner(runner
 FFmpegRunner *LocalMediaProcessor::runner() const
 {
     if (!m_runner)
-        throw ApiException(processingFailed);
+        throw ApiException(processingFailed());
     return m_runner;
 }
 
@@ -123,7 +123,7 @@ QCoro::Task<double> LocalMediaProcessor::probeDuration(FFmpegRunner *ffmpeg, QSt
     bool ok = false;
     const double seconds = format.value(QStringLiteral("duration")).toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0)
-        throw ApiException(noDuration);
+        throw ApiException(noDuration());
     co_return seconds;
 }
 
@@ -176,7 +176,7 @@ QCoro::Task<bool> LocalMediaProcessor::extractCover(QString input, QString outpu
     FFmpegRunner *ffmpeg = runner();
     const FFmpegRunner::Run run = co_await runOnce(ffmpeg, std::move(args), std::chrono::seconds(30), nullptr, nullptr);
     if (run.returnCode < 0)
-        throw ApiException(processingFailed); // not run, or stopped at the time limit
+        throw ApiException(processingFailed()); // not run, or stopped at the time limit
     // FFmpeg read the file and found no picture to write (or could not read it at all).
     co_return run.succeeded() && QFileInfo(output).size() > 0;
 }
@@ -251,13 +251,13 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
 
     const QFileInfo inputInfo(inputPath);
     if (!inputInfo.exists() || inputInfo.size() == 0)
-        throw ApiException(QStringLiteral("Fișierul audio nu mai există sau este gol."));
+        throw ApiException(LocalMediaProcessor::tr("Fișierul audio nu mai există sau este gol."));
     // Nothing below touches `this` after the first wait.
     FFmpegRunner *ffmpeg = runner();
     const auto limitDuration = runLimit;
     const double span = o.end ? *o.end - o.start : co_await probeDuration(ffmpeg, inputPath) - o.start;
     if (!(span > 0))
-        throw ApiException(QStringLiteral("Intervalul selectat este gol."));
+        throw ApiException(LocalMediaProcessor::tr("Intervalul selectat este gol."));
     checkpoint();
 
     const QString partFile = outputPath + QStringLiteral(".part");
@@ -279,7 +279,7 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
         }
         const QFileInfo part(partFile);
         if (!run.succeeded() || !part.exists() || part.size() == 0)
-            throw ApiException(processingFailed);
+            throw ApiException(processingFailed());
         co_await probeDuration(ffmpeg, partFile);
         checkpoint();
         Files::replace(partFile, outputPath);
@@ -338,7 +338,7 @@ QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, Ca
     const int rate = int(std::clamp(16e6 / seconds, 1000.0, 8000.0));
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sonivra-wave-XXXXXX"));
     if (!folder.isValid())
-        throw ApiException(processingFailed);
+        throw ApiException(processingFailed());
     const QString samples = folder.filePath(QStringLiteral("samples.wav"));
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     args << inputFile(QFileInfo(file).absoluteFilePath())
@@ -348,10 +348,10 @@ QCoro::Task<QList<float>> LocalMediaProcessor::peaks(QString file, int count, Ca
     if (token)
         token->checkpoint();
     if (!run.succeeded())
-        throw ApiException(processingFailed);
+        throw ApiException(processingFailed());
     QFuture<QList<float>> reading = QtConcurrent::run([samples, count] { return readPeaks(samples, count); });
     QList<float> found = co_await reading;
     if (found.isEmpty())
-        throw ApiException(noDuration);
+        throw ApiException(noDuration());
     co_return found;
 }

@@ -6,6 +6,7 @@
 #include "core/cancel_signal.h"
 #include "core/platform/ffmpeg_runner.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 // The one place that runs FFmpeg on the device: cut, pitch-shift and encode to MP3 or MP4, and
 // read a file's duration.
 class LocalMediaProcessor {
+    Q_DECLARE_TR_FUNCTIONS(LocalMediaProcessor)
+
 public:
     struct Options {
         int bitrate = 320; // kbps: 64, 128, 192, 256 or 320

@@ -28,7 +28,7 @@ QVariantMap PlayerTrack::media() const
 
 QString AppPlayer::openFailedMessage()
 {
-    return QStringLiteral("Nu pot reda acest fișier. Verifică sursa sau descarcă-l din nou.");
+    return AppPlayer::tr("Nu pot reda acest fișier. Verifică sursa sau descarcă-l din nou.");
 }
 
 AppPlayer::AppPlayer(AudioOutput *output, PreferencesStore &store, QObject *parent)
@@ -243,7 +243,7 @@ QCoro::Task<> AppPlayer::openStep(int generation, PlayerTrack track)
         // resume that one under this one's title.
         if (m_output)
             m_output->release();
-        setError(plain ? QStringLiteral("Conexiunea necesită HTTPS.") : openFailedMessage());
+        setError(plain ? AppPlayer::tr("Conexiunea necesită HTTPS.") : openFailedMessage());
     }
     _broadcast();
     bump();

@@ -15,8 +15,8 @@ Q_LOGGING_CATEGORY(lcTiktok, "sonivra.tiktok")
 namespace {
 
 const QString mainDomain = QStringLiteral("tiktok.com");
-const QString invalidLink = QStringLiteral("Introdu un link TikTok HTTPS valid.");
-const QString nothingFound = QStringLiteral("Nu am putut analiza linkul TikTok acum. Mai încearcă. ");
+QString invalidLink() { return TiktokService::tr("Introdu un link TikTok HTTPS valid."); }
+QString nothingFound() { return TiktokService::tr("Nu am putut analiza linkul TikTok acum. Mai încearcă. "); }
 
 // One pair of parentheses around a reason: one with its own ("… (HTTP 500).") says it with a comma.
 QString bracketed(QString reason)
@@ -31,7 +31,7 @@ QString bracketed(QString reason)
 void resolverRule(const QUrl &url, QList<QPair<QByteArray, QByteArray>> &headers)
 {
     if (url.scheme() != QLatin1String("https"))
-        throw ApiException(QStringLiteral("Conexiunea necesită HTTPS."));
+        throw ApiException(TiktokService::tr("Conexiunea necesită HTTPS."));
     headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
 }
 
@@ -235,7 +235,7 @@ QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
     const QString link = text.trimmed();
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || !isPlatformHost(link))
-        throw ApiException(invalidLink);
+        throw ApiException(invalidLink());
 
     try {
         if (auto found = co_await fromResolver(link))
@@ -267,5 +267,5 @@ QCoro::Task<TiktokResult> TiktokService::resolve(QString text)
             lastFailure = errorText(std::current_exception());
         }
     }
-    throw ApiException(nothingFound + (lastFailure ? bracketed(*lastFailure) : QString()));
+    throw ApiException(nothingFound() + (lastFailure ? bracketed(*lastFailure) : QString()));
 }

@@ -3,6 +3,7 @@
 #include "core/network/http_transport.h"
 #include "core/ordered_json.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ struct TiktokLimits {
 // Turns a TikTok post link into a TiktokResult from the first source that gives a usable
 // answer: the public resolver, the backend's TikTok endpoint, the backend's older endpoints.
 class TiktokService {
+    Q_DECLARE_TR_FUNCTIONS(TiktokService)
+
 public:
     // `backend` answers the older endpoints; none: the application's client.
     using Limits = TiktokLimits;

@@ -57,7 +57,7 @@ QCoro::Task<UniversalInfo> UniversalService::info(QString link)
         co_return found;
     }
     const auto error = body.isObject() ? textOf(object, QStringLiteral("error")) : std::nullopt;
-    throw ApiException(error.value_or(QStringLiteral("Nu am putut analiza linkul.")));
+    throw ApiException(error.value_or(UniversalService::tr("Nu am putut analiza linkul.")));
 }
 
 QString UniversalService::grabUrl(const QString &link, const QString &type) const
@@ -74,7 +74,7 @@ QString UniversalService::grabUrl(const QString &link, const QString &type) cons
 QCoro::Task<QString> UniversalService::uploadReferenceFile(QString file, QString ext)
 {
     if (outOfBounds(QFileInfo(file).size()))
-        throw ApiException(QStringLiteral("Referința trebuie să fie un fișier audio de maximum 200 MB."));
+        throw ApiException(UniversalService::tr("Referința trebuie să fie un fișier audio de maximum 200 MB."));
     if (ext.toLower() == QLatin1String("mp3"))
         co_return co_await uploadMp3(std::move(file), std::move(ext));
 
@@ -95,7 +95,7 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     auto body = std::make_shared<QFile>(file);
     const qint64 size = QFileInfo(file).size();
     if (outOfBounds(size))
-        throw ApiException(QStringLiteral("Referința depășește 200 MB."));
+        throw ApiException(UniversalService::tr("Referința depășește 200 MB."));
     if (!body->open(QIODevice::ReadOnly))
         throw FileError(body->errorString());
 
@@ -111,7 +111,7 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     const QJsonValue accepted = ApiClient::checked(reply);
     const QJsonValue reference = accepted.toObject().value(QStringLiteral("url"));
     if (!accepted.isObject() || !reference.isString())
-        throw ApiException(QStringLiteral("Încărcarea referinței a eșuat."));
+        throw ApiException(UniversalService::tr("Încărcarea referinței a eșuat."));
 
     // Only a file of the backend's own: a relative reference (no scheme, no host) whose whole path
     // names such a file, so a reply cannot send the song service anywhere else. Its query (the
@@ -120,6 +120,6 @@ QCoro::Task<QString> UniversalService::uploadMp3(QString file, QString ext)
     const QUrl relative(reference.toString(), QUrl::StrictMode);
     if (!relative.isValid() || !relative.scheme().isEmpty() || !relative.authority().isEmpty()
         || !form.match(relative.path(QUrl::FullyEncoded)).hasMatch())
-        throw ApiException(QStringLiteral("Serverul a returnat o referință invalidă."));
+        throw ApiException(UniversalService::tr("Serverul a returnat o referință invalidă."));
     co_return m_addresses.appApiBase + reference.toString();
 }

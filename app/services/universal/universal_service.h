@@ -5,6 +5,7 @@
 
 class FFmpegRunner;
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
@@ -23,6 +24,8 @@ struct UniversalInfo {
 // The application's side of the backend's any-site media service: analysing a link, the address
 // the download manager fetches its video or audio from, and uploading a song reference.
 class UniversalService {
+    Q_DECLARE_TR_FUNCTIONS(UniversalService)
+
 public:
     // Uses `http` for every request; none: a transport of its own from ApiClient::media.
     // `addresses` outlives the service.

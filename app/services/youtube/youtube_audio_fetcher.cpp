@@ -18,7 +18,7 @@
 Q_LOGGING_CATEGORY(lcFetch, "sonivra.youtube.fetch")
 
 namespace {
-const QString unavailable = QStringLiteral("Sursa YouTube nu oferă un flux audio accesibil acum.");
+QString unavailable() { return YoutubeFetchWorker::tr("Sursa YouTube nu oferă un flux audio accesibil acum."); }
 } // namespace
 
 QString youtubeSourceSignature(const QString &videoId, int tag, qint64 size, const std::optional<QString> &lmt)
@@ -139,10 +139,10 @@ QCoro::Task<> downloadYoutubeAudio(QString video, QString partPath, CancelSignal
     const auto fail = [completion](std::exception_ptr error) { completion->fail(std::move(error)); };
     const auto heartbeat = [&idle](std::chrono::milliseconds duration) { idle.start(duration); };
     QObject::connect(&idle, &QTimer::timeout, &channel, [fail] {
-        fail(std::make_exception_ptr(ApiException(QStringLiteral("Sursa YouTube nu a răspuns la timp."))));
+        fail(std::make_exception_ptr(ApiException(YoutubeFetchWorker::tr("Sursa YouTube nu a răspuns la timp."))));
     });
     QObject::connect(&overall, &QTimer::timeout, &channel, [fail] {
-        fail(std::make_exception_ptr(ApiException(QStringLiteral("Descărcarea a depășit timpul maxim."))));
+        fail(std::make_exception_ptr(ApiException(YoutubeFetchWorker::tr("Descărcarea a depășit timpul maxim."))));
     });
     overall.start(limits.overall);
     const int cancelId = cancelToken ? cancelToken->subscribe([fail, cancelToken] { fail(cancelToken->reason()); }) : 0;
@@ -160,7 +160,7 @@ QCoro::Task<> downloadYoutubeAudio(QString video, QString partPath, CancelSignal
             onProgress(fraction);
     });
     QObject::connect(worker, &YoutubeFetchWorker::done, &channel, [completion] { completion->complete(true); });
-    const auto unavailableNow = [fail] { fail(std::make_exception_ptr(ApiException(unavailable))); };
+    const auto unavailableNow = [fail] { fail(std::make_exception_ptr(ApiException(unavailable()))); };
     QObject::connect(worker, &YoutubeFetchWorker::error, &channel, unavailableNow);
     QObject::connect(worker, &YoutubeFetchWorker::exited, &channel, unavailableNow); // harmless after "done"
     Latch gone; // the worker has closed its files: the caller may delete, append or truncate them

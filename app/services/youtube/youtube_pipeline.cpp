@@ -81,7 +81,7 @@ QCoro::Task<QString> YoutubePipeline::produce(const TransferAttempt &attempt)
             co_await attempt.fetch(address, toMp3 ? 0.8 : 1.0);
         }
         if (DownloadFolder::detectedExtension(part, QStringLiteral("source.m4a")) != QLatin1String("m4a"))
-            throw ApiException(QStringLiteral("Sursa nu a returnat audio AAC/M4A."));
+            throw ApiException(YoutubePipeline::tr("Sursa nu a returnat audio AAC/M4A."));
         attempt.checkpoint();
         attempt.setInputReady(true);
         co_await attempt.persist();

@@ -4,6 +4,7 @@
 #include "core/cancel_signal.h"
 #include "services/downloads/transfer_pipeline.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <functional>
 
@@ -15,6 +16,8 @@ using YoutubeFetch = std::function<QCoro::Task<>(QString video, QString partPath
 // A YouTube video's audio: the direct fetch, else the backend's conversion; verified to be AAC in
 // MP4 once, then made MP3 when asked. Previews land in the temporary folder.
 class YoutubePipeline : public TransferPipeline {
+    Q_DECLARE_TR_FUNCTIONS(YoutubePipeline)
+
 public:
     YoutubePipeline(YoutubeFetch fetch, bool preview);
 

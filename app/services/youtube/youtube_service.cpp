@@ -65,11 +65,11 @@ QString YoutubeService::normalizeUrl(const QString &text)
     if (url.isValid() && !url.scheme().isEmpty()) {
         const QString host = url.host().toLower();
         if (url.scheme().toLower() != QLatin1String("https") || !(host == shortHost || onMainDomain(host)))
-            throw ApiException(QStringLiteral("Introdu un link YouTube HTTPS valid."));
+            throw ApiException(YoutubeService::tr("Introdu un link YouTube HTTPS valid."));
     }
     const QString id = VideoPlatformClient::parseVideoId(trimmed).value_or(QString());
     if (id.isEmpty())
-        throw ApiException(QStringLiteral("Introdu un link sau ID YouTube valid."));
+        throw ApiException(YoutubeService::tr("Introdu un link sau ID YouTube valid."));
     return QStringLiteral("https://www.youtube.com/watch?v=") + id;
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<YtAudio> YoutubeService::resolve(QString text, AudioFormat format)
     VideoPlatformClient *c = platform.get();
     // Arguments named first: g++ 12 destroys a temporary inside co_await twice.
     auto work = [c, link](CancelSignal::Ptr s) { return c->video(link, s); };
-    QString failed = QStringLiteral("Nu pot citi acest clip. Verifică linkul și reîncearcă.");
+    QString failed = YoutubeService::tr("Nu pot citi acest clip. Verifică linkul și reîncearcă.");
     const VideoInfo video = co_await withinLimit<VideoInfo>(limits.read, std::move(failed), nullptr, std::move(work));
     co_return YtAudio{video.title, link, format, video.thumbnailHigh, audioFormatName(format), video.author};
 }
@@ -103,7 +103,7 @@ QCoro::Task<QList<YtSearchResult>> YoutubeService::search(QString text)
     VideoPlatformClient *c = platform.get();
     const QString query = text.trimmed();
     auto work = [c, query](CancelSignal::Ptr s) { return c->search(query, 25, s); };
-    QString failed = QStringLiteral("Căutarea a eșuat. Verifică conexiunea și reîncearcă.");
+    QString failed = YoutubeService::tr("Căutarea a eșuat. Verifică conexiunea și reîncearcă.");
     const QList<VideoInfo> found = co_await withinLimit<QList<VideoInfo>>(limits.read, std::move(failed), nullptr, std::move(work));
     QList<YtSearchResult> results;
     for (const VideoInfo &v : found.mid(0, 25))
@@ -115,8 +115,8 @@ QCoro::Task<YtPlaylist> YoutubeService::playlist(QString text)
 {
     const QUrl url(text); // not trimmed
     if (url.scheme() != QLatin1String("https") || !onMainDomain(url.host().toLower()))
-        throw ApiException(QStringLiteral("Introdu un link de listă YouTube HTTPS valid."));
-    const QString failed = QStringLiteral("Nu am putut încărca lista. Verifică linkul și reîncearcă.");
+        throw ApiException(YoutubeService::tr("Introdu un link de listă YouTube HTTPS valid."));
+    const QString failed = YoutubeService::tr("Nu am putut încărca lista. Verifică linkul și reîncearcă.");
     auto platform = client();
     VideoPlatformClient *c = platform.get();
     const Limits limit = limits; // the page may drop this service while we wait
@@ -150,7 +150,7 @@ QCoro::Task<QString> YoutubeService::downloadAudioToFolder(DownloadService *down
     const SaveResult result = co_await downloads->save(link, name, std::move(save));
     if (result.status == SaveStatus::saved && result.path)
         co_return QString(*result.path);
-    throw TransferInterrupted(QStringLiteral("Descărcare întreruptă. O poți relua din Descărcări."));
+    throw TransferInterrupted(YoutubeService::tr("Descărcare întreruptă. O poți relua din Descărcări."));
 }
 
 QCoro::Task<QString> YoutubeService::previewFile(QString text, QString title, CancelSignal::Ptr cancel)

@@ -6,6 +6,7 @@
 #include "core/cancel_signal.h"
 #include "services/youtube/video_platform_client.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -41,6 +42,8 @@ struct YtPlaylist {
 // Turns what the user types on the YouTube page into records and files. Holds no state; every
 // operation that asks the platform opens its own client and closes it on every way out.
 class YoutubeService {
+    Q_DECLARE_TR_FUNCTIONS(YoutubeService)
+
 public:
     struct Limits {
         std::chrono::milliseconds read{25'000}; // metadata, search, reading a playlist

@@ -77,42 +77,42 @@ QString YtDlpFailure::sentence(Kind kind)
 {
     switch (kind) {
     case Kind::botCheck:
-        return QStringLiteral("YouTube cere autentificare: vrea să știe că nu ești un robot. Folosește cookie-urile din "
+        return YtDlpFailure::tr("YouTube cere autentificare: vrea să știe că nu ești un robot. Folosește cookie-urile din "
                               "browser (Setări → yt-dlp) și reîncearcă.");
     case Kind::ageRestricted:
-        return QStringLiteral("Clipul are restricție de vârstă: YouTube îl arată doar unui cont conectat. Folosește "
+        return YtDlpFailure::tr("Clipul are restricție de vârstă: YouTube îl arată doar unui cont conectat. Folosește "
                               "cookie-urile din browser (Setări → yt-dlp) și reîncearcă.");
     case Kind::regionBlocked:
-        return QStringLiteral("Clipul nu este disponibil în țara ta.");
+        return YtDlpFailure::tr("Clipul nu este disponibil în țara ta.");
     case Kind::privateVideo:
-        return QStringLiteral("Clipul este privat: îl pot vedea doar cei cărora autorul le-a dat acces.");
+        return YtDlpFailure::tr("Clipul este privat: îl pot vedea doar cei cărora autorul le-a dat acces.");
     case Kind::removed:
-        return QStringLiteral("Clipul nu mai există: a fost șters sau contul autorului a fost închis.");
+        return YtDlpFailure::tr("Clipul nu mai există: a fost șters sau contul autorului a fost închis.");
     case Kind::membersOnly:
-        return QStringLiteral("Clipul este doar pentru membrii canalului. Dacă ești membru, folosește cookie-urile din "
+        return YtDlpFailure::tr("Clipul este doar pentru membrii canalului. Dacă ești membru, folosește cookie-urile din "
                               "browser (Setări → yt-dlp).");
     case Kind::notYetLive:
-        return QStringLiteral("Transmisiunea nu a început încă. Reîncearcă după ce pornește.");
+        return YtDlpFailure::tr("Transmisiunea nu a început încă. Reîncearcă după ce pornește.");
     case Kind::forbidden:
-        return QStringLiteral("Site-ul a refuzat descărcarea (HTTP 403). Actualizează yt-dlp din Setări și reîncearcă.");
+        return YtDlpFailure::tr("Site-ul a refuzat descărcarea (HTTP 403). Actualizează yt-dlp din Setări și reîncearcă.");
     case Kind::tooManyRequests:
-        return QStringLiteral("Prea multe cereri către site (HTTP 429). Așteaptă câteva minute și reîncearcă.");
+        return YtDlpFailure::tr("Prea multe cereri către site (HTTP 429). Așteaptă câteva minute și reîncearcă.");
     case Kind::noNetwork:
-        return QStringLiteral("Site-ul nu răspunde sau nu există conexiune la internet. Verifică conexiunea și reîncearcă.");
+        return YtDlpFailure::tr("Site-ul nu răspunde sau nu există conexiune la internet. Verifică conexiunea și reîncearcă.");
     case Kind::formatUnavailable:
-        return QStringLiteral("Formatul cerut nu este disponibil pentru acest clip.");
+        return YtDlpFailure::tr("Formatul cerut nu este disponibil pentru acest clip.");
     case Kind::unsupportedSite:
-        return QStringLiteral("yt-dlp nu cunoaște acest site.");
+        return YtDlpFailure::tr("yt-dlp nu cunoaște acest site.");
     case Kind::extractor:
-        return QStringLiteral("yt-dlp nu mai înțelege pagina site-ului; o versiune nouă de yt-dlp o poate citi. "
+        return YtDlpFailure::tr("yt-dlp nu mai înțelege pagina site-ului; o versiune nouă de yt-dlp o poate citi. "
                               "Actualizează yt-dlp din Setări și reîncearcă.");
     case Kind::cookies:
-        return QStringLiteral("Nu pot citi cookie-urile browserului ales: browserul lipsește sau își ține cookie-urile "
+        return YtDlpFailure::tr("Nu pot citi cookie-urile browserului ales: browserul lipsește sau își ține cookie-urile "
                               "încuiate. Alege alt browser în Setări sau oprește opțiunea.");
     case Kind::other:
         break;
     }
-    return QStringLiteral("yt-dlp nu a reușit");
+    return YtDlpFailure::tr("yt-dlp nu a reușit");
 }
 
 bool YtDlpFailure::newerMayHelp() const

@@ -2,11 +2,14 @@
 
 #include "core/api_exception.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // What went wrong in a run of yt-dlp, in the user's words: one Romanian sentence that says what
 // happened and what to do. yt-dlp's own line is kept for the diagnostics.
 class YtDlpFailure : public ApiException {
+    Q_DECLARE_TR_FUNCTIONS(YtDlpFailure)
+
 public:
     enum class Kind {
         botCheck,          // "Sign in to confirm you're not a bot"

@@ -33,7 +33,7 @@ namespace {
 constexpr qint64 maxListBytes = 64 * 1024; // the checksum list and its signature
 constexpr qint64 maxProgramBytes = 256 * 1024 * 1024; // a release is some 35 MB
 
-[[noreturn]] void fail(const QString &reason) { throw ApiException(QStringLiteral("Instalarea yt-dlp a eșuat: ") + reason); }
+[[noreturn]] void fail(const QString &reason) { throw ApiException(QCoreApplication::translate("YtDlpInstaller", "Instalarea yt-dlp a eșuat: ") + reason); }
 
 // A failed request in the user's words: the transfer's own cancel passes through.
 QString reasonOf(const std::exception_ptr &error)
@@ -42,12 +42,12 @@ QString reasonOf(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const HttpError &e) {
         if (e.kind == HttpError::Kind::badStatus && e.response)
-            return QStringLiteral("serverul versiunilor a răspuns cu HTTP %1.").arg(e.response->status);
+            return QCoreApplication::translate("YtDlpInstaller", "serverul versiunilor a răspuns cu HTTP %1.").arg(e.response->status);
         if (e.kind == HttpError::Kind::tooLarge)
-            return QStringLiteral("serverul versiunilor a trimis mai mult decât se aștepta.");
-        return QStringLiteral("descărcarea nu s-a terminat. Verifică conexiunea la internet.");
+            return QCoreApplication::translate("YtDlpInstaller", "serverul versiunilor a trimis mai mult decât se aștepta.");
+        return QCoreApplication::translate("YtDlpInstaller", "descărcarea nu s-a terminat. Verifică conexiunea la internet.");
     } catch (const FileError &e) {
-        return QStringLiteral("nu pot scrie în folderul programului: ") + e.message();
+        return QCoreApplication::translate("YtDlpInstaller", "nu pot scrie în folderul programului: ") + e.message();
     } catch (...) {
         return errorText(error);
     }
@@ -152,7 +152,7 @@ QCoro::Task<bool> signatureHolds(QString folder, QByteArray key, CancelSignal::P
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(Executable::named(QStringLiteral("gpgv")));
     const QString gpgv = QFileInfo(beside).isExecutable() ? beside : QStandardPaths::findExecutable(QStringLiteral("gpgv"));
     if (gpgv.isEmpty())
-        fail(QStringLiteral("lipsește programul gpgv, care verifică semnătura (pachetul gpgv)."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "lipsește programul gpgv, care verifică semnătura (pachetul gpgv)."));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -199,11 +199,11 @@ QCoro::Task<Installed> installSteps(QString base, QByteArray key, ProgressCallba
     const QString target = YtDlpProgram::installedPath();
     const QDir targetDir(targetFolder());
     if (!targetDir.mkpath(QStringLiteral(".")))
-        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+        fail(QCoreApplication::translate("YtDlpInstaller", "nu pot crea folderul ") + targetDir.path());
     // Beside the target, so the checked program is renamed into place in one step; gone afterwards.
     QTemporaryDir work(targetDir.filePath(workPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
-        fail(QStringLiteral("nu pot crea folderul ") + targetDir.path());
+        fail(QCoreApplication::translate("YtDlpInstaller", "nu pot crea folderul ") + targetDir.path());
     const QString name = releaseName();
     const auto http = ApiClient::media();
     Fetcher fetch{*http, cancel};
@@ -217,31 +217,31 @@ QCoro::Task<Installed> installSteps(QString base, QByteArray key, ProgressCallba
     Files::writeDurably(work.filePath(listName), list);
     Files::writeDurably(work.filePath(listName + QStringLiteral(".sig")), signature.body);
     if (!co_await signatureHolds(work.path(), key, cancel))
-        fail(QStringLiteral("semnătura listei de sume nu este a echipei yt-dlp."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "semnătura listei de sume nu este a echipei yt-dlp."));
     const QByteArray expected = listedDigest(list, name);
     if (expected.isEmpty())
-        fail(QStringLiteral("nu există o versiune pentru acest calculator (") + name + u')');
+        fail(QCoreApplication::translate("YtDlpInstaller", "nu există o versiune pentru acest calculator (%1)").arg(name));
 
     const QString program = work.filePath(name);
     co_await fetch.toFile(folder + u'/' + name, program, onProgress);
     QFile downloaded(program);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     if (!downloaded.open(QIODevice::ReadOnly) || !digest.addData(&downloaded))
-        fail(QStringLiteral("nu pot citi programul descărcat."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "nu pot citi programul descărcat."));
     downloaded.close();
     if (digest.result().toHex() != expected)
-        fail(QStringLiteral("suma de control a programului descărcat nu se potrivește."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "suma de control a programului descărcat nu se potrivește."));
     if (!QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                             | QFileDevice::ExeOther))
-        fail(QStringLiteral("nu pot face programul descărcat executabil."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "nu pot face programul descărcat executabil."));
     // It answers before it takes the place of the one that works now.
     try {
         co_await YtDlpProgram::versionOf(program, cancel);
     } catch (...) {
         if (cancel)
             cancel->checkpoint();
-        fail(QStringLiteral("programul descărcat nu pornește pe acest calculator."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "programul descărcat nu pornește pe acest calculator."));
     }
     co_await Files::replaceInBackground(program, target);
     co_return installed;
@@ -278,10 +278,10 @@ QCoro::Task<Installed> install(Release release, ProgressCallback onProgress, Can
         base.chop(1);
     const QUrl baseUrl(base);
     if (baseUrl.scheme() != QLatin1String("https") || baseUrl.host().isEmpty())
-        fail(QStringLiteral("adresa versiunilor nu folosește HTTPS."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "adresa versiunilor nu folosește HTTPS."));
     QFile keyFile(release.keyFile);
     if (!keyFile.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("lipsește cheia publică a versiunilor yt-dlp din program."));
+        fail(QCoreApplication::translate("YtDlpInstaller", "lipsește cheia publică a versiunilor yt-dlp din program."));
     const QByteArray key = keyFile.readAll();
     // A failed install leaves nothing, not even the folder it made for the program.
     const QString folder = targetFolder();

@@ -83,11 +83,11 @@ QCoro::Task<Description> describe(QString link, CancelSignal::Ptr cancel)
     } catch (const ApiException &) {
         if (cancel)
             cancel->checkpoint();
-        throw ApiException(QStringLiteral("yt-dlp nu cunoaște acest link."));
+        throw ApiException(QCoreApplication::translate("YtDlpMedia", "yt-dlp nu cunoaște acest link."));
     }
     const std::optional<Description> found = descriptionFromJson(QJsonDocument::fromJson(json).object());
     if (!found)
-        throw ApiException(QStringLiteral("yt-dlp nu cunoaște acest link."));
+        throw ApiException(QCoreApplication::translate("YtDlpMedia", "yt-dlp nu cunoaște acest link."));
     co_return *found;
 }
 

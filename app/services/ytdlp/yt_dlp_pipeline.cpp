@@ -147,13 +147,13 @@ void dropUnfinishedExtraction(const QString &staging)
 QString userReason(const ApiException &e)
 {
     if (e.error.startsWith(QLatin1String("yt-dlp could not be started")))
-        return QStringLiteral("Nu găsesc yt-dlp. Instalează-l din Setări.");
+        return YtDlpPipeline::tr("Nu găsesc yt-dlp. Instalează-l din Setări.");
     if (e.error.startsWith(QLatin1String("yt-dlp timed out")))
-        return QStringLiteral("yt-dlp nu a terminat la timp.");
+        return YtDlpPipeline::tr("yt-dlp nu a terminat la timp.");
     if (e.error.startsWith(QLatin1String("yt-dlp went silent")))
-        return QStringLiteral("yt-dlp nu a mai dat niciun semn de câteva minute.");
+        return YtDlpPipeline::tr("yt-dlp nu a mai dat niciun semn de câteva minute.");
     if (e.error.startsWith(QLatin1String("yt-dlp wrote too much")))
-        return QStringLiteral("yt-dlp a scris mult mai mult decât se aștepta.");
+        return YtDlpPipeline::tr("yt-dlp a scris mult mai mult decât se aștepta.");
     return e.error; // yt-dlp's own failure, told in the user's words
 }
 
@@ -275,7 +275,7 @@ QCoro::Task<QString> YtDlpPipeline::produce(const TransferAttempt &attempt)
     attempt.checkpoint();
     const std::optional<QString> file = finishedFile(staging, audio);
     if (!file)
-        throw ApiException(QStringLiteral("yt-dlp nu a lăsat fișierul așteptat."));
+        throw ApiException(YtDlpPipeline::tr("yt-dlp nu a lăsat fișierul așteptat."));
     co_return *file;
 }
 

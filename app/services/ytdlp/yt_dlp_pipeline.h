@@ -2,6 +2,7 @@
 
 #include "services/downloads/transfer_pipeline.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <optional>
 
@@ -12,6 +13,8 @@ class DownloadService;
 // staging folder beside the part file, where its own part files let a paused or interrupted
 // transfer go on; the finished file is placed like any other.
 class YtDlpPipeline : public TransferPipeline {
+    Q_DECLARE_TR_FUNCTIONS(YtDlpPipeline)
+
 public:
     QCoro::Task<QString> produce(const TransferAttempt &attempt) override;
     void discard(const Transfer &t) override;

@@ -228,12 +228,12 @@ QString explained(const QString &reason)
     const QString lower = reason.toLower();
     static const QRegularExpression pip(QStringLiteral("\\bpip\\b"));
     if (lower.contains(QStringLiteral("package manager")) || lower.contains(pip))
-        return QStringLiteral("este instalat prin managerul de pachete sau pip; actualizează-l prin acela.");
+        return QCoreApplication::translate("YtDlpProgram", "este instalat prin managerul de pachete sau pip; actualizează-l prin acela.");
     if (lower.contains(QStringLiteral("unable to write")) || lower.contains(QStringLiteral("permission denied")))
-        return QStringLiteral("nu am voie să înlocuiesc programul în folderul lui.");
+        return QCoreApplication::translate("YtDlpProgram", "nu am voie să înlocuiesc programul în folderul lui.");
     if (lower.contains(QStringLiteral("unable to obtain")) || lower.contains(QStringLiteral("unable to download"))
         || lower.contains(QStringLiteral("urlopen")) || lower.contains(QStringLiteral("network")))
-        return QStringLiteral("nu pot ajunge la serverul de versiuni. Verifică conexiunea la internet.");
+        return QCoreApplication::translate("YtDlpProgram", "nu pot ajunge la serverul de versiuni. Verifică conexiunea la internet.");
     return reason;
 }
 
@@ -309,9 +309,9 @@ QCoro::Task<> update(std::function<void(const QString &line)> onLine, CancelSign
             throw;
         QString reason = explained(lastError);
         if (reason.isEmpty())
-            reason = e.error.startsWith(QStringLiteral("yt-dlp timed out")) ? QStringLiteral("nu a răspuns la timp.")
+            reason = e.error.startsWith(QStringLiteral("yt-dlp timed out")) ? QCoreApplication::translate("YtDlpProgram", "nu a răspuns la timp.")
                                                                              : e.error;
-        throw ApiException(QStringLiteral("Actualizarea yt-dlp a eșuat: ") + reason);
+        throw ApiException(QCoreApplication::translate("YtDlpProgram", "Actualizarea yt-dlp a eșuat: ") + reason);
     }
 }
 

@@ -121,8 +121,7 @@ QCoro::Task<YtDlpInstaller::Installed> YtDlpUpdater::updateNow()
     try {
         const ProgressCallback unheard;
         installed = co_await YtDlpInstaller::install(from, unheard, cancel, current);
-        check.outcome = installed.replaced ? QStringLiteral("Instalată versiunea ") + installed.release
-                                           : QStringLiteral("La zi (") + installed.release + u')';
+        check.outcome = (installed.replaced ? tr("Instalată versiunea %1") : tr("La zi (%1)")).arg(installed.release);
     } catch (...) {
         failure = std::current_exception();
         check.outcome = errorText(failure);
