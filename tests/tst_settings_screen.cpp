@@ -168,6 +168,11 @@ private slots:
         QmlHarness::click(segment(root, "Română", "languageSelector"));
         QTRY_VERIFY(texts().contains(QStringLiteral("Setări")));
         QVERIFY(texts().contains(QStringLiteral("Limba în care îți vorbește Sonivra. Automat: limba sistemului.")));
+        // Romanian has its singular too; its plural stays the interface's own.
+        QCOMPARE(copied(0), QStringLiteral("0 fișiere copiate în folderul Sonivra"));
+        QCOMPARE(copied(1), QStringLiteral("1 fișier copiat în folderul Sonivra"));
+        QCOMPARE(copied(2), QStringLiteral("2 fișiere copiate în folderul Sonivra"));
+        QCOMPARE(copied(20), QStringLiteral("20 fișiere copiate în folderul Sonivra"));
     }
 
     void copiesTheDiagnosticsAsIndentedJson()

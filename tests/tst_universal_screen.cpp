@@ -2,6 +2,7 @@
 // jobs and their files), the TikTok resolver and the media host: its state, then the page.
 
 #include "core/app_settings.h"
+#include "core/language.h"
 #include "core/network/api_client.h"
 #include "core/platform/ffmpeg_runner.h"
 #include "core/service_addresses.h"
@@ -22,6 +23,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -302,6 +304,32 @@ private slots:
         QVERIFY(!state->hasInfo());
         QVERIFY(runSync(state->saveAs(QStringLiteral("video"))).ok());
         QCOMPARE(downloads->tasks().size(), 0);
+    }
+
+    // In another language the messages made far from the page, by the network and the server's
+    // client, reach it in that language too; the server's own words stay its own.
+    void theMessagesInTheChosenLanguage()
+    {
+        Language::use(QStringLiteral("en"));
+        const auto back = qScopeGuard([] { Language::use(QStringLiteral("ro")); });
+        auto state = makeState(QStringLiteral("  "));
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Paste a link."));
+        state->setLinkText(concert);
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 502, "<html>Bad gateway</html>");
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QCOMPARE(state->error(), QStringLiteral("The server refused the request (HTTP 502)."));
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Could not read the link."));
+        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
+        ServiceAddresses gone = ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1"));
+        ServiceAddresses::overrideForTests(gone);
+        QVERIFY(runSync(state->analyzeLink()).ok());
+        QCOMPARE(state->error(), QStringLiteral("The connection failed or the server did not answer in time."));
+        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
     }
 
     // A link shared from outside fills the field and clears the card, without an analysis.

@@ -588,6 +588,10 @@
         <source>Intervalul selectat este gol.</source>
         <translation>The selected range is empty.</translation>
     </message>
+    <message>
+        <source>Parametri audio invalizi.</source>
+        <translation>Invalid audio settings.</translation>
+    </message>
 </context>
 <context>
     <name>LyricsForm</name>
@@ -995,6 +999,10 @@
         <source>Melodie inspirată</source>
         <translation>Inspired song</translation>
     </message>
+    <message>
+        <source>Melodie</source>
+        <translation>Song</translation>
+    </message>
 </context>
 <context>
     <name>Network</name>
@@ -1138,10 +1146,24 @@
     </message>
 </context>
 <context>
+    <name>ProjectScreenState</name>
+    <message>
+        <source>Melodie</source>
+        <translation>Song</translation>
+    </message>
+</context>
+<context>
     <name>SaveRun</name>
     <message>
         <source>încă %1</source>
         <translation>%1 left</translation>
+    </message>
+</context>
+<context>
+    <name>SavedLyric</name>
+    <message>
+        <source>Versuri</source>
+        <translation>Lyrics</translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1397,14 @@
     <message>
         <source>Actualizarea yt-dlp a eșuat: </source>
         <translation>Updating yt-dlp failed: </translation>
+    </message>
+    <message>
+        <source>yt-dlp actual e instalat ✓</source>
+        <translation>The current yt-dlp is installed ✓</translation>
+    </message>
+    <message>
+        <source>yt-dlp e deja la zi (%1)</source>
+        <translation>yt-dlp is already up to date (%1)</translation>
     </message>
 </context>
 <context>
@@ -1984,6 +2014,10 @@ M4A downloads without conversion.</translation>
     <message>
         <source>Lipește un link de playlist.</source>
         <translation>Paste a playlist link.</translation>
+    </message>
+    <message>
+        <source>Eroare: </source>
+        <translation>Error: </translation>
     </message>
 </context>
 <context>

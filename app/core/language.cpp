@@ -88,10 +88,17 @@ bool Language::use(const QString &code)
         install(own);
         currentCode() = own;
     }
+    emit changes().changed();
     return true;
 }
 
 QString Language::current()
 {
     return currentCode();
+}
+
+LanguageChanges &Language::changes()
+{
+    static LanguageChanges *changes = new LanguageChanges; // lives as long as the process
+    return *changes;
 }

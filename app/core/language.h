@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+// Told when the language has changed: a C++ text made when it is read (a heading counting
+// songs) tells its page to read it again.
+class LanguageChanges : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
 
 // The language the interface speaks. Its own texts are Romanian; every other language is one
 // compiled translation, translations/sonivra_<code>.ts, found here by its file alone.
@@ -20,5 +29,6 @@ QString resolve(const QString &setting, const QLocale &system = QLocale::system(
 // False when it already was the language.
 bool use(const QString &code);
 QString current();
+LanguageChanges &changes();
 
 } // namespace Language

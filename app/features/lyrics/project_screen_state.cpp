@@ -55,7 +55,7 @@ void ProjectScreenState::showSongs()
 {
     QList<QVariantMap> rows;
     for (const SongEntry &song : m_project.songs)
-        rows.append({{QStringLiteral("title"), song.value(QStringLiteral("title")).value_or(QStringLiteral("Melodie"))}});
+        rows.append({{QStringLiteral("title"), song.value(QStringLiteral("title")).value_or(tr("Melodie"))}});
     m_songs.set(std::move(rows));
 }
 

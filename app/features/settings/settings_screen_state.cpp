@@ -229,8 +229,7 @@ QCoro::Task<> SettingsScreenState::runYtDlpInstall()
     self->m_ytDlpError = error;
     emit self->ytDlpChanged();
     if (installed)
-        emit self->snack(installed->replaced ? QStringLiteral("yt-dlp actual e instalat ✓")
-                                             : QStringLiteral("yt-dlp e deja la zi (") + installed->release + u')');
+        emit self->snack(installed->replaced ? tr("yt-dlp actual e instalat ✓") : tr("yt-dlp e deja la zi (%1)").arg(installed->release));
     co_await self->inspectYtDlp(); // the one used now
 }
 

@@ -1,5 +1,6 @@
 #include "features/youtube/playlist_run.h"
 
+#include "core/language.h"
 #include "services/downloads/download_service.h"
 
 #include <QPointer>
@@ -13,6 +14,10 @@ constexpr int shownTitles = 30;
 PlaylistRun::PlaylistRun(YoutubeService &service, DownloadService &downloads, QObject *parent)
     : QObject(parent), m_service(service), m_downloads(downloads)
 {
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        emit listChanged();
+        emit runChanged();
+    });
 }
 
 QString PlaylistRun::heading() const

@@ -76,7 +76,7 @@ void YoutubeScreenState::setError(std::optional<QString> error)
 
 void YoutubeScreenState::failWith(std::exception_ptr failure)
 {
-    setError(userMessage(failure, QStringLiteral("Eroare: ")));
+    setError(userMessage(failure, tr("Eroare: ")));
     try {
         std::rethrow_exception(failure);
     } catch (const YtDlpFailure &said) {

@@ -228,7 +228,7 @@ LyricsResult LyricsService::parseReply(const QString &reply)
         result.lyrics = cleaned;
     }
     if (result.title.isEmpty())
-        result.title = QStringLiteral("Versuri");
+        result.title = LyricsService::tr("Versuri");
     return result;
 }
 

@@ -304,7 +304,7 @@ QList<GeneratedSong> MusicService::sunoSongsOf(const QJsonValue &reply)
         const std::optional<QString> address = firstText(song, {"audioUrl", "sourceAudioUrl", "streamAudioUrl"});
         if (!address || !address->startsWith(QLatin1String("http")))
             continue;
-        songs.append({textMember(song, QStringLiteral("title")).value_or(QStringLiteral("Melodie")), *address});
+        songs.append({textMember(song, QStringLiteral("title")).value_or(MusicService::tr("Melodie")), *address});
     }
     return songs;
 }

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 using OrderedJson::Value;
@@ -68,7 +69,7 @@ SavedLyric SavedLyric::fromJson(const Value &record)
     lyric.ts = timestamp(record.member(QStringLiteral("ts")));
     lyric.id = optionalText(record, QStringLiteral("id")).value_or(QString::number(lyric.ts));
     const Value *title = record.member(QStringLiteral("title"));
-    lyric.title = title ? title->textForm().value_or(QStringLiteral("Versuri")) : QStringLiteral("Versuri");
+    lyric.title = title ? title->textForm().value_or(QCoreApplication::translate("SavedLyric", "Versuri")) : QCoreApplication::translate("SavedLyric", "Versuri");
     lyric.translation = optionalText(record, QStringLiteral("translation"));
     lyric.coverPath = optionalText(record, QStringLiteral("coverPath"));
     if (const Value *songs = record.member(QStringLiteral("songs")); songs && songs->type != Value::Type::null) {

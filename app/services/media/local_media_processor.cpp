@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString invalidParameters = QStringLiteral("Parametri audio invalizi.");
+QString invalidParameters() { return LocalMediaProcessor::tr("Parametri audio invalizi."); }
 QString processingFailed() { return LocalMediaProcessor::tr("Procesarea locală a eșuat. Verifică fișierul și reîncearcă."); }
 QString noDuration() { return LocalMediaProcessor::tr("Fișierul nu conține audio cu o durată validă."); }
 
@@ -242,7 +242,7 @@ QCoro::Task<> LocalMediaProcessor::convert(QString input, QString output, Option
     if (!std::isfinite(o.start) || !std::isfinite(o.pitch) || (o.end && !std::isfinite(*o.end)) || o.start < 0
         || (o.end && *o.end <= o.start) || std::abs(o.pitch) > 12 || !mp3Bitrates().contains(o.bitrate)
         || inputPath == outputPath)
-        throw ApiException(invalidParameters);
+        throw ApiException(invalidParameters());
     const auto checkpoint = [&o] {
         if (o.cancelToken)
             o.cancelToken->checkpoint();
