@@ -8,6 +8,7 @@
 #include "core/navigator.h"
 #include "core/service_addresses.h"
 #include "features/home/home_shell_state.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
 #include "features/splash/splash_screen_state.h"
 #include "root/root.h"
 #include "services/downloads/download_folder.h"
@@ -15,6 +16,7 @@
 #include "support/fake_audio_output.h"
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
+#include "support/test_server.h"
 #include "support/test_store.h"
 
 #include <QFile>
@@ -76,6 +78,7 @@ class TestLanguages : public QObject {
     QTemporaryDir home;
     FakeAudioOutput output; // the player's, before anything makes it; the editor and karaoke play through others like it
     std::unique_ptr<TestStore> store;
+    std::unique_ptr<TestServer> server;
     QSet<QString> romanian;
     QString song, picture;
 
@@ -114,15 +117,18 @@ private slots:
         romanian = translatedSources(QStringLiteral(SONIVRA_SOURCE_DIR "/translations/sonivra_en.ts"));
         QVERIFY(romanian.size() > 300);
         AudioOutput::install(&output);
+        sonivra_register_ffmpeg_runner(nullptr);
         store = std::make_unique<TestStore>();
         QDir().mkpath(DownloadFolder::folderPath());
         song = DownloadFolder::sonivraDir().filePath(QStringLiteral("Summer Song.mp3"));
         QVERIFY(MediaFixtures::tone(song, 2.0, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}));
         picture = DownloadFolder::sonivraDir().filePath(QStringLiteral("Cover.png"));
         QVERIFY(MediaFixtures::picture(picture, QSize(64, 64)));
-        // Synced lyrics are looked for nowhere: the karaoke says so, in its language.
+        // Synced lyrics are looked for on loopback, and none are found.
+        server = std::make_unique<TestServer>();
+        server->json(QStringLiteral("GET"), QStringLiteral("/api/search"), 200, "[]");
         ServiceAddresses addresses = ServiceAddresses::current();
-        addresses.syncedLyricsSearchUrl = QStringLiteral("https://127.0.0.1:1/api/search");
+        addresses.syncedLyricsSearchUrl = server->otherHostUrl(QStringLiteral("/api/search"));
         ServiceAddresses::overrideForTests(addresses);
     }
 
@@ -130,33 +136,43 @@ private slots:
     {
         QDir(DownloadFolder::folderPath()).removeRecursively();
         AudioOutput::install(nullptr);
+        server.reset();
     }
 
     void everyPage_data()
     {
         QTest::addColumn<Open>("open");
+        QTest::addColumn<bool>("switched"); // opened in Romanian, switched while open
         const auto tab = [](int index) { return Open([index](HomeShellState &shell, Navigator &) { shell.select(index); }); };
         const auto page = [](std::function<void(Navigator &)> show) { return Open([show](HomeShellState &, Navigator &to) { show(to); }); };
-        QTest::newRow("lyrics") << tab(0);
-        QTest::newRow("YouTube") << tab(1);
-        QTest::newRow("TikTok") << tab(2);
-        QTest::newRow("Universal") << tab(3);
-        QTest::newRow("library") << tab(4);
-        QTest::newRow("settings") << page([](Navigator &to) { to.showSettings(); });
-        QTest::newRow("transfers") << page([](Navigator &to) { to.showTransfers(); });
-        QTest::newRow("saved projects") << page([](Navigator &to) { to.showProjects(); });
-        QTest::newRow("editor") << page([this](Navigator &to) { to.showEditor(song, QStringLiteral("Summer Song.mp3"), false); });
-        QTest::newRow("karaoke") << page([this](Navigator &to) { to.showKaraoke(song, QStringLiteral("Summer Song.mp3")); });
-        QTest::newRow("preview") << page([this](Navigator &to) { to.showPreview(QUrl::fromLocalFile(picture).toString(), QStringLiteral("Cover.png"), false); });
-        QTest::newRow("text file") << page([](Navigator &to) { to.showTextFile(QStringLiteral("notes.txt"), QStringLiteral("la la la")); });
+        const QList<std::pair<const char *, Open>> pages{
+            {"lyrics", tab(0)},
+            {"YouTube", tab(1)},
+            {"TikTok", tab(2)},
+            {"Universal", tab(3)},
+            {"library", tab(4)},
+            {"settings", page([](Navigator &to) { to.showSettings(); })},
+            {"transfers", page([](Navigator &to) { to.showTransfers(); })},
+            {"saved projects", page([](Navigator &to) { to.showProjects(); })},
+            {"editor", page([this](Navigator &to) { to.showEditor(song, QStringLiteral("Summer Song.mp3"), false); })},
+            {"karaoke", page([this](Navigator &to) { to.showKaraoke(song, QStringLiteral("Summer Song.mp3")); })},
+            {"preview", page([this](Navigator &to) { to.showPreview(QUrl::fromLocalFile(picture).toString(), QStringLiteral("Cover.png"), false); })},
+            {"text file", page([](Navigator &to) { to.showTextFile(QStringLiteral("notes.txt"), QStringLiteral("la la la")); })},
+        };
+        for (const auto &[name, open] : pages) {
+            QTest::addRow("%s, opened in English", name) << open << false;
+            QTest::addRow("%s, switched while open", name) << open << true;
+        }
     }
 
     // Each page opened in English says nothing in Romanian, what its services tell it included;
-    // switched to Romanian while open it speaks Romanian, and back to English, English again.
+    // opened in Romanian, it turns English whole once the language is switched.
     void everyPage()
     {
         QFETCH(Open, open);
-        QVERIFY(runSync(AppSettings::I().setLanguage(QStringLiteral("en"))).ok());
+        QFETCH(bool, switched);
+        const QString first = switched ? QStringLiteral("ro") : QStringLiteral("en");
+        QVERIFY(runSync(AppSettings::I().setLanguage(first)).ok());
         QmlHarness harness(1280, 900);
         const QMetaObject::Connection following = Root::followLanguage(AppSettings::I());
         const auto back = qScopeGuard([following] {
@@ -164,7 +180,7 @@ private slots:
             Async::spawn(AppSettings::I().setLanguage(QStringLiteral("auto")));
             Language::use(QStringLiteral("ro"));
         });
-        QCOMPARE(Language::current(), QStringLiteral("en"));
+        QCOMPARE(Language::current(), first);
         QQuickItem *root = harness.load("MusicStudioApp { splashDuration: 10 }");
         QVERIFY(root);
         QObject *pages = root->property("pages").value<QObject *>();
@@ -175,17 +191,14 @@ private slots:
         open(*QmlHarness::stateOf<HomeShellState>(root, QStringLiteral("homeShell")), *navigator);
         QTRY_VERIFY(!pages->property("busy").toBool());
         QTest::qWait(500); // what the page reads as it opens: a folder, a file's length, lyrics it looks for
-        QStringList left = romanianLeft(root);
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
-
-        QVERIFY(runSync(AppSettings::I().setLanguage(QStringLiteral("ro"))).ok());
-        QTRY_COMPARE(Language::current(), QStringLiteral("ro"));
-        // The walk sees the Romanian page: a check that would pass on any page proves nothing.
-        QTRY_VERIFY(!romanianLeft(root).isEmpty());
-        QVERIFY(runSync(AppSettings::I().setLanguage(QStringLiteral("en"))).ok());
-        QTRY_COMPARE(Language::current(), QStringLiteral("en"));
-        QTest::qWait(50);
-        left = romanianLeft(root);
+        if (switched) {
+            // The walk sees the Romanian page: a check that would pass on any page proves nothing.
+            QVERIFY(!romanianLeft(root).isEmpty());
+            QVERIFY(runSync(AppSettings::I().setLanguage(QStringLiteral("en"))).ok());
+            QTRY_COMPARE(Language::current(), QStringLiteral("en"));
+            QTest::qWait(50);
+        }
+        const QStringList left = romanianLeft(root);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
     }
 };

@@ -1573,6 +1573,10 @@ video without watermark, MP3 or images.</translation>
         <source>Link copiat — lipește-l la Versuri → câmpul „Inspirație&quot;.</source>
         <translation>Link copied — paste it in Lyrics → the “Inspiration” field.</translation>
     </message>
+    <message>
+        <source>Imagine %1</source>
+        <translation>Image %1</translation>
+    </message>
 </context>
 <context>
     <name>TiktokService</name>

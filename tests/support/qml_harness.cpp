@@ -1,6 +1,7 @@
 #include "support/qml_harness.h"
 
 #include "core/assets.h"
+#include "core/language.h"
 #include "root/root.h"
 #include "support/test_files.h"
 
@@ -135,6 +136,17 @@ void QmlHarness::shot(const QString &name)
     QTest::qWait(300); // images decoded, animations settled
     QDir().mkpath(folder);
     m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    // The same state in English, beside it; a message made before the switch stays as it was made.
+    const QString was = Language::current();
+    if (Language::use(QStringLiteral("en"))) {
+        m_engine.retranslate();
+        QTest::qWait(300);
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("en")));
+        m_window.grabWindow().save(QDir(folder).filePath(QStringLiteral("en/") + name + QStringLiteral(".png")));
+        Language::use(was);
+        m_engine.retranslate();
+        QTest::qWait(50);
+    }
 }
 
 void QmlHarness::resize(int width, int height)

@@ -23,8 +23,9 @@ public:
     QQuickWindow &window() { return m_window; }
     QQmlEngine &engine() { return m_engine; }
     void resize(int width, int height);
-    // With SONIVRA_SHOTS set to a folder: the window as it looks now, saved there as <name>.png
-    // (for looking at a page's states; run under Xvfb with QT_QPA_PLATFORM=xcb).
+    // With SONIVRA_SHOTS set to a folder: the window as it looks now, saved there as <name>.png,
+    // and in English as en/<name>.png (for looking at a page's states; run under Xvfb with
+    // QT_QPA_PLATFORM=xcb).
     void shot(const QString &name);
 
     // A left click in the middle of the item, as the user would make it.

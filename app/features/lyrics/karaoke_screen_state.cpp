@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/language.h"
 #include "core/time_text.h"
 #include "services/media/local_media_processor.h"
 #include "services/player/app_player.h"
@@ -16,6 +17,7 @@ KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &pl
       m_output(output ? std::move(output) : player.anotherOutput()),
       m_service(std::move(service)), m_songs(songs), m_ffmpeg(ffmpeg)
 {
+    connect(&Language::changes(), &LanguageChanges::changed, this, &KaraokeScreenState::changed);
     m_offsetSave.setSingleShot(true);
     m_offsetSave.setInterval(std::chrono::milliseconds(800));
     connect(&m_offsetSave, &QTimer::timeout, this, &KaraokeScreenState::saveOffset);
@@ -62,6 +64,13 @@ void KaraokeScreenState::setCandidates(QList<LyricsMatch> found)
     m_candidateRows.set(std::move(rows));
 }
 
+QString KaraokeScreenState::message() const
+{
+    if (!m_message)
+        return {};
+    return m_message->own ? tr(m_message->own) : m_message->given;
+}
+
 QCoro::Task<> KaraokeScreenState::start()
 {
     QPointer self(this);
@@ -89,8 +98,12 @@ QCoro::Task<> KaraokeScreenState::start()
             // Kept for the chooser, which then lists them at once.
             setCandidates(found);
             const LyricsMatch *best = LyricsSyncService::shownAtOnce(query, found, duration);
-            if (!best)
-                throw ApiException(tr("Nu există versuri sincronizate. Încearcă alt titlu sau artist."));
+            if (!best) {
+                m_message = Message{QT_TR_NOOP("Nu există versuri sincronizate. Încearcă alt titlu sau artist."), {}};
+                m_loading = false;
+                emit changed();
+                co_return;
+            }
             showLrc(best->syncedLyrics);
         }
     } catch (...) {
@@ -105,9 +118,9 @@ QCoro::Task<> KaraokeScreenState::start()
         try {
             throw;
         } catch (const ApiException &e) {
-            m_message = e.message();
+            m_message = Message{nullptr, e.message()};
         } catch (...) {
-            m_message = tr("Nu am putut încărca versurile.");
+            m_message = Message{QT_TR_NOOP("Nu am putut încărca versurile."), {}};
         }
     }
     m_loading = false;
@@ -143,7 +156,7 @@ QCoro::Task<> KaraokeScreenState::findLyrics(QString query)
     } catch (...) {
         if (!self)
             co_return;
-        m_message = userMessage(std::current_exception(), QString());
+        m_message = Message{nullptr, userMessage(std::current_exception(), QString())};
     }
     m_searching = false;
     emit changed();

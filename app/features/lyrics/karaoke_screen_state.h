@@ -60,7 +60,7 @@ public:
 
     QString name() const { return m_name; }
     bool loading() const { return m_loading; }
-    QString message() const { return m_message.value_or(QString()); }
+    QString message() const;
     RowListModel *lineTexts() { return &m_lineTexts; }
     QList<SyncedLine> lines() const { return m_lines; }
     int current() const { return m_current; }
@@ -146,7 +146,13 @@ private:
     QList<qint64> m_marks;
     QList<qreal> m_peaks;
     bool m_loading = true;
-    std::optional<QString> m_message;
+    // What the page says instead of lyrics: one of its own texts, said in the language of the
+    // moment, or one a service gave.
+    struct Message {
+        const char *own = nullptr;
+        QString given;
+    };
+    std::optional<Message> m_message;
     QList<SyncedLine> m_lines;
     RowListModel m_lineTexts{{"text"}};
     int m_current = -1;

@@ -28,6 +28,7 @@ SettingsScreenState::SettingsScreenState(AppSettings &settings, YtDlpInstaller::
     : QObject(parent), m_ytDlpRelease(std::move(release)), m_settings(settings), m_updater(updater)
 {
     connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
+    connect(&Language::changes(), &LanguageChanges::changed, this, &SettingsScreenState::ytDlpChanged);
     if (m_updater) {
         connect(m_updater, &YtDlpUpdater::checked, this, [this] {
             emit ytDlpChanged();

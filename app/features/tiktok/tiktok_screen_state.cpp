@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/language.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
 
@@ -13,6 +14,11 @@ TiktokScreenState::TiktokScreenState(DownloadService &downloads, ApiClient &api,
     : QObject(parent), m_downloads(downloads), m_service(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &TiktokScreenState::progressChanged);
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        if (m_result)
+            m_rows.set(rowsOfResult());
+        emit progressChanged();
+    });
 }
 
 TiktokScreenState::~TiktokScreenState() = default;
@@ -44,7 +50,7 @@ QList<QVariantMap> TiktokScreenState::rowsOfResult() const
         row(TiktokScreenState::tr("Inspiră o melodie (copiază link)"), QStringLiteral("sparkles"), QStringLiteral("inspire"));
     }
     for (int n = 1; n <= m_result->images.size(); ++n)
-        row(QStringLiteral("Imagine %1").arg(n), QStringLiteral("image"), QStringLiteral("image"), n);
+        row(TiktokScreenState::tr("Imagine %1").arg(n), QStringLiteral("image"), QStringLiteral("image"), n);
     return list;
 }
 

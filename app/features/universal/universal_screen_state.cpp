@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "core/app_settings.h"
 #include "core/async.h"
+#include "core/language.h"
 #include "core/network/api_client.h"
 #include "services/downloads/download_folder.h"
 #include "services/downloads/download_service.h"
@@ -20,6 +21,10 @@ UniversalScreenState::UniversalScreenState(DownloadService &downloads, IncomingS
     : QObject(parent), m_downloads(downloads), m_share(share), m_settings(settings), m_service(api.addresses(), ffmpeg), m_tiktokService(api, limits)
 {
     connect(&m_save, &SaveRun::progressChanged, this, &UniversalScreenState::progressChanged);
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        emit changed();
+        emit progressChanged();
+    });
     m_sharedConnection = connect(&m_share, &IncomingShare::urlChanged, this, &UniversalScreenState::takeShared);
     takeShared(); // a link shared before the page was made
 }

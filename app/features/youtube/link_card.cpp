@@ -1,6 +1,7 @@
 #include "features/youtube/link_card.h"
 
 #include "core/api_exception.h"
+#include "core/language.h"
 #include "services/downloads/download_service.h"
 #include "services/player/app_player.h"
 
@@ -12,6 +13,10 @@ LinkCard::LinkCard(YoutubeService &service, DownloadService &downloads, AppPlaye
     : QObject(parent), m_service(service), m_downloads(downloads), m_player(player)
 {
     connect(&m_player, &AppPlayer::stateChanges, this, &LinkCard::followPlayer);
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        emit changed();
+        emit progressChanged();
+    });
 }
 
 LinkCard::~LinkCard()
