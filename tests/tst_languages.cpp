@@ -1,73 +1,26 @@
-// The window in another language: each page opened in English, then switched while open, and
-// every text it holds read back (items and the objects they own: texts,
-// placeholders, accessible names and descriptions, tooltips, the states' messages). None may be
-// a Romanian one.
+// The window in another language: each page opened in English, or opened in Romanian and then
+// switched while open; nothing it shows may be left in Romanian.
 
 #include "core/app_settings.h"
 #include "core/language.h"
 #include "core/navigator.h"
 #include "core/service_addresses.h"
 #include "features/home/home_shell_state.h"
-#include "ffmpeg/process_ffmpeg_runner.h"
 #include "features/splash/splash_screen_state.h"
+#include "ffmpeg/process_ffmpeg_runner.h"
 #include "root/root.h"
 #include "services/downloads/download_folder.h"
 #include "support/async_test.h"
 #include "support/fake_audio_output.h"
 #include "support/media_fixtures.h"
 #include "support/qml_harness.h"
+#include "support/romanian_left.h"
 #include "support/test_server.h"
 #include "support/test_store.h"
 
-#include <QFile>
 #include <QQmlEngine>
-#include <QMetaProperty>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
-#include <QXmlStreamReader>
-
-namespace {
-
-// The source texts a language file says otherwise: any of them shown is Romanian left over.
-QSet<QString> translatedSources(const QString &tsFile)
-{
-    QFile file(tsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QSet<QString> found;
-    QXmlStreamReader xml(&file);
-    QString source;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            const QString translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (translation != source)
-                found.insert(source);
-        }
-    }
-    return found;
-}
-
-// Every text an object holds in a property, its name beside it.
-void textsOf(const QObject *object, QList<std::pair<QString, QString>> &into)
-{
-    const QMetaObject *meta = object->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (property.typeId() != QMetaType::QString || qstrcmp(property.name(), "objectName") == 0
-            || qstrcmp(property.name(), "modelData") == 0) // a delegate's value; what it shows is its text
-            continue;
-        const QString text = property.read(object).toString();
-        if (!text.isEmpty())
-            into.append({QString::fromLatin1(meta->className()) + u'.' + QLatin1String(property.name()), text});
-    }
-}
-
-} // namespace
 
 // Opens one page, from the shell or on the engine's navigator.
 using Open = std::function<void(HomeShellState &, Navigator &)>;
@@ -79,43 +32,11 @@ class TestLanguages : public QObject {
     FakeAudioOutput output; // the player's, before anything makes it; the editor and karaoke play through others like it
     std::unique_ptr<TestStore> store;
     std::unique_ptr<TestServer> server;
-    QSet<QString> romanian;
     QString song, picture;
-
-    // What of the Romanian interface is still shown under `root`, as "where: text".
-    QStringList romanianLeft(QQuickItem *root) const
-    {
-        QList<std::pair<QString, QString>> texts;
-        QSet<QObject *> seen;
-        QList<QObject *> objects{root};
-        for (QQuickItem *item : QmlHarness::items(root))
-            objects << item;
-        objects << root->findChildren<QObject *>(); // popups and what they hold, not in the visual tree
-        for (QObject *object : std::as_const(objects)) {
-            if (seen.contains(object))
-                continue;
-            seen.insert(object);
-            textsOf(object, texts);
-        }
-        // Romanian letters, or a few of its words that have none.
-        static const QRegularExpression letters(QStringLiteral("[ăâîșțşţĂÂÎȘȚ]|\\b(nu|sau|pentru|din|și|Eroare|Versuri|melodii|fișier)\\b"));
-        static const QSet<QString> same{QStringLiteral("Română")}; // a language named in its own language
-        QStringList left;
-        for (const auto &[where, text] : std::as_const(texts)) {
-            if (same.contains(text) || text.contains(song))
-                continue;
-            if (romanian.contains(text) || letters.match(text).hasMatch())
-                left << where + QStringLiteral(": ") + text;
-        }
-        left.removeDuplicates();
-        return left;
-    }
 
 private slots:
     void initTestCase()
     {
-        romanian = translatedSources(QStringLiteral(SONIVRA_SOURCE_DIR "/translations/sonivra_en.ts"));
-        QVERIFY(romanian.size() > 300);
         AudioOutput::install(&output);
         sonivra_register_ffmpeg_runner(nullptr);
         store = std::make_unique<TestStore>();

@@ -401,6 +401,13 @@
         <source>Versurile sunt sincronizate și salvate cu melodia.</source>
         <translation>The lyrics are synced and saved with the song.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n secunde</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>KaraokeTiming</name>

@@ -35,6 +35,17 @@
     </message>
 </context>
 <context>
+    <name>KaraokeScreenState</name>
+    <message numerus="yes">
+        <source>%n secunde</source>
+        <translation>
+            <numerusform>%n secundă</numerusform>
+            <numerusform>%n secunde</numerusform>
+            <numerusform>%n secunde</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PlaylistRun</name>
     <message numerus="yes">
         <source>%1 • %n melodii</source>

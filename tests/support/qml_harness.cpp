@@ -3,6 +3,7 @@
 #include "core/assets.h"
 #include "core/language.h"
 #include "root/root.h"
+#include "support/romanian_left.h"
 #include "support/test_files.h"
 
 #include <QAbstractItemModelTester>
@@ -143,6 +144,10 @@ void QmlHarness::shot(const QString &name)
         QTest::qWait(300);
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("en")));
         m_window.grabWindow().save(QDir(folder).filePath(QStringLiteral("en/") + name + QStringLiteral(".png")));
+        // What stayed Romanian, beside the picture, for whoever looks at them.
+        QFile left(QDir(folder).filePath(QStringLiteral("en/") + name + QStringLiteral(".left.txt")));
+        if (const QStringList texts = m_root ? romanianLeft(m_root) : QStringList(); !texts.isEmpty() && left.open(QIODevice::WriteOnly))
+            left.write(texts.join(u'\n').toUtf8() + '\n');
         Language::use(was);
         m_engine.retranslate();
         QTest::qWait(50);

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "core/async.h"
+#include "core/language.h"
 #include "core/time_text.h"
 #include "services/downloads/download_folder.h"
 #include "services/player/app_player.h"
@@ -24,6 +25,7 @@ EditorScreenState::EditorScreenState(QString path, QString name, bool video, App
 {
     if (!m_output)
         throw FileError(QStringLiteral("no audio output to preview with"));
+    connect(&Language::changes(), &LanguageChanges::changed, this, &EditorScreenState::changed);
     connect(m_output.get(), &AudioOutput::positionChanged, this, [this](qint64 ms) {
         m_previewPosition = double(ms) / 1000.0;
         emit positionChanged();

@@ -17,7 +17,10 @@ KaraokeScreenState::KaraokeScreenState(QString path, QString name, AppPlayer &pl
       m_output(output ? std::move(output) : player.anotherOutput()),
       m_service(std::move(service)), m_songs(songs), m_ffmpeg(ffmpeg)
 {
-    connect(&Language::changes(), &LanguageChanges::changed, this, &KaraokeScreenState::changed);
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        showCandidates();
+        emit changed();
+    });
     m_offsetSave.setSingleShot(true);
     m_offsetSave.setInterval(std::chrono::milliseconds(800));
     connect(&m_offsetSave, &QTimer::timeout, this, &KaraokeScreenState::saveOffset);
@@ -55,11 +58,16 @@ void KaraokeScreenState::setLines(QList<SyncedLine> lines)
 void KaraokeScreenState::setCandidates(QList<LyricsMatch> found)
 {
     m_candidates = std::move(found);
+    showCandidates();
+}
+
+void KaraokeScreenState::showCandidates()
+{
     QList<QVariantMap> rows;
-    for (const LyricsMatch &match : m_candidates) {
-        const QString seconds = QString::number(qint64(std::llround(match.duration)));
+    for (const LyricsMatch &match : std::as_const(m_candidates)) {
+        const QString seconds = tr("%n secunde", "", int(std::llround(match.duration)));
         rows.append({{QStringLiteral("title"), match.trackName},
-                     {QStringLiteral("subtitle"), match.artistName + QStringLiteral(" · ") + seconds + QStringLiteral(" secunde")}});
+                     {QStringLiteral("subtitle"), match.artistName + QStringLiteral(" · ") + seconds}});
     }
     m_candidateRows.set(std::move(rows));
 }

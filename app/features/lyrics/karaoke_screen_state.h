@@ -129,6 +129,7 @@ private:
     void saveOffset();
     void finishTiming();
     void setCandidates(QList<LyricsMatch> found);
+    void showCandidates();
 
     QString m_path;
     QString m_name;

@@ -28,7 +28,10 @@ SettingsScreenState::SettingsScreenState(AppSettings &settings, YtDlpInstaller::
     : QObject(parent), m_ytDlpRelease(std::move(release)), m_settings(settings), m_updater(updater)
 {
     connect(&m_settings, &AppSettings::changed, this, &SettingsScreenState::settingsChanged);
-    connect(&Language::changes(), &LanguageChanges::changed, this, &SettingsScreenState::ytDlpChanged);
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        emit settingsChanged();
+        emit ytDlpChanged();
+    });
     if (m_updater) {
         connect(m_updater, &YtDlpUpdater::checked, this, [this] {
             emit ytDlpChanged();
