@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-/tmp/sonivra-screenshots/windows}
 
+# The desktop's language, which the program speaks: Romanian unless told (SONIVRA_WINE_LOCALE).
+export LC_ALL=${SONIVRA_WINE_LOCALE:-ro_RO.UTF-8}
+
 source "$root/tests/win32/wine-session.sh"
 needs wine64 xvfb xauth x11-utils xdotool ffmpeg
 "$root/scripts/build-windows" >/dev/null
