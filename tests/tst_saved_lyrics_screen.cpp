@@ -289,7 +289,7 @@ private slots:
         lyric.translation = QStringLiteral("[Verse 1]\nStars above the village\nand the quiet in us");
         lyric.coverPath = cover;
         SongEntry song;
-        song.set("title", "Nopți de vară (v1)");
+        song.set("title", "Nopți de vară %2 (v1)"); // "%2": a title is not a text to fill in
         song.set("url", "https://songs.example/1.mp3");
         SongEntry variant = song; // the backend names both variants of one song alike
         variant.set("url", "https://songs.example/2.mp3");
@@ -312,7 +312,7 @@ private slots:
         QAccessible::setActive(true);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(QAccessible::queryAccessibleInterface(songRows[i])->text(QAccessible::Name),
-                     QStringLiteral("Ascultă Nopți de vară (v1), varianta %1").arg(i + 1));
+                     QStringLiteral("Ascultă Nopți de vară %2 (v1), varianta ") + QString::number(i + 1));
         harness.shot(QStringLiteral("project-1-view"));
 
         QmlHarness::click(QmlHarness::findVisible(root, QStringLiteral("songRow")));

@@ -175,7 +175,9 @@ AmbientBackground {
                         padding: 12
                         // Variants of one song share its title: each says which it is.
                         readonly property string variant: songRows.count > 1 ? qsTr("varianta %1").arg(index + 1) : ""
-                        Accessible.name: variant ? qsTr("Ascultă %1, %2").arg(title).arg(variant) : qsTr("Ascultă %1").arg(title)
+                        // Filled from the last: a title holding "%2" is not taken for a place to fill.
+                        Accessible.name: variant ? qsTr("Ascultă %1, %2").replace("%2", () => variant).replace("%1", () => title)
+                                                 : qsTr("Ascultă %1").arg(title)
                         FocusRing { radius: 15 }
                         background: Rectangle {
                             radius: 12
