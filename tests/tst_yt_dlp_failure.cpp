@@ -1,9 +1,12 @@
 // What yt-dlp says when it fails, as the user reads it: every recorded line maps to its kind and
-// that kind's one Romanian sentence; an unknown line keeps a general sentence and the line.
+// that kind's one sentence, in the interface's language; an unknown line keeps a general sentence
+// and the line.
 
+#include "core/language.h"
 #include "services/ytdlp/yt_dlp_failure.h"
 #include "support/test_files.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 Q_DECLARE_METATYPE(YtDlpFailure::Kind)
@@ -77,6 +80,23 @@ private slots:
         QVERIFY(!YtDlpFailure::from(QStringLiteral("ERROR: [youtube] x: Private video")).newerMayHelp());
         // Nothing written at all: still a sentence.
         QCOMPARE(YtDlpFailure::from(QString()).message(), QStringLiteral("yt-dlp nu a reușit."));
+    }
+
+    // In another language each kind is said in it, yt-dlp's line still beside the general one.
+    void inTheChosenLanguage()
+    {
+        QStringList romanian;
+        for (int k = 0; k <= int(YtDlpFailure::Kind::other); ++k)
+            romanian << YtDlpFailure::sentence(YtDlpFailure::Kind(k));
+        Language::use(QStringLiteral("en"));
+        const auto back = qScopeGuard([] { Language::use(QStringLiteral("ro")); });
+        for (int k = 0; k <= int(YtDlpFailure::Kind::other); ++k) {
+            const QString sentence = YtDlpFailure::sentence(YtDlpFailure::Kind(k));
+            QVERIFY2(!sentence.isEmpty() && !romanian.contains(sentence), qPrintable(sentence));
+        }
+        QCOMPARE(YtDlpFailure::from(QStringLiteral("ERROR: [youtube] x: Private video. Sign in if you've been granted access")).message(),
+                 QStringLiteral("The video is private: only those the author gave access can see it."));
+        QCOMPARE(YtDlpFailure::from(QStringLiteral("ERROR: something new")).message(), QStringLiteral("yt-dlp did not succeed: something new"));
     }
 };
 

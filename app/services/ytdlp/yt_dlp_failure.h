@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-// What went wrong in a run of yt-dlp, in the user's words: one Romanian sentence that says what
-// happened and what to do. yt-dlp's own line is kept for the diagnostics.
+// What went wrong in a run of yt-dlp, in the user's words: one sentence in the interface's
+// language that says what happened and what to do. yt-dlp's own line is kept for the diagnostics.
 class YtDlpFailure : public ApiException {
     Q_DECLARE_TR_FUNCTIONS(YtDlpFailure)
 
