@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTranslator>
 #include <memory>
 
@@ -57,6 +58,8 @@ QString Language::resolve(const QString &setting, const QLocale &system)
 }
 
 namespace {
+QString fileOf(const QString &code) { return folder + QStringLiteral("/sonivra_") + code + QStringLiteral(".qm"); }
+
 // A language's file in place of the one installed; false when it has none.
 bool install(const QString &code)
 {
@@ -65,7 +68,7 @@ bool install(const QString &code)
         installed().reset();
     }
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(folder + QStringLiteral("/sonivra_") + code + QStringLiteral(".qm")))
+    if (!translator->load(fileOf(code)))
         return false;
     QCoreApplication::installTranslator(translator.get());
     installed() = std::move(translator);
@@ -80,7 +83,9 @@ Q_COREAPP_STARTUP_FUNCTION(installOwn)
 
 bool Language::use(const QString &code)
 {
-    if (code == currentCode())
+    // The same language again is nothing new, unless its file could not be read before (the
+    // module's resources were not yet in place when the application started).
+    if (code == currentCode() && (installed() || !QFile::exists(fileOf(code))))
         return false;
     if (install(code) || code == own) {
         currentCode() = code;
