@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-/tmp/sonivra-screenshots/windows}
+# The desktop's language, which the installer speaks: Romanian unless told (SONIVRA_WINE_LOCALE).
+export LC_ALL=${SONIVRA_WINE_LOCALE:-ro_RO.UTF-8}
 source "$root/tests/win32/wine-session.sh"
 needs wine64 xvfb xauth x11-utils xdotool ffmpeg nsis
 "$root/scripts/package-windows" >/dev/null
@@ -94,7 +96,7 @@ check "the user's data stays" test "$(cd "$data" && find . -type f -exec md5sum 
 echo "== the uninstaller asks, and the user's answer is yes"
 "$wine" "$setup" /S
 ("$wine" "$program/uninstall.exe" >/dev/null 2>&1 &)
-windows() { xdotool search --onlyvisible --name '^Dezinstalare Sonivra$' 2>/dev/null || true; }
+windows() { xdotool search --onlyvisible --name '^(Dezinstalare Sonivra|Sonivra Uninstall)$' 2>/dev/null || true; }
 for _ in $(seq 60); do [ -n "$(windows)" ] && break; sleep 0.5; done
 first=$(windows | head -n 1)
 # "Dezinstalare" on the confirmation page (pressed again while a window just shown missed it);

@@ -38,7 +38,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "com.sonivra"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The system's language picks one, as in the program: Romanian on a Romanian Windows, English
+; (the first) anywhere else.
+!insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Romanian"
+
+LangString removeData ${LANG_ROMANIAN} "Ștergi și datele tale din Sonivra (setările, lista de descărcări, proiectele)?$\r$\nMelodiile din folderul Sonivra rămân."
+LangString removeData ${LANG_ENGLISH} "Remove your Sonivra data too (the settings, the list of downloads, the projects)?$\r$\nThe songs in the Sonivra folder stay."
 
 Section "Sonivra"
     ; An earlier version goes first, by its own uninstaller (quietly: the user's data stays), so
@@ -77,9 +83,7 @@ Section "Uninstall"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ; The user's settings, transfer list, projects and yt-dlp stay unless they ask; the songs in
     ; the Sonivra download folder always stay.
-    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-        "Ștergi și datele tale din Sonivra (setările, lista de descărcări, proiectele)?$\r$\nMelodiile din folderul Sonivra rămân." \
-        /SD IDNO IDNO kept
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(removeData)" /SD IDNO IDNO kept
         RMDir /r "$APPDATA\Sonivra"
         RMDir /r "$LOCALAPPDATA\Sonivra"
     kept:
