@@ -139,9 +139,10 @@ void QmlHarness::shot(const QString &name)
     m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     // The same state in English, beside it; a message made before the switch stays as it was made.
     const QString was = Language::current();
+    // Quickly, as the page may be in the middle of something (a grab polishes and draws itself).
     if (Language::use(QStringLiteral("en"))) {
         m_engine.retranslate();
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("en")));
         m_window.grabWindow().save(QDir(folder).filePath(QStringLiteral("en/") + name + QStringLiteral(".png")));
         // What stayed Romanian, beside the picture, for whoever looks at them.
@@ -150,7 +151,6 @@ void QmlHarness::shot(const QString &name)
             left.write(texts.join(u'\n').toUtf8() + '\n');
         Language::use(was);
         m_engine.retranslate();
-        QTest::qWait(50);
     }
 }
 
