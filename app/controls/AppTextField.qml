@@ -19,6 +19,7 @@ TextField {
     font.pixelSize: 15
     // Named by its hint for assistive technology, as a sighted user knows it.
     Accessible.name: placeholderText
+    Accessible.description: placeholderText
 
     background: Rectangle {
         implicitHeight: 54

@@ -1,10 +1,21 @@
 #include "controls/save_run.h"
 
+#include "core/language.h"
 #include "core/time_text.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+
+SaveRun::SaveRun(QObject *parent) : QObject(parent)
+{
+    connect(&Language::changes(), &LanguageChanges::changed, this, [this] {
+        if (!m_rate)
+            return;
+        m_rateText.clear(); // not held back as a speed shown just now
+        showRate(*m_rate);
+    });
+}
 
 int SaveRun::percent() const { return int(std::clamp(m_progress * 100.0, 0.0, 100.0)); }
 
@@ -12,6 +23,7 @@ void SaveRun::begin(const QString &label)
 {
     m_label = label;
     m_progress = 0.0;
+    m_rate.reset();
     m_rateText.clear();
     emit progressChanged();
 }
@@ -19,6 +31,7 @@ void SaveRun::begin(const QString &label)
 void SaveRun::end()
 {
     m_label.reset();
+    m_rate.reset();
     m_rateText.clear();
 }
 
@@ -42,6 +55,7 @@ QString SaveRun::speedText(double bytesPerSecond)
 
 void SaveRun::showRate(const TransferRate &rate)
 {
+    m_rate = rate;
     QStringList parts;
     if (rate.bytesPerSecond)
         parts << speedText(*rate.bytesPerSecond);

@@ -14,6 +14,7 @@
 class SaveRun : public QObject {
     Q_OBJECT
 public:
+    explicit SaveRun(QObject *parent = nullptr);
     bool running() const { return m_label.has_value(); }
     QString label() const { return m_label.value_or(QString()); }
     double progress() const { return m_progress; }
@@ -35,6 +36,7 @@ signals:
 private:
     std::optional<QString> m_label;
     double m_progress = 0.0;
+    std::optional<TransferRate> m_rate; // the last told, said again in another language
     QString m_rateText;
     qint64 m_rateShownAt = 0; // ms since the epoch
 };

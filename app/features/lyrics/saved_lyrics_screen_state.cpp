@@ -1,6 +1,7 @@
 #include "features/lyrics/saved_lyrics_screen_state.h"
 
 #include "core/async.h"
+#include "core/language.h"
 #include "services/lyrics/lyrics_library.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ SavedLyricsScreenState::SavedLyricsScreenState(LyricsLibrary &library, AppPlayer
         rebuild();
         emit changed();
     });
+    connect(&Language::changes(), &LanguageChanges::changed, this, &SavedLyricsScreenState::changed);
     rebuild();
 }
 

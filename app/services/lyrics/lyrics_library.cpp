@@ -72,7 +72,7 @@ std::optional<SavedLyric> LyricsLibrary::find(const QString &id) const
 QCoro::Task<> LyricsLibrary::load()
 {
     QPointer self(this);
-    m_loadWarning.reset();
+    m_damaged = false;
     m_unreadable = false;
     PreferencesStore *store = nullptr;
     std::optional<QString> text;
@@ -144,7 +144,7 @@ QCoro::Task<> LyricsLibrary::load()
         }
         if (!self)
             co_return;
-        m_loadWarning = damagedWarning();
+        m_damaged = true;
         // Until the damaged text is safe elsewhere, the list it came in is not overwritten; and
         // a backup that could not be read may be the only good copy, so nothing is written over
         // the list it would be restored from either.
@@ -207,7 +207,7 @@ QCoro::Task<> LyricsLibrary::persistChange(quint64 id)
                 co_return;
             // The text before this write is the backup, unless the last good copy must stay.
             QList<StoreWrite> writes;
-            if (!self->m_loadWarning)
+            if (!self->m_damaged)
                 writes.append({backupKey, std::nullopt, listKey});
             writes.append({listKey, std::move(text)});
             PreferencesStore &store = self->m_store;
@@ -287,7 +287,7 @@ void LyricsLibrary::closing()
     // The whole list with every change that was asked for; a write already in flight lands
     // first, this one after it.
     QList<StoreWrite> writes;
-    if (!m_loadWarning)
+    if (!m_damaged)
         writes.append({backupKey, std::nullopt, listKey});
     writes.append({listKey, listText(withPending(m_stored))});
     Async::spawn(m_store.writeAll(std::move(writes)));

@@ -38,7 +38,7 @@ public:
     // A copy: later changes do not alter it.
     QList<SavedLyric> items() const { return m_items; }
     std::optional<SavedLyric> find(const QString &id) const;
-    std::optional<QString> loadWarning() const { return m_loadWarning; }
+    std::optional<QString> loadWarning() const { return m_damaged ? std::optional(damagedWarning()) : std::nullopt; }
 
     // Applies `edit` to the project with this id; when there is none (never saved, or deleted
     // meanwhile), to `absent`, which then goes first. `edit` may run more than once (again after
@@ -76,7 +76,7 @@ private:
     QList<SavedLyric> m_items; // m_stored with m_pending applied
     QList<SavedLyric> m_told; // the list as listeners last heard of it
     quint64 m_nextId = 0;
-    std::optional<QString> m_loadWarning;
+    bool m_damaged = false; // records were skipped: the last good copy stays the backup
     PreferencesStore &m_store;
     WriteChain m_chain;
     // The stored list could not be read (or its damage not kept aside): a write would replace it.
