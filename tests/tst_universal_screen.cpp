@@ -260,11 +260,29 @@ private slots:
         QCOMPARE(savedFiles(), QStringList{"Dans.mp3"});
     }
 
-    void analysisFailuresAndEdits()
+    void analysisFailures_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("said"); // no link, an unusable answer, a refusal, a server gone
+        QTest::newRow("Romanian") << "ro"
+                                  << QStringList{"Lipește un link.", "Nu am putut analiza linkul.", "Serverul a respins cererea (HTTP 502).",
+                                                 "Conexiunea a eșuat sau serverul nu a răspuns la timp."};
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Paste a link.", "Could not read the link.", "The server refused the request (HTTP 502).",
+                                                "The connection failed or the server did not answer in time."};
+    }
+
+    // The page's own words, and those the network and the server's client make far from it, are
+    // said in the interface's language, not in Qt's; the server's own words stay its own.
+    void analysisFailures()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, said);
+        Language::use(language);
+        const auto back = qScopeGuard([] { Language::use(QStringLiteral("ro")); });
         auto state = makeState(QStringLiteral("  "));
         QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Lipește un link."));
+        QCOMPARE(state->error(), said[0]);
 
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
         state->setLinkText(concert);
@@ -272,19 +290,19 @@ private slots:
         QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
         QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Nu am putut analiza linkul."));
-        // The server's refusal and a server that is gone are said in Romanian, not in Qt's words.
+        QCOMPARE(state->error(), said[1]);
         server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 502, "<html>Bad gateway</html>");
         QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Serverul a respins cererea (HTTP 502)."));
+        QCOMPARE(state->error(), said[2]);
         ServiceAddresses gone = ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1"));
         ServiceAddresses::overrideForTests(gone);
         QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Conexiunea a eșuat sau serverul nu a răspuns la timp."));
-        ServiceAddresses back = ServiceAddresses::forBackendHost(server->url());
-        back.tiktokResolverBase = server->otherHostUrl();
-        ServiceAddresses::overrideForTests(back);
+        QCOMPARE(state->error(), said[3]);
+    }
 
+    void analysisEdits()
+    {
+        auto state = makeState(concert);
         // Edited while the analysis runs: its result is dropped, the busy state still ends.
         server->route(QStringLiteral("GET"), QStringLiteral("/app/api/info"), [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(300ms);
@@ -304,32 +322,6 @@ private slots:
         QVERIFY(!state->hasInfo());
         QVERIFY(runSync(state->saveAs(QStringLiteral("video"))).ok());
         QCOMPARE(downloads->tasks().size(), 0);
-    }
-
-    // In another language the messages made far from the page, by the network and the server's
-    // client, reach it in that language too; the server's own words stay its own.
-    void theMessagesInTheChosenLanguage()
-    {
-        Language::use(QStringLiteral("en"));
-        const auto back = qScopeGuard([] { Language::use(QStringLiteral("ro")); });
-        auto state = makeState(QStringLiteral("  "));
-        QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Paste a link."));
-        state->setLinkText(concert);
-        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 502, "<html>Bad gateway</html>");
-        QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("The server refused the request (HTTP 502)."));
-        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'uploader': 'x'}"));
-        QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Could not read the link."));
-        server->json(QStringLiteral("GET"), QStringLiteral("/app/api/info"), 200, json("{'error': 'Site nesuportat.'}"));
-        QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("Site nesuportat."));
-        ServiceAddresses gone = ServiceAddresses::forBackendHost(QStringLiteral("https://127.0.0.1:1"));
-        ServiceAddresses::overrideForTests(gone);
-        QVERIFY(runSync(state->analyzeLink()).ok());
-        QCOMPARE(state->error(), QStringLiteral("The connection failed or the server did not answer in time."));
-        ServiceAddresses::overrideForTests(ServiceAddresses::forBackendHost(server->url()));
     }
 
     // A link shared from outside fills the field and clears the card, without an analysis.

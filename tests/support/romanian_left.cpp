@@ -64,7 +64,7 @@ void textsOf(const QObject *object, QList<std::pair<QString, QString>> &into)
 
 } // namespace
 
-QStringList romanianLeft(QQuickItem *root, const QStringList &allowed)
+QStringList romanianLeft(QQuickItem *root)
 {
     const Sources &romanian = sources();
     if (romanian.texts.size() < 300)
@@ -92,7 +92,7 @@ QStringList romanianLeft(QQuickItem *root, const QStringList &allowed)
     static const QString same = QStringLiteral("Română"); // a language named in its own language
     QStringList left;
     for (const auto &[where, text] : std::as_const(texts)) {
-        if (text == same || std::any_of(allowed.cbegin(), allowed.cend(), [&text](const QString &a) { return text.contains(a); }))
+        if (text == same)
             continue;
         const bool shaped = std::any_of(romanian.shapes.cbegin(), romanian.shapes.cend(),
                                         [&text](const QRegularExpression &shape) { return shape.match(text).hasMatch(); });

@@ -7,5 +7,5 @@
 // and the objects they own hold (texts, placeholders, accessible names and descriptions,
 // tooltips, the states' messages), compared with the English file's sources. A text counts as
 // Romanian when it is a source the file says otherwise (its values put in or not), or has
-// Romanian letters or words. `allowed`: texts that may stay (a file's name, a language's own name).
-QStringList romanianLeft(QQuickItem *root, const QStringList &allowed = {});
+// Romanian letters or words (a language's own name, "Română", may stay).
+QStringList romanianLeft(QQuickItem *root);
